@@ -1,0 +1,28 @@
+// State of the application shell: files and settings, the order-service account, lifecycle
+// flags and the message cache.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/app/settings_list.h"
+
+namespace kadexa {
+
+struct AppState {
+    std::string Program_Dir;    // ends with "/"
+    std::string Config_Dir;     // per-user key folder, ends with "/"
+    std::string Settings_File;  // Program_Dir + "info/KDX.ini"
+    SettingsList Settings_List;
+    std::string Window_Title;
+    std::string User_ID, User_Password;  // the password in the clear lives only in memory
+    std::uint8_t OS_Kind = 5;
+    bool Closing = false;
+    bool Device_Change_Deferred = false;
+    bool Operation_Busy = false;
+    bool Debug_Log_On = true;
+    std::array<std::string, 67> Message_Cache{};  // table A 22..66 in the build's language
+};
+
+}  // namespace kadexa

@@ -1,0 +1,76 @@
+// FormShow, the detection scheduler Timer1Timer, FormClose and the priority switch.
+#include <sys/resource.h>
+
+#include "core/device/serial_port.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+void TForm_MAIN::FormShow() {
+    UI_Device_status(Msg_A(24), kBlack);
+    if (OS_Kind == 1)
+        dialogs.message_box(BoxKind::Information, "Kadexa", Msg_A(64), BoxButtons::Ok);
+    if (OS_Kind == 2 && is_sp3_driver()) {
+        if (change_usb_driver()) {
+            Panel1_note.caption = Msg_A(84);
+            Panel1_note.left = Panel1_note.top = 0;
+            Panel1_note.width = Main_Window.width;
+            Panel1_note.height = Main_Window.height;
+            Panel1_note.visible = true;
+        } else {
+            dialogs.message_box(BoxKind::Information, "Kadexa", "Usb driver change failed!",
+                                BoxButtons::Ok);
+        }
+        return;
+    }
+    Timer1.set_interval(1000);
+    Timer1.set_enabled(true);
+}
+
+void TForm_MAIN::Timer1Timer() {
+    if (Closing) return;
+    Timer1.set_enabled(false);
+    if (!Device_Change_Deferred) {
+        Function_Detect();
+        if (Edition == kEditionAutoUpdate) {
+            if (Device_Connected) {
+                Timer2.set_interval(100);
+                Timer2.set_enabled(true);
+            } else {
+                Timer2.set_enabled(false);
+                autoupdate_panel_base.visible = true;
+            }
+        }
+        return;
+    }
+    if (Operation_Busy) return;
+    UI_Device_status(Msg_A(24), kBlack);
+    Timer1.set_interval(Device_Connected ? 100 : 1000);
+    Timer1.set_enabled(true);
+    Device_Change_Deferred = false;
+}
+
+void TForm_MAIN::FormClose() {
+    Closing = true;
+    Timer1.set_enabled(false);
+    Timer2.set_enabled(false);
+    Timer_download.set_enabled(false);
+    Timer_download_check.set_enabled(false);
+    Order_Clean_Count();
+    Device_Leave();
+    if (Comm1) Comm1->close();
+    Form_Wait.Close();
+    Mapping_Image.clear();
+    Card_Image.clear();
+    Partner_Save.clear();
+}
+
+void TForm_MAIN::SetPriority(int mode) {
+    if (OS_Kind != 2 && OS_Kind != 3 && OS_Kind != 4) return;
+    if (mode == 1) ::setpriority(PRIO_PROCESS, 0, 0);
+    if (mode == 2) ::setpriority(PRIO_PROCESS, 0, -5);
+}
+
+void TForm_MAIN::PageControl_KDXChange() { ItemFAT_OUT(); }
+
+}  // namespace kadexa

@@ -1,0 +1,39 @@
+// Making and releasing the main window: ports bound, timers attached, FormCreate run.
+#include <stdexcept>
+
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+namespace {
+
+Platform checked(Platform p) {
+    if (!p.clock || !p.loop || !p.dialogs)
+        throw std::invalid_argument("TForm_MAIN needs a clock, an event loop and dialogs");
+    return p;
+}
+
+}  // namespace
+
+TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
+    : Edition(build.Edition),
+      Language(build.Language),
+      Retry_Count(retry_count_for(build.Edition)),
+      clock(*checked(platform).clock),
+      loop(*platform.loop),
+      dialogs(*platform.dialogs),
+      Comm1(platform.comm),
+      Screen(platform.screen) {
+    Program_Dir = platform.program_dir;
+    Config_Dir = platform.config_dir;
+    Timer1.attach(loop, [this] { Timer1Timer(); });
+    Timer2.attach(loop, [this] { Timer2Timer(); });
+    Timer_download.attach(loop, [this] { Timer_downloadTimer(); });
+    Timer_download_check.attach(loop, [this] { Timer_download_checkTimer(); });
+    FormCreate();
+    Form_Wait.FormCreate(Msg_A(23), Language);
+}
+
+TForm_MAIN::~TForm_MAIN() = default;
+
+}  // namespace kadexa

@@ -1,0 +1,101 @@
+// Password sealing with libsodium secretbox and a per-user key file.
+#include "core/app/protected_password.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "core/app/helpers.h"
+
+namespace kadexa {
+
+namespace {
+
+constexpr const char* kKeyFile = "password.key";
+
+bool read_exact(int fd, unsigned char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t r = ::read(fd, p, n);
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+// The user's key; made when missing (create_if_missing) with mode 0600.
+std::optional<std::vector<unsigned char>> user_key(const std::string& key_dir,
+                                                   bool create_if_missing) {
+    std::vector<unsigned char> key(crypto_secretbox_KEYBYTES);
+    std::string dir = key_dir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    const std::string path = dir + kKeyFile;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        const bool ok = read_exact(fd, key.data(), key.size());
+        ::close(fd);
+        if (ok) return key;
+        return std::nullopt;
+    }
+    if (!create_if_missing || !Make_Dir_Path(dir)) return std::nullopt;
+    ::chmod(dir.c_str(), 0700);
+    randombytes_buf(key.data(), key.size());
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return std::nullopt;
+    const bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return key;
+}
+
+}  // namespace
+
+bool Is_Protected_Password(const std::string& stored) {
+    return stored.rfind(kProtectedPrefix, 0) == 0;
+}
+
+std::optional<std::string> Protect_Password(const std::string& plain, const std::string& key_dir) {
+    if (sodium_init() < 0) return std::nullopt;
+    auto key = user_key(key_dir, true);
+    if (!key) return std::nullopt;
+    std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
+                                   plain.size());
+    unsigned char* nonce = box.data();
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                          nonce, key->data());
+    sodium_memzero(key->data(), key->size());
+    std::string b64(sodium_base64_encoded_len(box.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(b64.data(), b64.size(), box.data(), box.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    b64.resize(b64.find('\0'));
+    return std::string(kProtectedPrefix) + b64;
+}
+
+std::optional<std::string> Unprotect_Password(const std::string& stored,
+                                              const std::string& key_dir) {
+    if (!Is_Protected_Password(stored)) return stored;
+    if (sodium_init() < 0) return std::nullopt;
+    const std::string b64 = stored.substr(std::char_traits<char>::length(kProtectedPrefix));
+    std::vector<unsigned char> box(b64.size());
+    std::size_t len = 0;
+    if (sodium_base642bin(box.data(), box.size(), b64.data(), b64.size(), nullptr, &len, nullptr,
+                          sodium_base64_VARIANT_ORIGINAL) != 0)
+        return std::nullopt;
+    if (len < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) return std::nullopt;
+    auto key = user_key(key_dir, false);
+    if (!key) return std::nullopt;
+    std::string plain(len - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
+    const int rc = crypto_secretbox_open_easy(
+        reinterpret_cast<unsigned char*>(plain.data()), box.data() + crypto_secretbox_NONCEBYTES,
+        len - crypto_secretbox_NONCEBYTES, box.data(), key->data());
+    sodium_memzero(key->data(), key->size());
+    if (rc != 0) return std::nullopt;
+    return plain;
+}
+
+}  // namespace kadexa

@@ -1,0 +1,38 @@
+// Reading and writing the settings file; the password is sealed before it is written.
+#include "core/app/protected_password.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+void TForm_MAIN::Load_Settings() {
+    switch (Settings_List.Load(Settings_File)) {
+        case SettingsList::LoadResult::Missing:
+            break;
+        case SettingsList::LoadResult::Unreadable:
+            dialogs.message_box(BoxKind::Information, "Kadexa", "file exception 5!!",
+                                BoxButtons::Ok);
+            break;
+        case SettingsList::LoadResult::Ok: {
+            User_ID = Settings_List.Value("user_id");
+            const std::string stored = Settings_List.Value("user_pswd");
+            // A sealed value this user's key cannot open counts as no password.
+            User_Password = Unprotect_Password(stored, Config_Dir).value_or(std::string{});
+            break;
+        }
+    }
+    Label_autoupdate_user_id.caption = User_ID;
+}
+
+bool TForm_MAIN::Save_Settings() {
+    Settings_List.Set_Value("user_id", User_ID);
+    if (User_Password.empty()) {
+        Settings_List.Set_Value("user_pswd", "");
+    } else {
+        const auto sealed = Protect_Password(User_Password, Config_Dir);
+        if (!sealed) return false;
+        Settings_List.Set_Value("user_pswd", *sealed);
+    }
+    return Settings_List.Save(Settings_File);
+}
+
+}  // namespace kadexa

@@ -1,0 +1,132 @@
+// TForm_MAIN: the program's state and every operation, headless. The map of the system:
+// state structs and method declarations are grouped by subsystem, in this order.
+// Example: TForm_MAIN form({.Edition = 2, .Language = 0}, platform); form.FormShow();
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/app/app_state.h"
+#include "core/app/build_settings.h"
+#include "core/app/clock.h"
+#include "core/app/controls.h"
+#include "core/app/controls_list.h"
+#include "core/app/dialogs.h"
+#include "core/app/event_loop.h"
+#include "core/app/form_wait.h"
+#include "core/app/messages.h"
+#include "core/app/platform.h"
+#include "core/device/device_state.h"
+// ---- link: state headers ----
+// ---- device: state headers ----
+// ---- files: state headers ----
+// ---- catalogue: state headers ----
+// ---- fs6: state headers ----
+// ---- ui: state headers ----
+// ---- download: state headers ----
+// ---- bmw: state headers ----
+// ---- factory: state headers ----
+
+namespace kadexa {
+
+class TForm_MAIN : public AppState,
+                   public DeviceState,
+                   public ImageState
+                   // ---- further state bases: add ", public XxxState" lines here ----
+{
+public:
+    TForm_MAIN(BuildSettings build, Platform platform);
+    ~TForm_MAIN();
+    TForm_MAIN(const TForm_MAIN&) = delete;
+    TForm_MAIN& operator=(const TForm_MAIN&) = delete;
+
+    const std::uint8_t Edition;
+    const std::uint8_t Language;
+    unsigned Retry_Count;
+
+    // ---- ports ----
+    Clock& clock;
+    EventLoop& loop;
+    Dialogs& dialogs;
+    SerialPort* Comm1;
+    const ScreenSize Screen;
+
+    // ---- controls ----
+    Form Main_Window;
+#define KADEXA_DECLARE_CONTROL(type, name, kind, parent) type name;
+    KADEXA_CONTROLS(KADEXA_DECLARE_CONTROL)
+#undef KADEXA_DECLARE_CONTROL
+    Timer Timer1{"Timer1"}, Timer2{"Timer2"}, Timer_download{"Timer_download"},
+        Timer_download_check{"Timer_download_check"};
+    TForm_Wait Form_Wait;
+
+    // Calls visit(name, kind, parent, control) for every control of the list, in order.
+    template <class Visit>
+    void for_each_control(Visit&& visit) {
+#define KADEXA_VISIT_CONTROL(type, name, kind, parent) \
+    visit(#name, ControlKind::kind, #parent, static_cast<Control&>(name));
+        KADEXA_CONTROLS(KADEXA_VISIT_CONTROL)
+#undef KADEXA_VISIT_CONTROL
+    }
+
+    // ---- shell: lifecycle ----
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer_downloadTimer();
+    void Timer_download_checkTimer();
+    void PageControl_KDXChange();
+    void AutoUpdate_ReArrenge_UI_fitScreenSize();
+    void SetPriority(int mode);
+    // Writes the account to the settings file, the password sealed (never in the clear).
+    bool Save_Settings();
+
+    // ---- shell: messages and reporting ----
+    std::string Msg_A(std::size_t n) const { return Get_Message(MessageTable::A, n, Language); }
+    std::string Msg_B(std::size_t n) const { return Get_Message(MessageTable::B, n, Language); }
+    void Memo2_Lines_Add(const std::string& tag, const std::string& text);
+    void Button_Debug_Window_SwitchClick();
+    void Button_Debug_ClearClick();
+    void UI_Device_status(const std::string& text, std::uint32_t colour);
+    void UI_Program_ProgressBar_Status(std::int32_t done, std::int32_t total);
+    // Start of an operation: phase line and Memo1 get text; the detail line is emptied.
+    void Report_Phase(const std::string& text);
+    // A failure: "Fault code:" + code on the detail line and in Memo1.
+    void Report_Fault(const std::string& code);
+    // The end of an operation: the result on the phase line and in Memo1.
+    void Report_Result(const std::string& text, bool ok);
+
+    // ---- link: methods ----
+
+    // ---- device: methods ----
+    bool Function_Detect();
+    void Device_Leave();  // the leave command of the connected generation, at close
+    bool is_sp3_driver();
+    bool change_usb_driver();
+
+    // ---- files: methods ----
+
+    // ---- catalogue: methods ----
+
+    // ---- fs6: methods ----
+
+    // ---- ui: methods ----
+    void ItemFAT_OUT();
+
+    // ---- download: methods ----
+    void check_is_newest_version();
+    void Order_Clean_Count();  // the slot-reset request at close; every error ignored
+
+    // ---- bmw: methods ----
+
+    // ---- factory: methods ----
+
+private:
+    void Apply_Edition_Layout();
+    void Apply_Screen_Size();
+    void Load_Settings();
+};
+
+}  // namespace kadexa
