@@ -32,7 +32,7 @@ namespace kadexa {
 class TForm_MAIN : public AppState,
                    public DeviceState,
                    public ImageState
-                   // ---- further state bases: add ", public XxxState" lines here ----
+// ---- further state bases: add ", public XxxState" lines here ----
 {
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
@@ -84,8 +84,12 @@ public:
     bool Save_Settings();
 
     // ---- shell: messages and reporting ----
-    std::string Msg_A(std::size_t n) const { return Get_Message(MessageTable::A, n, Language); }
-    std::string Msg_B(std::size_t n) const { return Get_Message(MessageTable::B, n, Language); }
+    std::string Msg_A(std::size_t n) const {
+        return Get_Message(MessageTable::A, n, Language);
+    }
+    std::string Msg_B(std::size_t n) const {
+        return Get_Message(MessageTable::B, n, Language);
+    }
     void Memo2_Lines_Add(const std::string& tag, const std::string& text);
     void Button_Debug_Window_SwitchClick();
     void Button_Debug_ClearClick();

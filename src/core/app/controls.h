@@ -9,8 +9,24 @@
 namespace kadexa {
 
 enum class ControlKind {
-    Form, PageControl, TabSheet, Panel, GroupBox, Label, StaticText, Button, Edit, CheckBox,
-    UpDown, ProgressBar, Memo, ListView, TreeView, StringGrid, FileListBox, MediaPlayer,
+    Form,
+    PageControl,
+    TabSheet,
+    Panel,
+    GroupBox,
+    Label,
+    StaticText,
+    Button,
+    Edit,
+    CheckBox,
+    UpDown,
+    ProgressBar,
+    Memo,
+    ListView,
+    TreeView,
+    StringGrid,
+    FileListBox,
+    MediaPlayer,
     OpenDialog
 };
 

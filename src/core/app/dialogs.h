@@ -14,7 +14,7 @@ enum class BoxAnswer { Ok, Yes, No };
 
 struct OpenFileRequest {
     std::string title;
-    std::string filter;  // "Name |*.a|Other |*.b;*.c" as the program writes it
+    std::string filter;    // "Name |*.a|Other |*.b;*.c" as the program writes it
     int filter_index = 1;  // 1-based
     std::string initial_dir;
     bool multi_select = false;

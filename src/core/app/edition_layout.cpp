@@ -40,13 +40,15 @@ void TForm_MAIN::Apply_Edition_Layout() {
     switch (Edition) {
         case kEditionDebug:
         case kEditionRD: {
-            Window_Title = Msg_A(0) + " " + Msg_A(Edition == kEditionDebug ? 3 : 2) + " " + Msg_A(1);
+            Window_Title =
+                Msg_A(0) + " " + Msg_A(Edition == kEditionDebug ? 3 : 2) + " " + Msg_A(1);
             Button_print.visible = true;
-            for (Control* c : {static_cast<Control*>(&Panel_STEP1), static_cast<Control*>(&Panel_STEP2),
-                               static_cast<Control*>(&Panel_STEP3), static_cast<Control*>(&Panel_STEP4),
-                               static_cast<Control*>(&ProgressBar2), static_cast<Control*>(&ProgressBar3),
-                               static_cast<Control*>(&Label3), static_cast<Control*>(&Label4),
-                               static_cast<Control*>(&Button2)})
+            for (Control* c :
+                 {static_cast<Control*>(&Panel_STEP1), static_cast<Control*>(&Panel_STEP2),
+                  static_cast<Control*>(&Panel_STEP3), static_cast<Control*>(&Panel_STEP4),
+                  static_cast<Control*>(&ProgressBar2), static_cast<Control*>(&ProgressBar3),
+                  static_cast<Control*>(&Label3), static_cast<Control*>(&Label4),
+                  static_cast<Control*>(&Button2)})
                 c->visible = false;
             place(Panel_Control, 0, 0, 420, 360);
             place(Panel_Debug, 0, Panel_Control.top + Panel_Control.height, 420, 300);
@@ -71,14 +73,13 @@ void TForm_MAIN::Apply_Edition_Layout() {
                 b->visible = false;
             Button1.visible = true;
             Button1.caption = Msg_A(83);
-            for (Control* c : {static_cast<Control*>(&ProgressBar_LOAD),
-                               static_cast<Control*>(&ProgressBar_PROG),
-                               static_cast<Control*>(&ProgressBar_CHECK),
-                               static_cast<Control*>(&Label_PROG_Bar),
-                               static_cast<Control*>(&Label_CHECK_Bar),
-                               static_cast<Control*>(&Label_CUST_AuxNo),
-                               static_cast<Control*>(&StaticText_CUST_AuxNo),
-                               static_cast<Control*>(&Button_CUST_LoadFile)})
+            for (Control* c :
+                 {static_cast<Control*>(&ProgressBar_LOAD),
+                  static_cast<Control*>(&ProgressBar_PROG),
+                  static_cast<Control*>(&ProgressBar_CHECK), static_cast<Control*>(&Label_PROG_Bar),
+                  static_cast<Control*>(&Label_CHECK_Bar), static_cast<Control*>(&Label_CUST_AuxNo),
+                  static_cast<Control*>(&StaticText_CUST_AuxNo),
+                  static_cast<Control*>(&Button_CUST_LoadFile)})
                 c->visible = false;
             Button3.caption = Language == kTraditionalChinese ? "清空軟體匣" : "Erase All";
             StaticText_STEP1.caption = Msg_A(4);
@@ -122,10 +123,10 @@ void TForm_MAIN::Apply_Edition_Layout() {
             } else if (Screen.height <= 768) {
                 list_h = 350, print_h = 550, panel_h = 500;
             }
-            for (Control* c : {static_cast<Control*>(&ListView_FAT_IN),
-                               static_cast<Control*>(&ListView_FAT_OUT),
-                               static_cast<Control*>(&TreeView_FAT_IN),
-                               static_cast<Control*>(&TreeView_FAT_OUT)})
+            for (Control* c :
+                 {static_cast<Control*>(&ListView_FAT_IN), static_cast<Control*>(&ListView_FAT_OUT),
+                  static_cast<Control*>(&TreeView_FAT_IN),
+                  static_cast<Control*>(&TreeView_FAT_OUT)})
                 c->height = list_h;
             ListView_FAT_PrintScreen.height = TreeView_FAT_PrintScreen.height = print_h;
             const int panel_w = TreeView_FAT_OUT.width + g.list_width + 20;
@@ -167,8 +168,8 @@ void TForm_MAIN::Apply_Screen_Size() {
     // A screen of 800 x 600 or less cannot show the window whole: it opens maximised.
     if (Screen.width > 800 || Screen.height > 600) {
         int bottom = Panel_Status.top + Panel_Status.height;
-        for (const Control* c : {&Panel_FAT_OUT, &Panel_FAT_IN, &Panel_Debug, &Panel_STEP3,
-                                 &Panel_STEP4})
+        for (const Control* c :
+             {&Panel_FAT_OUT, &Panel_FAT_IN, &Panel_Debug, &Panel_STEP3, &Panel_STEP4})
             if (c->visible) bottom = std::max(bottom, c->top + c->height);
         Main_Window.height = bottom + 40;
         Main_Window.sizeable = false;

@@ -43,13 +43,17 @@ void EventLoop::remove_source(EventSource* source) {
     sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
 }
 
-void EventLoop::add_timer(Timer* t) { timers_.push_back(t); }
+void EventLoop::add_timer(Timer* t) {
+    timers_.push_back(t);
+}
 
 void EventLoop::remove_timer(Timer* t) {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
 }
 
-void EventLoop::post(std::function<void()> task) { posted_.push_back(std::move(task)); }
+void EventLoop::post(std::function<void()> task) {
+    posted_.push_back(std::move(task));
+}
 
 void EventLoop::set_external_events(std::function<void()> process, int slice_ms) {
     external_ = std::move(process);

@@ -62,10 +62,9 @@ void TForm_MAIN::FormCreate() {
         });
         Main_Window.font_charset = kShiftJisCharset;
     } else if (Language == kTraditionalChinese || Language == kSimplifiedChinese) {
-        for (Control* c : {static_cast<Control*>(&TreeView_FAT_IN),
-                           static_cast<Control*>(&TreeView_FAT_OUT),
-                           static_cast<Control*>(&ListView_FAT_IN),
-                           static_cast<Control*>(&ListView_FAT_OUT)})
+        for (Control* c :
+             {static_cast<Control*>(&TreeView_FAT_IN), static_cast<Control*>(&TreeView_FAT_OUT),
+              static_cast<Control*>(&ListView_FAT_IN), static_cast<Control*>(&ListView_FAT_OUT)})
             c->font_charset = kBig5Charset;
         if (Language == kTraditionalChinese) Button_Cus_LoadFile.caption = "載入";
     }
@@ -88,8 +87,8 @@ void TForm_MAIN::FormCreate() {
     Operation_Busy = false;
     Debug_Log_On = true;
     Device_Change_Deferred = false;
-    StaticText_PROG_Size.caption = StaticText_PROG_FINISH.caption =
-        StaticText_Checksum.caption = "00000000";
+    StaticText_PROG_Size.caption = StaticText_PROG_FINISH.caption = StaticText_Checksum.caption =
+        "00000000";
     for (Control* t : {&StaticText_EraseTime, &StaticText_ProgramTime, &StaticText_VerifyTime,
                        &StaticText_AllTime})
         t->caption.clear();
@@ -108,8 +107,8 @@ void TForm_MAIN::FormCreate() {
     TreeView_FAT_IN.clear();
     TreeView_FAT_OUT.clear();
     TreeView_FAT_PrintScreen.clear();
-    for (Control* b : {&Button_Install, &Button_SelectAll_IN, &Button_ClearAll_IN,
-                       &Button_DeleteIN, &Button_DEL, &Button_SelectAll_OUT, &Button_ClearAll_OUT})
+    for (Control* b : {&Button_Install, &Button_SelectAll_IN, &Button_ClearAll_IN, &Button_DeleteIN,
+                       &Button_DEL, &Button_SelectAll_OUT, &Button_ClearAll_OUT})
         b->enabled = false;
 
     // 11.

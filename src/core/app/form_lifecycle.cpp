@@ -71,6 +71,8 @@ void TForm_MAIN::SetPriority(int mode) {
     if (mode == 2) ::setpriority(PRIO_PROCESS, 0, -5);
 }
 
-void TForm_MAIN::PageControl_KDXChange() { ItemFAT_OUT(); }
+void TForm_MAIN::PageControl_KDXChange() {
+    ItemFAT_OUT();
+}
 
 }  // namespace kadexa

@@ -41,6 +41,8 @@ void TForm_Wait::FormShow() {
     Label_WaitInfo.caption.clear();
 }
 
-void TForm_Wait::FormClose() { centred_over_owner = true; }
+void TForm_Wait::FormClose() {
+    centred_over_owner = true;
+}
 
 }  // namespace kadexa

@@ -17,7 +17,7 @@ public:
 
     // caption is message A23 in the build's language.
     void FormCreate(const std::string& caption, int language);
-    void Show();  // modeless; runs FormShow
+    void Show();   // modeless; runs FormShow
     void Close();  // runs FormClose
     void FormShow();
     void FormClose();

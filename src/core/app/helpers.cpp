@@ -37,8 +37,9 @@ std::optional<std::string> Process_Env(const char* name) {
     return std::string(v);
 }
 
-std::string Resolve_Program_Dir(const std::string& program_file_dir,
-                                const std::function<std::optional<std::string>(const char*)>& getenv) {
+std::string Resolve_Program_Dir(
+    const std::string& program_file_dir,
+    const std::function<std::optional<std::string>(const char*)>& getenv) {
     if (auto home = getenv("KADEXA_HOME"); home && !home->empty()) return with_slash(*home);
     if (!program_file_dir.empty() && ::access(program_file_dir.c_str(), W_OK) == 0)
         return with_slash(program_file_dir);
@@ -47,7 +48,8 @@ std::string Resolve_Program_Dir(const std::string& program_file_dir,
     return with_slash(home_dir(getenv)) + ".local/share/kadexa/";
 }
 
-std::string Resolve_Config_Dir(const std::function<std::optional<std::string>(const char*)>& getenv) {
+std::string Resolve_Config_Dir(
+    const std::function<std::optional<std::string>(const char*)>& getenv) {
     if (auto xdg = getenv("XDG_CONFIG_HOME"); xdg && !xdg->empty())
         return with_slash(*xdg) + "kadexa/";
     return with_slash(home_dir(getenv)) + ".config/kadexa/";
@@ -72,9 +74,12 @@ std::uint32_t Hex_Text_To_Number(const std::string& text) {
     for (std::size_t i = 0; i < n; ++i) {
         const char c = text[i];
         std::uint32_t digit = 0;
-        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
         const std::size_t shift = 4 * (n - 1 - i);
         if (shift < 32) result |= digit << shift;
     }
@@ -93,6 +98,8 @@ std::uint8_t Rotate_Left_Byte(std::uint32_t value, unsigned n) {
     return static_cast<std::uint8_t>((v << n) | (v >> ((8 - n) & 7)));
 }
 
-std::uint8_t GetOSVersionInfo() { return 5; }
+std::uint8_t GetOSVersionInfo() {
+    return 5;
+}
 
 }  // namespace kadexa

@@ -15,11 +15,13 @@ std::string Get_Program_Dir();
 // Where the program keeps its data: KADEXA_HOME when set, else the program's own directory
 // when writable (a portable install), else $XDG_DATA_HOME/kadexa (~/.local/share/kadexa).
 // getenv is injected so tests need not change the process environment. Ends with "/".
-std::string Resolve_Program_Dir(const std::string& program_file_dir,
-                                const std::function<std::optional<std::string>(const char*)>& getenv);
+std::string Resolve_Program_Dir(
+    const std::string& program_file_dir,
+    const std::function<std::optional<std::string>(const char*)>& getenv);
 
 // Per-user configuration folder: $XDG_CONFIG_HOME/kadexa (~/.config/kadexa). Ends with "/".
-std::string Resolve_Config_Dir(const std::function<std::optional<std::string>(const char*)>& getenv);
+std::string Resolve_Config_Dir(
+    const std::function<std::optional<std::string>(const char*)>& getenv);
 
 // The process environment as the resolvers above take it.
 std::optional<std::string> Process_Env(const char* name);

@@ -66,8 +66,8 @@ std::optional<std::string> Protect_Password(const std::string& plain, const std:
     unsigned char* nonce = box.data();
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
-                          nonce, key->data());
+                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce,
+                          key->data());
     sodium_memzero(key->data(), key->size());
     std::string b64(sodium_base64_encoded_len(box.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
     sodium_bin2base64(b64.data(), b64.size(), box.data(), box.size(),

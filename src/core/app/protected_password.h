@@ -16,6 +16,7 @@ std::optional<std::string> Protect_Password(const std::string& plain, const std:
 
 // The plain password of a stored value: a protected value is opened with the key; a value
 // without the prefix is returned as it is. nullopt when a protected value cannot be opened.
-std::optional<std::string> Unprotect_Password(const std::string& stored, const std::string& key_dir);
+std::optional<std::string> Unprotect_Password(const std::string& stored,
+                                              const std::string& key_dir);
 
 }  // namespace kadexa

@@ -22,11 +22,13 @@ void TForm_MAIN::Button_Debug_Window_SwitchClick() {
     }
 }
 
-void TForm_MAIN::Button_Debug_ClearClick() { Memo2.clear(); }
+void TForm_MAIN::Button_Debug_ClearClick() {
+    Memo2.clear();
+}
 
 void TForm_MAIN::UI_Device_status(const std::string& text, std::uint32_t colour) {
-    for (Control* c : {&StaticText_Device_1, &StaticText_CUST_Device_1,
-                       &StaticText_Cus_Card_Status2}) {
+    for (Control* c :
+         {&StaticText_Device_1, &StaticText_CUST_Device_1, &StaticText_Cus_Card_Status2}) {
         c->font_colour = colour;
         c->caption = text;
     }
@@ -35,8 +37,8 @@ void TForm_MAIN::UI_Device_status(const std::string& text, std::uint32_t colour)
 
 void TForm_MAIN::UI_Program_ProgressBar_Status(std::int32_t done, std::int32_t total) {
     if (total <= 0) return;
-    for (ProgressBar* bar : {&ProgressBar1, &ProgressBar_PROG, &ProgressBar2, &ProgressBar6,
-                             &ProgressBar_BMW_DATA}) {
+    for (ProgressBar* bar :
+         {&ProgressBar1, &ProgressBar_PROG, &ProgressBar2, &ProgressBar6, &ProgressBar_BMW_DATA}) {
         // 64-bit product: done x max stays exact for the largest cards.
         bar->position = static_cast<int>(static_cast<std::int64_t>(done) * bar->max / total);
     }

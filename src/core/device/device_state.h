@@ -23,8 +23,8 @@ struct DeviceState {
     std::uint8_t Device_SectorsPerChip = 0;
     std::uint16_t Device_UnitCount = 0;
     std::uint32_t Device_UnitCount6 = 0;
-    std::uint16_t MapSector_A = 0, MapSector_B = 0, MapFirst_A = 0, MapFirst_B = 0,
-                  MapLast_A = 0, MapLast_B = 0;
+    std::uint16_t MapSector_A = 0, MapSector_B = 0, MapFirst_A = 0, MapFirst_B = 0, MapLast_A = 0,
+                  MapLast_B = 0;
     std::string SystemFileName;
     bool Detect_Done = false;
     bool Flag_test_busy = false;

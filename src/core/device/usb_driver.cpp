@@ -3,8 +3,12 @@
 
 namespace kadexa {
 
-bool TForm_MAIN::is_sp3_driver() { return false; }
+bool TForm_MAIN::is_sp3_driver() {
+    return false;
+}
 
-bool TForm_MAIN::change_usb_driver() { return false; }
+bool TForm_MAIN::change_usb_driver() {
+    return false;
+}
 
 }  // namespace kadexa

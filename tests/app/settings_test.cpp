@@ -1,0 +1,88 @@
+// The settings file: missing, unreadable, the sealed password and an older plain one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/app/protected_password.h"
+#include "support/form_fixture.h"
+
+namespace kadexa {
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_settings(test::FormFixture& f, const std::string& text) {
+    ::mkdir((f.data.path() + "info").c_str(), 0755);
+    std::ofstream(f.data.path() + "info/KDX.ini", std::ios::binary) << text;
+}
+
+TEST(Settings, MissingFileGivesAnEmptyAccountAndNoMessage) {
+    test::FormFixture f;
+    auto& form = f.make();
+    EXPECT_EQ(form.User_ID, "");
+    EXPECT_EQ(form.User_Password, "");
+    EXPECT_EQ(form.Label_autoupdate_user_id.caption, "");
+    EXPECT_TRUE(f.dialogs.boxes.empty());
+    struct stat st {};
+    EXPECT_EQ(::stat((f.data.path() + "info").c_str(), &st), 0) << "info/ is made at start";
+}
+
+TEST(Settings, UnreadableFileSaysSoAndContinuesEmpty) {
+    test::FormFixture f;
+    ::mkdir((f.data.path() + "info").c_str(), 0755);
+    ::mkdir((f.data.path() + "info/KDX.ini").c_str(), 0755);  // a folder where the file should be
+    auto& form = f.make();
+    EXPECT_EQ(f.dialogs.texts(), std::vector<std::string>{"file exception 5!!"});
+    EXPECT_EQ(form.User_ID, "");
+}
+
+TEST(Settings, PasswordIsStoredSealedAndReadBack) {
+    test::FormFixture f;
+    auto& form = f.make();
+    form.User_ID = "shop42";
+    form.User_Password = "s3cret pass";
+    ASSERT_TRUE(form.Save_Settings());
+    const std::string text = read_file(form.Settings_File);
+    EXPECT_NE(text.find("user_id=shop42"), std::string::npos);
+    EXPECT_EQ(text.find("s3cret"), std::string::npos) << "never in the clear";
+    EXPECT_NE(text.find(std::string("user_pswd=") + kProtectedPrefix), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat((f.config.path() + "password.key").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    auto& again = f.make();
+    EXPECT_EQ(again.User_ID, "shop42");
+    EXPECT_EQ(again.User_Password, "s3cret pass");
+    EXPECT_EQ(again.Label_autoupdate_user_id.caption, "shop42");
+}
+
+TEST(Settings, OlderPlainPasswordIsUsedAndSealedAtTheNextSave) {
+    test::FormFixture f;
+    write_settings(f, "user_id=old\r\nuser_pswd=plainpw\r\nKDX_NO=00018000\r\n");
+    auto& form = f.make();
+    EXPECT_EQ(form.User_Password, "plainpw");
+    ASSERT_TRUE(form.Save_Settings());
+    const std::string text = read_file(form.Settings_File);
+    EXPECT_EQ(text.find("plainpw"), std::string::npos);
+    EXPECT_NE(text.find("KDX_NO=00018000"), std::string::npos) << "other lines are kept";
+    EXPECT_EQ(f.make().User_Password, "plainpw");
+}
+
+TEST(Settings, SealedValueWithAnotherUsersKeyGivesNoPassword) {
+    test::FormFixture f;
+    test::TempDir other_key;
+    const auto sealed = Protect_Password("x", other_key.path());
+    ASSERT_TRUE(sealed);
+    write_settings(f, "user_id=u\r\nuser_pswd=" + *sealed + "\r\n");
+    EXPECT_EQ(f.make().User_Password, "");
+}
+
+}  // namespace
+}  // namespace kadexa
