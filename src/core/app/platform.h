@@ -10,6 +10,8 @@ class Clock;
 class EventLoop;
 class Dialogs;
 class SerialPort;
+class PortSource;
+class DeviceNotifier;
 
 struct ScreenSize {
     int width = 1280;
@@ -24,6 +26,10 @@ struct Platform {
     ScreenSize screen;
     std::string program_dir;  // ends with "/"; empty: resolved from the program file
     std::string config_dir;   // per-user key folder; empty: $XDG_CONFIG_HOME/kadexa
+    PortSource* ports = nullptr;          // the system's serial ports; null: none
+    std::string port_names;               // KADEXA_PORTS as read by the front-end: a:b:c
+    bool only_named_ports = false;        // probe port_names alone (a port given by hand)
+    DeviceNotifier* notifier = nullptr;   // device-change notices; null: none
 };
 
 }  // namespace kadexa

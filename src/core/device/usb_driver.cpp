@@ -1,14 +1,106 @@
-// The USB-serial driver check of one older system; never needed on this platform.
+// The USB-serial driver check and replacement, reached only on the one system that needs it.
+#include "core/device/usb_driver.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/app/helpers.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
 
+namespace {
+
+constexpr std::size_t kWindirMax = 255;
+
+std::vector<std::uint8_t> utf16le(std::string_view ascii) {
+    std::vector<std::uint8_t> out;
+    for (char c : ascii) {
+        out.push_back(static_cast<std::uint8_t>(c));
+        out.push_back(0);
+    }
+    return out;
+}
+
+// "FileVersion", two zero characters, "5.1.2600.5512": 52 bytes.
+const std::vector<std::uint8_t>& sp3_signature() {
+    static const std::vector<std::uint8_t> sig = [] {
+        std::vector<std::uint8_t> s = utf16le("FileVersion");
+        s.insert(s.end(), 4, 0);
+        const auto v = utf16le("5.1.2600.5512");
+        s.insert(s.end(), v.begin(), v.end());
+        return s;
+    }();
+    return sig;
+}
+
+std::optional<std::string> under_windir(const std::optional<std::string>& windir,
+                                        const char* rest) {
+    if (!windir || windir->empty() || windir->size() > kWindirMax) return std::nullopt;
+    return *windir + rest;
+}
+
+std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+std::optional<std::string> usb_driver_path(const std::optional<std::string>& windir) {
+    return under_windir(windir, "/system32/drivers/usbser.sys");
+}
+
+std::optional<std::string> usb_driver_cache_path(const std::optional<std::string>& windir) {
+    return under_windir(windir, "/system32/dllcache/usbser.sys");
+}
+
+bool contains_sp3_signature(std::span<const std::uint8_t> bytes) {
+    const auto& sig = sp3_signature();
+    return std::search(bytes.begin(), bytes.end(), sig.begin(), sig.end()) != bytes.end();
+}
+
+std::optional<std::vector<std::uint8_t>> replacement_driver(const std::string& program_dir) {
+    auto bytes = read_file(program_dir + "data/usbser.sys");
+    if (!bytes || bytes->size() != kReplacementDriverSize) return std::nullopt;
+    return bytes;
+}
+
 bool TForm_MAIN::is_sp3_driver() {
-    return false;
+    const auto path = usb_driver_path(Process_Env("windir"));
+    if (!path) return false;
+    const auto bytes = read_file(*path);
+    return bytes && contains_sp3_signature(*bytes);
 }
 
 bool TForm_MAIN::change_usb_driver() {
-    return false;
+    namespace fs = std::filesystem;
+    const fs::path temp = "usbser.sys";
+    // Without the shipped bytes nothing is written, so a stale file of that name is never
+    // copied over the system's driver.
+    bool written = false;
+    if (const auto bytes = replacement_driver(Program_Dir)) {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes->data()),
+                  static_cast<std::streamsize>(bytes->size()));
+        written = static_cast<bool>(out.flush());
+    }
+    std::error_code ec;
+    if (!written || !fs::exists(temp, ec)) {
+        dialogs.message_box(BoxKind::Information, "Kadexa", "Patch file not exist!!!",
+                            BoxButtons::Ok);
+        return false;
+    }
+    const auto windir = Process_Env("windir");
+    const auto cache = usb_driver_cache_path(windir);
+    const auto installed = usb_driver_path(windir);
+    if (cache) fs::copy_file(temp, *cache, fs::copy_options::overwrite_existing, ec);
+    if (!installed) return false;
+    ec.clear();
+    return fs::copy_file(temp, *installed, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
 }  // namespace kadexa
