@@ -1,0 +1,66 @@
+// TermiosPort: the production serial port over POSIX termios + poll(), for real USB-serial
+// ports and pseudo-terminals alike; plus the help text for a port that is busy or forbidden.
+// Platform-specific (Linux: CMSPAR, TIOCEXCL, /proc).
+//
+// Example: TermiosPort port(loop); if (port.open("/dev/ttyUSB0", settings).ok()) ...
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app/event_loop.h"
+#include "core/device/serial_port.h"
+
+namespace kadexa {
+
+// Received bytes are gathered until the line stays quiet for the read interval (0: each read
+// is a chunk), then handed to the receiver as one chunk while the loop pumps.
+class TermiosPort final : public SerialPort, public EventSource {
+public:
+    explicit TermiosPort(EventLoop& loop);
+    ~TermiosPort() override;
+    TermiosPort(const TermiosPort&) = delete;
+    TermiosPort& operator=(const TermiosPort&) = delete;
+
+    // Raw 8-bit line, no flow control, DTR and RTS off, exclusive; closes what was open.
+    [[nodiscard]] OpenResult open(const std::string& name, const LineSettings& settings) override;
+    void close() override;
+    bool is_open() const override { return fd_ >= 0; }
+    // Writes without waiting for the bytes to leave; waits for room in the kernel's buffer
+    // only as long as the bytes take on the line plus a second. False when not all was taken.
+    bool WriteCommData(const std::uint8_t* data, std::size_t length) override;
+    void set_receiver(Receiver receiver) override { receiver_ = std::move(receiver); }
+
+    int fd() const override { return fd_; }
+    std::uint64_t due_ms() const override;
+    void dispatch() override;
+
+private:
+    void deliver();
+
+    EventLoop& loop_;
+    int fd_ = -1;
+    LineSettings settings_;
+    Receiver receiver_;
+    std::vector<std::uint8_t> pending_;
+    std::uint64_t last_rx_ms_ = 0;
+};
+
+// speed_t constant for a baud rate, or nullopt when the platform has none.
+std::optional<unsigned> termios_speed(int baud);
+
+// Best effort: "name (pid N)" of a process that holds the device open, found through
+// /proc/*/fd; empty when none can be seen (other users' processes are hidden from us).
+std::string find_port_holder(const std::string& device);
+
+// The group that owns the device node ("dialout" on most systems, and when it cannot be read).
+std::string port_group(const std::string& device);
+
+// The one-time operation-log line for a port that could not be opened because of permissions
+// or another program; empty for other reasons (a missing port is skipped quietly).
+std::string port_open_advice(const std::string& device, const OpenResult& result,
+                             const std::string& group, const std::string& holder);
+
+}  // namespace kadexa
