@@ -1,0 +1,146 @@
+#include "core/files/bn_decode.h"
+
+#include <algorithm>
+
+#include "core/files/bn_key.h"
+#include "core/files/check_values.h"
+#include "core/files/code_page.h"
+#include "core/files/sector.h"
+
+namespace kadexa::files {
+
+namespace {
+
+enum class Form { None, Short, Long };
+
+// Short form: U = T ^ 0xFF; long form: one or two more, without wrapping past 255.
+Form tag_form(std::uint8_t t, std::uint8_t u) {
+    const unsigned inverse = t ^ 0xFFu;
+    if (u == inverse) return Form::Short;
+    if (u == inverse + 1 || u == inverse + 2) return Form::Long;
+    return Form::None;
+}
+
+constexpr std::uint8_t kHeaderRecord = 0, kSectorRecord = 1, kCatalogueRecord = 9;
+
+std::uint64_t round_up_to_sector(std::uint64_t n) {
+    return sectors_for(n) * kSectorSize;
+}
+
+// Decodes stored bytes into the image at `at`. Bytes at or beyond `cap` are dropped: they lie
+// past every blank sector a header announced and the final cut removes them anyway.
+void store(std::vector<std::uint8_t>& image, std::uint64_t at, std::span<const std::uint8_t> stored,
+           const KeyTable& key, std::uint64_t cap) {
+    if (at >= cap) return;
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(stored.size(), cap - at));
+    const std::size_t begin = static_cast<std::size_t>(at);
+    if (image.size() < begin + n) image.resize(begin + n, kBlankByte);
+    std::uint8_t* out = image.data() + begin;
+    for (std::size_t i = 0; i < n; ++i) out[i] = key.decode[stored[i]];
+}
+
+}  // namespace
+
+Result<DecodedBn> decode_bn(std::span<const std::uint8_t> file, const BnDecodeOptions& options,
+                            BnDiagnostics* diagnostics) {
+    using R = Result<DecodedBn>;
+    DecodedBn out;
+    std::vector<std::uint8_t>& image = out.image;
+    std::vector<std::uint8_t> catalogue;
+    std::size_t h = 0;                  // header bytes every later check pair covers
+    std::uint64_t length = 0;           // L
+    std::uint16_t expected_check = 0;   // V
+    std::uint32_t last_sector = 0;      // s
+    std::uint64_t announced = 0;        // blank sectors the header records appended
+    std::uint64_t position = 0;         // where the next decoded byte would go
+    std::array<std::uint8_t, 7> hdr{};  // kept between records, as the check pair sees it
+    const std::uint64_t cap_limit = round_up_to_sector(options.max_image_bytes);
+    const std::size_t size = file.size();
+    std::size_t pos = 0;
+
+    for (;;) {
+        Form form = Form::None;
+        while (form == Form::None) {
+            if (size - pos < 2) return R::failure(kFaultBnFraming);
+            hdr[0] = file[pos];
+            hdr[1] = file[pos + 1];
+            pos += 2;
+            form = tag_form(hdr[0], hdr[1]);
+            if (form == Form::None && pos > 7) return R::failure(kFaultBnFraming);
+        }
+        const std::uint8_t type = static_cast<std::uint8_t>(hdr[0] - 0xD0);
+        if (type != kHeaderRecord && type != kSectorRecord && type != kCatalogueRecord) continue;
+
+        const std::size_t header_len = form == Form::Short ? 6 : 7;
+        if (size - pos < header_len - 2) return R::failure(kFaultBnFraming);
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(pos), header_len - 2,
+                    hdr.begin() + 2);
+        pos += header_len - 2;
+        const std::uint32_t sector = form == Form::Short ? hdr[2] : (hdr[2] << 8 | hdr[3]);
+        const std::uint8_t key = hdr[header_len - 3];
+        const std::size_t len = (std::size_t{hdr[header_len - 2]} << 8 | hdr[header_len - 1]) + 1;
+        if (key_rotation(key) > kBnMaxRotation) return R::failure(kFaultBnFraming);
+        if (type == kHeaderRecord && len > kBnMaxHeaderData) return R::failure(kFaultBnFraming);
+        if (size - pos < len + 2) return R::failure(kFaultBnFraming);
+        const auto stored = file.subspan(pos, len);
+        const CheckPair written{file[pos + len], file[pos + len + 1]};
+        pos += len + 2;
+
+        if (type == kHeaderRecord) h = header_len;
+        CheckPair check = check_pair(stored);
+        check.add(std::span(hdr).first(h));
+        const KeyTable table(key);
+
+        if (type == kHeaderRecord) {
+            if (check != written) return R::failure(kFaultBnHeaderCheck);
+            std::array<std::uint8_t, kBnMaxHeaderData> data{};
+            std::transform(stored.begin(), stored.end(), data.begin(),
+                           [&](std::uint8_t c) { return table.decode[c]; });
+            length = (std::uint64_t{data[0]} << 24 | std::uint64_t{data[1]} << 16 |
+                      std::uint64_t{data[2]} << 8 | data[3]) +
+                     1;
+            if (length > options.max_image_bytes) return R::failure(kFaultBnImageLength);
+            expected_check = static_cast<std::uint16_t>(data[4] << 8 | data[5]);
+            std::copy_n(data.begin() + 6, out.software_id.size(), out.software_id.begin());
+            announced += (length / kSectorSize + 1) * kSectorSize;
+            position = announced;
+        } else if (type == kSectorRecord) {
+            if (check != written) return R::failure(kFaultBnSectorCheck);
+            const std::uint64_t at = std::uint64_t{sector} * kSectorSize;
+            store(image, at, stored, table, std::min(announced, cap_limit));
+            position = at + len;
+            last_sector = sector;
+        } else {
+            if (check != written) return R::failure(kFaultBnCatalogueCheck);
+            catalogue.resize(len);
+            std::transform(stored.begin(), stored.end(), catalogue.begin(),
+                           [&](std::uint8_t c) { return table.decode[c]; });
+            if (options.progress) options.progress(pos, size);
+            if (position != length) {
+                if (diagnostics) *diagnostics = {position, length};
+                return R::failure(kFaultBnImageLength);
+            }
+            break;
+        }
+        if (options.progress) options.progress(pos, size);
+    }
+
+    // Bytes no sector record wrote are the blank sectors the header appended.
+    if (image.size() < length) image.resize(static_cast<std::size_t>(length), kBlankByte);
+    if (image_check_value(std::span(image).first(static_cast<std::size_t>(length))) !=
+        expected_check) {
+        return R::failure(kFaultBnImageCheck);
+    }
+    image.resize((std::size_t{last_sector} + 1) * kSectorSize, kBlankByte);
+
+    auto block = read_catalogue_block(catalogue);
+    if (!block.ok()) return R::failure(block.fault());
+    out.catalogue = std::move(block).value();
+    for (KDX_FatData& e : out.catalogue.entries) upgrade_description(e, options.code_page);
+    out.check_value = expected_check;
+    out.image_length = length;
+    return R::success(std::move(out));
+}
+
+}  // namespace kadexa::files

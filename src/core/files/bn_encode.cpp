@@ -1,0 +1,121 @@
+#include "core/files/bn_encode.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/files/bn_key.h"
+#include "core/files/check_values.h"
+#include "core/files/sector.h"
+
+namespace kadexa::files {
+
+namespace {
+
+constexpr std::size_t kCheckedHeaderBytes = 6;  // the header record is short form
+constexpr std::size_t kHeaderData = 142;
+
+class KeyChooser {
+public:
+    explicit KeyChooser(const RandomSource& random) : random_(random) {
+        r_ = 1 + random_() % 6;
+        k_ = 1 + random_() % 14;
+    }
+    std::uint8_t key() const { return make_key(r_, k_); }
+    // A key whose r and k both differ from the current one's, drawn without retrying.
+    void next() {
+        r_ = 1 + (r_ + random_() % 5) % 6;
+        k_ = 1 + (k_ + random_() % 13) % 14;
+    }
+
+private:
+    const RandomSource& random_;
+    unsigned r_ = 1, k_ = 1;
+};
+
+void put_record(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> header,
+                std::uint8_t key, std::span<const std::uint8_t> plain) {
+    const KeyTable table(key);
+    out.insert(out.end(), header.begin(), header.end());
+    const std::size_t data_at = out.size();
+    out.resize(data_at + plain.size());
+    std::uint8_t* stored = out.data() + data_at;
+    for (std::size_t i = 0; i < plain.size(); ++i) stored[i] = table.encode[plain[i]];
+    CheckPair check = check_pair(std::span<const std::uint8_t>(stored, plain.size()));
+    check.add(header.first(kCheckedHeaderBytes));
+    out.push_back(check.sum);
+    out.push_back(check.xr);
+}
+
+const std::vector<std::uint8_t>& blank_sector() {
+    static const std::vector<std::uint8_t> blank(kSectorSize, kBlankByte);
+    return blank;
+}
+
+bool is_blank(std::span<const std::uint8_t> sector) {
+    return std::memcmp(sector.data(), blank_sector().data(), sector.size()) == 0;
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> encode_bn(std::span<const std::uint8_t> image,
+                                            const std::array<std::uint8_t, 8>& identification,
+                                            const RandomSource& random) {
+    using R = Result<std::vector<std::uint8_t>>;
+    const std::uint64_t size = image.size();
+    if (size % kSectorSize != 0 || size < 2 * kSectorSize || size > (std::uint64_t{1} << 32)) {
+        return R::failure(kFaultBnImageLength);
+    }
+    const std::size_t n = image.size() / kSectorSize;
+    auto sector = [&](std::size_t j) { return image.subspan(j * kSectorSize, kSectorSize); };
+
+    ImageCheck check;
+    check.add(sector(0));
+    check.add_repeated(kBlankByte, kSectorSize);
+    check.add(image.subspan(2 * kSectorSize));
+    const std::uint16_t check_value = check.value();
+
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(size) + n * 16 + 256);
+    KeyChooser keys(random);
+
+    std::array<std::uint8_t, kHeaderData> header_data{};
+    const std::uint64_t last_byte = size - 1;
+    for (int i = 0; i < 4; ++i)
+        header_data[i] = static_cast<std::uint8_t>(last_byte >> (24 - 8 * i));
+    header_data[4] = static_cast<std::uint8_t>(check_value >> 8);
+    header_data[5] = static_cast<std::uint8_t>(check_value);
+    std::copy(identification.begin(), identification.end(), header_data.begin() + 6);
+    const std::array<std::uint8_t, 6> header_record{0xD0,       0x2F, 0x00,
+                                                    keys.key(), 0x00, kHeaderData - 1};
+    put_record(out, header_record, keys.key(), header_data);
+
+    for (std::size_t j = 0; j < n; ++j) {
+        const bool last = j == n - 1;
+        if (j == 1 && !last) continue;
+        if (!last && is_blank(sector(j))) continue;
+        keys.next();
+        // Sector 1 travels in the catalogue record; as the last sector it is written blank.
+        const auto data = j == 1 ? std::span<const std::uint8_t>(blank_sector()) : sector(j);
+        if (j < 256) {
+            const std::array<std::uint8_t, 6> h{0xD1,       0x2E, static_cast<std::uint8_t>(j),
+                                                keys.key(), 0xFF, 0xFF};
+            put_record(out, h, keys.key(), data);
+        } else {
+            const std::array<std::uint8_t, 7> h{0xD1,
+                                                0x2F,
+                                                static_cast<std::uint8_t>(j >> 8),
+                                                static_cast<std::uint8_t>(j),
+                                                keys.key(),
+                                                0xFF,
+                                                0xFF};
+            put_record(out, h, keys.key(), data);
+        }
+    }
+
+    keys.next();
+    const std::array<std::uint8_t, 6> catalogue{0xD9, 0x26, 0x00, keys.key(), 0xFF, 0xFF};
+    put_record(out, catalogue, keys.key(), sector(1));
+    return R::success(std::move(out));
+}
+
+}  // namespace kadexa::files

@@ -1,0 +1,28 @@
+// Writer of .bn software files (the backups of a compaction): a short-form header record,
+// one sector record per sector that holds data, and sector 1 as the catalogue record.
+// Example: auto bn = encode_bn(image, Device_ID, [&] { return rng(); });
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "core/files/result.h"
+
+namespace kadexa::files {
+
+// Any 32-bit random numbers; the keys are drawn from them.
+using RandomSource = std::function<std::uint32_t()>;
+
+// image: whole 64 KB sectors, at least two (sector 1 is the catalogue), at most 65,536.
+// Fault "0013" for any other size. Each key has r in 1..6 and k in 1..14, both differing from
+// the previous record's. Sectors from 256 on use the long form so their number survives;
+// when sector 1 is the last sector it is also written as a blank sector record, so that the
+// image always reads back.
+[[nodiscard]] Result<std::vector<std::uint8_t>> encode_bn(
+    std::span<const std::uint8_t> image, const std::array<std::uint8_t, 8>& identification,
+    const RandomSource& random);
+
+}  // namespace kadexa::files

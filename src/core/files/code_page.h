@@ -1,0 +1,32 @@
+// Legacy catalogue texts: the system code page (a setting whose default follows the
+// interface language), conversion from it to UTF-8, and the description upgrade of an entry.
+// Example: upgrade_description(entry, default_system_code_page(kTraditionalChinese));
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/catalogue/fat_record.h"
+
+namespace kadexa::files {
+
+// "CP1252" (English), "CP950" (Traditional Chinese), "CP936" (Simplified Chinese),
+// "CP932" (Japanese); any other language gets "CP1252".
+[[nodiscard]] std::string default_system_code_page(std::uint8_t language);
+
+// text read in code_page, as UTF-8. A byte sequence the code page does not define becomes
+// "?"; an unknown code page keeps ASCII and turns every other byte into "?".
+[[nodiscard]] std::string code_page_to_utf8(std::string_view text, const std::string& code_page);
+
+// The longest prefix of text, at most max_bytes, that does not end inside a UTF-8 character.
+[[nodiscard]] std::string_view cut_utf8(std::string_view text, std::size_t max_bytes);
+
+// Description upgrade of a loaded entry: when Info 1..L' (L' = 28 for Kind 1, else 96) is not
+// UTF-8, the text up to its NUL (at most L' - 1 bytes) is converted from code_page and written
+// back from Info byte 1, at most 95 bytes cut at a character boundary, NUL-terminated. A Kind 1
+// entry that is converted takes the current layout first (Kind 2, type byte from Info 29 to
+// 127) so the longer text cannot overwrite its type byte. True when the text was converted.
+bool upgrade_description(KDX_FatData& entry, const std::string& code_page);
+
+}  // namespace kadexa::files

@@ -1,0 +1,34 @@
+// Reader of Motorola S-record files (.hx): S1, S2 and S3 data records placed at their
+// addresses in a plain image; other lines are ignored and record checksums are not verified.
+// Example: auto r = read_srecord(text); if (r.ok()) show(r->sector_count, r->check_value);
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "core/files/plain_image.h"
+#include "core/files/result.h"
+
+namespace kadexa::files {
+
+inline constexpr std::size_t kSrecMaxDataBytes = 128;
+// The sector count of a plain image is a 16-bit number.
+inline constexpr std::uint32_t kSrecMaxSectors = 65535;
+
+struct SrecOptions {
+    // A record ending beyond this many sectors is skipped like a malformed one.
+    std::uint32_t max_sectors = kSrecMaxSectors;
+    // Called after each line with its number (from 1) and the line count.
+    std::function<void(std::size_t line, std::size_t lines)> progress{};
+};
+
+// Records with more than 128 data bytes, a count smaller than their address and checksum, a
+// line shorter than the count or a non-hexadecimal digit in address or data are skipped.
+// Fault "0019" when no data record is left (highest end address 0). The image is cut to
+// the sectors up to the highest end address; unwritten bytes are 0xFF.
+[[nodiscard]] Result<PlainImage> read_srecord(std::string_view text,
+                                              const SrecOptions& options = {});
+
+}  // namespace kadexa::files
