@@ -1,0 +1,79 @@
+// Cartridge: a simulated Kadexa cartridge of any generation, from the device side. It takes
+// the host's bytes with a time stamp and the host's line settings, and gives back its
+// answers when they are due; it owns no clock, so it runs on virtual or real time alike.
+//
+// Example: Cartridge card(config); card.set_line(probe, true); card.receive(bytes, now);
+//          while (card.next_output_ms() <= now) host_gets(card.take_output(now));
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "sim/card_io.h"
+#include "sim/config.h"
+#include "sim/faults.h"
+#include "sim/firmware.h"
+#include "sim/geometry.h"
+#include "sim/image_file.h"
+#include "sim/line.h"
+#include "sim/link_model.h"
+#include "sim/sparse_store.h"
+
+namespace kadexa::sim {
+
+class Cartridge {
+public:
+    // config must pass check_config().
+    explicit Cartridge(const Config& config);
+    ~Cartridge();
+    Cartridge(const Cartridge&) = delete;
+    Cartridge& operator=(const Cartridge&) = delete;
+
+    // Keeps the flash in this image file from now on, after loading what it holds.
+    // Returns an error text, empty on success.
+    [[nodiscard]] std::string attach_image(const std::string& path);
+    // Log lines, each starting with the card's time in milliseconds.
+    void set_log(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+
+    // The host's line settings. reopened: the host (re)opened its port, so answers not yet
+    // delivered and input not yet complete are dropped.
+    void set_line(const LineConfig& line, bool reopened);
+    // Bytes the host wrote at now_ms (non-decreasing from call to call).
+    void receive(std::span<const std::uint8_t> bytes, std::uint64_t now_ms);
+    // When the next answer bytes are due; UINT64_MAX when none are pending.
+    std::uint64_t next_output_ms() const;
+    // The answer bytes due by now_ms, in order (may be empty).
+    Bytes take_output(std::uint64_t now_ms);
+    // False once unplugged (by fault) and the last answer has gone out.
+    bool connected() const { return !(io_.unplugged() && link_.idle()); }
+
+    bool identified() const { return identified_; }
+    bool command_mode() const { return firmware_->command_mode(); }
+    const Geometry& geometry() const { return geometry_; }
+    const LineConfig& line() const { return line_; }
+    SparseStore& flash() { return store_; }
+
+private:
+    void probe_bytes(std::span<const std::uint8_t> bytes, Micros at);
+    void refuse(std::size_t count, Micros at, const std::string& why);
+
+    Config config_;
+    Geometry geometry_;
+    std::function<void(const std::string&)> sink_;
+    LogSink log_;
+    LinkModel link_;
+    FaultState faults_;
+    CardIo io_;
+    SparseStore store_;
+    std::unique_ptr<ImageFile> image_;
+    std::unique_ptr<Firmware> firmware_;
+    LineConfig line_;
+    bool identified_ = false;
+    std::optional<std::string> refusal_;  // the last refusal logged, not repeated
+};
+
+}  // namespace kadexa::sim

@@ -1,0 +1,152 @@
+#include "sim/pty_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace kadexa::sim {
+
+namespace {
+
+// While nobody has the terminal open the master reports a hang-up without pause, so the
+// server looks again at this interval instead.
+constexpr int kClosedPollMs = 20;
+
+int baud_of(speed_t speed) {
+    static const std::pair<speed_t, int> table[] = {
+        {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
+        {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
+        {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+        {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+    };
+    for (const auto& [s, baud] : table)
+        if (s == speed) return baud;
+    return -1;
+}
+
+// A pty forces 8 data bits and clears PARENB, so only baud rate and stop bits tell.
+LineConfig line_of(const termios& t) {
+    LineConfig line;
+    line.baud = baud_of(cfgetospeed(&t));
+    line.stop_bits = (t.c_cflag & CSTOPB) ? 2 : 1;
+    return line;
+}
+
+std::uint64_t steady_ms() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+PtyServer::~PtyServer() {
+    if (master_ >= 0) ::close(master_);
+}
+
+std::uint64_t PtyServer::now_ms() const {
+    return steady_ms() - start_ms_;
+}
+
+std::string PtyServer::open(std::string& error) {
+    int slave = -1;
+    char name[256] = {};
+    if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) {
+        error = std::string("openpty failed: ") + std::strerror(errno);
+        return {};
+    }
+    // Raw and at a speed no generation uses, so a host that sets nothing is not answered.
+    termios t{};
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    cfsetispeed(&t, B38400);
+    cfsetospeed(&t, B38400);
+    tcsetattr(slave, TCSANOW, &t);
+    ::close(slave);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    start_ms_ = steady_ms();
+    return name;
+}
+
+bool PtyServer::host_present() {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, 0) < 0) return host_open_;
+    return !(p.revents & POLLHUP) || (p.revents & POLLIN);
+}
+
+void PtyServer::read_host() {
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+            termios t{};
+            if (tcgetattr(master_, &t) == 0) card_.set_line(line_of(t), false);
+            card_.receive(std::span(buffer, static_cast<std::size_t>(n)), now_ms());
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return;
+        // EIO: the last holder of the terminal closed it.
+        host_open_ = false;
+        out_.clear();
+        log_("[" + std::to_string(now_ms()) + " ms] the host closed the port");
+        return;
+    }
+}
+
+void PtyServer::write_host() {
+    while (!out_.empty()) {
+        const ssize_t n = ::write(master_, out_.data(), out_.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // full: poll for room
+        out_.erase(out_.begin(), out_.begin() + n);
+    }
+}
+
+void PtyServer::run(int stop_fd, const std::function<void()>& on_unplug) {
+    for (;;) {
+        const std::uint64_t now = now_ms();
+        if (master_ >= 0 && !host_open_ && host_present()) {
+            host_open_ = true;
+            termios t{};
+            tcgetattr(master_, &t);
+            card_.set_line(line_of(t), true);
+        }
+        if (master_ >= 0 && host_open_) {
+            Bytes due = card_.take_output(now);
+            out_.insert(out_.end(), due.begin(), due.end());
+            write_host();
+        }
+        if (master_ >= 0 && !card_.connected() && out_.empty()) {
+            log_("[" + std::to_string(now) + " ms] unplugged: the terminal is gone");
+            ::close(master_);
+            master_ = -1;
+            on_unplug();
+        }
+
+        int timeout = -1;
+        const std::uint64_t due = card_.next_output_ms();
+        if (master_ >= 0 && host_open_ && due != UINT64_MAX)
+            timeout = due > now ? static_cast<int>(std::min<std::uint64_t>(due - now, 1000)) : 0;
+        if (master_ >= 0 && !host_open_) timeout = kClosedPollMs;
+
+        pollfd fds[2] = {{stop_fd, POLLIN, 0}, {-1, 0, 0}};
+        if (master_ >= 0 && host_open_)
+            fds[1] = {master_, static_cast<short>(POLLIN | (out_.empty() ? 0 : POLLOUT)), 0};
+        if (poll(fds, 2, timeout) < 0 && errno != EINTR) {
+            log_(std::string("poll failed: ") + std::strerror(errno));
+            return;
+        }
+        if (fds[0].revents) return;
+        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) read_host();
+    }
+}
+
+}  // namespace kadexa::sim

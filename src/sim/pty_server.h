@@ -1,0 +1,43 @@
+// PtyServer: serves one cartridge on a new pseudo-terminal in real time. It reads the line
+// settings the host set on the terminal from the master side for every chunk it receives,
+// and treats the host closing the terminal as the port being closed.
+// Platform-specific (POSIX openpty, termios; Linux pty semantics).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "sim/cartridge.h"
+
+namespace kadexa::sim {
+
+class PtyServer {
+public:
+    using Log = std::function<void(const std::string&)>;
+
+    PtyServer(Cartridge& card, Log log) : card_(card), log_(std::move(log)) {}
+    ~PtyServer();
+    PtyServer(const PtyServer&) = delete;
+    PtyServer& operator=(const PtyServer&) = delete;
+
+    // Makes the terminal; returns the path the host opens, or empty with error set.
+    std::string open(std::string& error);
+    // Serves until stop_fd becomes readable. on_unplug runs once if the card unplugs.
+    void run(int stop_fd, const std::function<void()>& on_unplug);
+
+private:
+    std::uint64_t now_ms() const;
+    bool host_present();
+    void read_host();
+    void write_host();
+
+    Cartridge& card_;
+    Log log_;
+    int master_ = -1;
+    bool host_open_ = false;
+    std::uint64_t start_ms_ = 0;
+    Bytes out_;  // answer bytes due but not yet taken by the terminal
+};
+
+}  // namespace kadexa::sim
