@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,22 @@ TEST(CheckValues, AbcGivesTheDocumentedValues) {
     EXPECT_EQ(image_check_value({}), 0x0000);
 }
 
+TEST(CheckValues, PairOfLongRunsMatchesByteByByte) {
+    // Lengths around the word and lane-block boundaries of the fast path.
+    for (const std::size_t n : {std::size_t{7}, std::size_t{8}, std::size_t{2047},
+                                std::size_t{2048}, std::size_t{2049}, std::size_t{65536 + 3}}) {
+        SCOPED_TRACE(n);
+        std::vector<std::uint8_t> data(n);
+        std::uint8_t sum = 0, xr = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            data[i] = static_cast<std::uint8_t>(0xFF - (i * 37) % 7);
+            sum = static_cast<std::uint8_t>(sum + data[i]);
+            xr ^= data[i];
+        }
+        EXPECT_EQ(check_pair(data), (CheckPair{sum, xr}));
+    }
+}
+
 TEST(CheckValues, RunsAddUpToTheWholeImage) {
     // Positions keep counting across runs and wrap past 256.
     std::vector<std::uint8_t> image(1000);
@@ -37,12 +54,16 @@ TEST(BnKey, EveryWriterKeyRoundTripsEveryByte) {
     for (unsigned r = 1; r <= 6; ++r) {
         for (unsigned k = 1; k <= 14; ++k) {
             const std::uint8_t key = make_key(r, k);
-            const KeyTable table(key);
-            for (unsigned b = 0; b < 256; ++b) {
-                const auto plain = static_cast<std::uint8_t>(b);
-                ASSERT_EQ(unscramble_byte(scramble_byte(plain, key), key), plain)
-                    << "r=" << r << " k=" << k << " b=" << b;
-                ASSERT_EQ(table.decode[table.encode[b]], plain);
+            // 259 bytes: the word-wide path and a tail of three single bytes.
+            std::array<std::uint8_t, 259> plain, stored, back;
+            for (unsigned b = 0; b < plain.size(); ++b)
+                plain[b] = static_cast<std::uint8_t>(b * 97);
+            scramble_run(plain.data(), stored.data(), plain.size(), key);
+            unscramble_run(stored.data(), back.data(), stored.size(), key);
+            ASSERT_EQ(back, plain) << "r=" << r << " k=" << k;
+            for (unsigned b = 0; b < plain.size(); ++b) {
+                ASSERT_EQ(stored[b], scramble_byte(plain[b], key));
+                ASSERT_EQ(unscramble_byte(stored[b], key), plain[b]);
             }
         }
     }
@@ -64,6 +85,9 @@ TEST(BnKey, StoredBytesFollowTheRotationAndOffset) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(unscramble_byte(c.stored, c.key), c.plain);
+        std::uint8_t run = 0;
+        unscramble_run(&c.stored, &run, 1, c.key);
+        EXPECT_EQ(run, c.plain);
     }
 }
 

@@ -11,8 +11,8 @@ namespace kadexa::files {
 namespace {
 
 std::vector<std::uint8_t> buffer(std::string_view text) {
-    std::vector<std::uint8_t> b(1, 0xFF);  // byte 0 is a mark, never tested
-    b.insert(b.end(), text.begin(), text.end());
+    std::vector<std::uint8_t> b(text.size() + 1, 0xFF);  // byte 0 is a mark, never tested
+    std::copy(text.begin(), text.end(), b.begin() + 1);
     return b;
 }
 

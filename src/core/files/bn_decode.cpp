@@ -30,14 +30,13 @@ std::uint64_t round_up_to_sector(std::uint64_t n) {
 // Decodes stored bytes into the image at `at`. Bytes at or beyond `cap` are dropped: they lie
 // past every blank sector a header announced and the final cut removes them anyway.
 void store(std::vector<std::uint8_t>& image, std::uint64_t at, std::span<const std::uint8_t> stored,
-           const KeyTable& key, std::uint64_t cap) {
+           std::uint8_t key, std::uint64_t cap) {
     if (at >= cap) return;
     const std::size_t n =
         static_cast<std::size_t>(std::min<std::uint64_t>(stored.size(), cap - at));
     const std::size_t begin = static_cast<std::size_t>(at);
     if (image.size() < begin + n) image.resize(begin + n, kBlankByte);
-    std::uint8_t* out = image.data() + begin;
-    for (std::size_t i = 0; i < n; ++i) out[i] = key.decode[stored[i]];
+    unscramble_run(stored.data(), image.data() + begin, n, key);
 }
 
 }  // namespace
@@ -90,13 +89,11 @@ Result<DecodedBn> decode_bn(std::span<const std::uint8_t> file, const BnDecodeOp
         if (type == kHeaderRecord) h = header_len;
         CheckPair check = check_pair(stored);
         check.add(std::span(hdr).first(h));
-        const KeyTable table(key);
 
         if (type == kHeaderRecord) {
             if (check != written) return R::failure(kFaultBnHeaderCheck);
             std::array<std::uint8_t, kBnMaxHeaderData> data{};
-            std::transform(stored.begin(), stored.end(), data.begin(),
-                           [&](std::uint8_t c) { return table.decode[c]; });
+            unscramble_run(stored.data(), data.data(), stored.size(), key);
             length = (std::uint64_t{data[0]} << 24 | std::uint64_t{data[1]} << 16 |
                       std::uint64_t{data[2]} << 8 | data[3]) +
                      1;
@@ -105,17 +102,19 @@ Result<DecodedBn> decode_bn(std::span<const std::uint8_t> file, const BnDecodeOp
             std::copy_n(data.begin() + 6, out.software_id.size(), out.software_id.begin());
             announced += (length / kSectorSize + 1) * kSectorSize;
             position = announced;
+            // Room for what the file itself can fill; blank sectors it skips grow the image later.
+            image.reserve(static_cast<std::size_t>(
+                std::min<std::uint64_t>({announced, cap_limit, round_up_to_sector(size)})));
         } else if (type == kSectorRecord) {
             if (check != written) return R::failure(kFaultBnSectorCheck);
             const std::uint64_t at = std::uint64_t{sector} * kSectorSize;
-            store(image, at, stored, table, std::min(announced, cap_limit));
+            store(image, at, stored, key, std::min(announced, cap_limit));
             position = at + len;
             last_sector = sector;
         } else {
             if (check != written) return R::failure(kFaultBnCatalogueCheck);
             catalogue.resize(len);
-            std::transform(stored.begin(), stored.end(), catalogue.begin(),
-                           [&](std::uint8_t c) { return table.decode[c]; });
+            unscramble_run(stored.data(), catalogue.data(), len, key);
             if (options.progress) options.progress(pos, size);
             if (position != length) {
                 if (diagnostics) *diagnostics = {position, length};

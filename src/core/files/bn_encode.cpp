@@ -34,12 +34,11 @@ private:
 
 void put_record(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> header,
                 std::uint8_t key, std::span<const std::uint8_t> plain) {
-    const KeyTable table(key);
     out.insert(out.end(), header.begin(), header.end());
     const std::size_t data_at = out.size();
     out.resize(data_at + plain.size());
     std::uint8_t* stored = out.data() + data_at;
-    for (std::size_t i = 0; i < plain.size(); ++i) stored[i] = table.encode[plain[i]];
+    scramble_run(plain.data(), stored, plain.size(), key);
     CheckPair check = check_pair(std::span<const std::uint8_t>(stored, plain.size()));
     check.add(header.first(kCheckedHeaderBytes));
     out.push_back(check.sum);

@@ -1,11 +1,12 @@
 // The record key of the .bn format: high nibble r (rotation), low nibble k (offset). A plain
 // byte b is stored as rotr(b, r) + k; a stored byte c reads back as rotl(c - k, r).
-// Example: KeyTable t(0x35); t.decode[t.encode[b]] == b.
+// Example: scramble_run(plain, stored, key); unscramble_run(stored, plain, key);
 #pragma once
 
-#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kadexa::files {
 
@@ -32,16 +33,105 @@ constexpr std::uint8_t unscramble_byte(std::uint8_t stored, std::uint8_t key) {
                      static_cast<int>(key_rotation(key) % 8));
 }
 
-// Both directions of one key as lookup tables, for whole records.
-struct KeyTable {
-    explicit constexpr KeyTable(std::uint8_t key) {
-        for (unsigned b = 0; b < 256; ++b) {
-            encode[b] = scramble_byte(static_cast<std::uint8_t>(b), key);
-            decode[b] = unscramble_byte(static_cast<std::uint8_t>(b), key);
-        }
+namespace detail {
+
+// Eight bytes at a time in a 64-bit word: per-byte rotation, addition and subtraction with no
+// carry between bytes. Plain and portable, and several times faster than a byte loop.
+inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+inline constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+inline constexpr std::uint64_t kHigh = 0x8080808080808080;
+
+template <int R>
+constexpr std::uint64_t rotr_bytes(std::uint64_t w) {
+    if constexpr (R % 8 == 0) {
+        return w;
+    } else {
+        constexpr std::uint64_t low = kEveryByte * (0xFFu >> R);
+        return ((w >> R) & low) | ((w << (8 - R)) & ~low);
     }
-    std::array<std::uint8_t, 256> encode{};
-    std::array<std::uint8_t, 256> decode{};
-};
+}
+
+constexpr std::uint64_t add_bytes(std::uint64_t x, std::uint64_t y) {
+    return ((x & kLow7) + (y & kLow7)) ^ ((x ^ y) & kHigh);
+}
+
+constexpr std::uint64_t sub_bytes(std::uint64_t x, std::uint64_t y) {
+    return ((x | kHigh) - (y & kLow7)) ^ ((x ^ ~y) & kHigh);
+}
+
+template <int R>
+void scramble_run(const std::uint8_t* in, std::uint8_t* out, std::size_t n, std::uint8_t k) {
+    const std::uint64_t kk = kEveryByte * k;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, in + i, 8);
+        w = add_bytes(rotr_bytes<R>(w), kk);
+        std::memcpy(out + i, &w, 8);
+    }
+    for (; i < n; ++i) out[i] = static_cast<std::uint8_t>(std::rotr(in[i], R) + k);
+}
+
+template <int R>
+void unscramble_run(const std::uint8_t* in, std::uint8_t* out, std::size_t n, std::uint8_t k) {
+    const std::uint64_t kk = kEveryByte * k;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, in + i, 8);
+        w = rotr_bytes<(8 - R) % 8>(sub_bytes(w, kk));
+        std::memcpy(out + i, &w, 8);
+    }
+    for (; i < n; ++i) out[i] = std::rotl(static_cast<std::uint8_t>(in[i] - k), R);
+}
+
+}  // namespace detail
+
+// n bytes of a record under one key; in and out may be the same buffer.
+inline void scramble_run(const std::uint8_t* in, std::uint8_t* out, std::size_t n,
+                         std::uint8_t key) {
+    const auto k = static_cast<std::uint8_t>(key_offset(key));
+    switch (key_rotation(key) % 8) {
+        case 0:
+            return detail::scramble_run<0>(in, out, n, k);
+        case 1:
+            return detail::scramble_run<1>(in, out, n, k);
+        case 2:
+            return detail::scramble_run<2>(in, out, n, k);
+        case 3:
+            return detail::scramble_run<3>(in, out, n, k);
+        case 4:
+            return detail::scramble_run<4>(in, out, n, k);
+        case 5:
+            return detail::scramble_run<5>(in, out, n, k);
+        case 6:
+            return detail::scramble_run<6>(in, out, n, k);
+        default:
+            return detail::scramble_run<7>(in, out, n, k);
+    }
+}
+
+inline void unscramble_run(const std::uint8_t* in, std::uint8_t* out, std::size_t n,
+                           std::uint8_t key) {
+    const auto k = static_cast<std::uint8_t>(key_offset(key));
+    switch (key_rotation(key) % 8) {
+        case 0:
+            return detail::unscramble_run<0>(in, out, n, k);
+        case 1:
+            return detail::unscramble_run<1>(in, out, n, k);
+        case 2:
+            return detail::unscramble_run<2>(in, out, n, k);
+        case 3:
+            return detail::unscramble_run<3>(in, out, n, k);
+        case 4:
+            return detail::unscramble_run<4>(in, out, n, k);
+        case 5:
+            return detail::unscramble_run<5>(in, out, n, k);
+        case 6:
+            return detail::unscramble_run<6>(in, out, n, k);
+        default:
+            return detail::unscramble_run<7>(in, out, n, k);
+    }
+}
 
 }  // namespace kadexa::files
