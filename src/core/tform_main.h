@@ -18,6 +18,7 @@
 #include "core/app/platform.h"
 #include "core/device/device_state.h"
 // ---- link: state headers ----
+#include "core/device/link_state.h"
 // ---- device: state headers ----
 // ---- files: state headers ----
 // ---- catalogue: state headers ----
@@ -33,6 +34,7 @@ class TForm_MAIN : public AppState,
                    public DeviceState,
                    public ImageState
 // ---- further state bases: add ", public XxxState" lines here ----
+                   , public LinkState  // link
 {
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
@@ -103,6 +105,21 @@ public:
     void Report_Result(const std::string& text, bool ok);
 
     // ---- link: methods ----
+    // Frames a length byte and payload with its sum and exchanges it; mode 0 retries until
+    // an answer to Tx_Buffer's command arrives, mode 1 sends once and always succeeds.
+    bool Send_Package(const std::uint8_t* packet, int mode, int total_ms, int try_ms);
+    // Sends exactly length raw bytes and waits for "Z", "[" or "\" (or a complete pull).
+    bool Send_Package_KDX3(const std::uint8_t* bytes, int total_ms, int try_ms, int mode,
+                           std::size_t length);
+    bool Comm1_WriteCommData(const std::uint8_t* buffer, std::size_t length);
+    void Comm1ReceiveData(const std::uint8_t* buffer, std::size_t length);
+    void KDX1_2_ReceiveDataParser(const std::uint8_t* buffer, std::size_t length);
+    void KDX3_ReceiveDataParser(const std::uint8_t* buffer, std::size_t length);
+    void general_ReceiveDataParser(const std::uint8_t* buffer, std::size_t length);
+    std::uint8_t Get_Command_Serial_Number();
+    bool KDX6_enter_KDX6_CMD_mode();
+    void Advance_Busy_Indicator();  // "Please wait" + one more ">" on the detail line
+    bool Traffic_Log_Wanted() const;
 
     // ---- device: methods ----
     bool Function_Detect();

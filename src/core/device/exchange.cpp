@@ -1,0 +1,123 @@
+// The two send-and-wait routines of the serial link. Both run the event loop while they
+// wait, so the receive parsers fill Rx_Buffer meanwhile; nothing here spins.
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "core/device/link_frame.h"
+#include "core/device/serial_port.h"
+#include "core/device/traffic_log.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+namespace {
+
+enum class Try { Replied, Silent, PortGone };
+
+std::uint64_t after(std::uint64_t now, int ms) {
+    return now + static_cast<std::uint64_t>(std::max(ms, 0));
+}
+
+// One try: log the bytes, clear the reply state, write, and wait until a reply is flagged
+// or try_ms have passed (the busy indicator moving every 200 ms when asked). A write the
+// port refuses is a try without reply, waited out like one; a closed port ends the exchange.
+Try send_and_wait(TForm_MAIN& f, std::span<const std::uint8_t> bytes, int try_ms,
+                  bool refresh_busy) {
+    if (f.Traffic_Log_Wanted()) {
+        f.Memo2_Lines_Add(traffic::kTag, "");
+        f.Memo2_Lines_Add(traffic::kTag, traffic::send_line(f.loop.now_ms(), bytes));
+    }
+    f.Reply_Received = false;
+    if (f.Receive_Mode == 1) f.Rx_Count = 0;
+    const std::uint64_t end = after(f.loop.now_ms(), try_ms);
+    if (!f.Comm1_WriteCommData(bytes.data(), bytes.size())) {
+        if (f.Comm1 == nullptr || !f.Comm1->is_open()) return Try::PortGone;
+        f.loop.pump_until([] { return false; }, end);
+        return Try::Silent;
+    }
+    const auto replied = [&f] { return f.Reply_Received; };
+    if (!refresh_busy) return f.loop.pump_until(replied, end) ? Try::Replied : Try::Silent;
+    while (!f.loop.pump_until(replied,
+                              std::min(end, after(f.loop.now_ms(), protocol::kBusyRefreshMs)))) {
+        if (f.loop.now_ms() >= end) return Try::Silent;
+        f.Advance_Busy_Indicator();
+    }
+    return Try::Replied;
+}
+
+}  // namespace
+
+bool TForm_MAIN::Comm1_WriteCommData(const std::uint8_t* buffer, std::size_t length) {
+    if (Comm1 == nullptr) return false;
+    // Nothing waits for data before it has written, so the receive event is bound here.
+    if (Comm1_Bound != Comm1) {
+        Comm1->set_receiver([this, alive = std::weak_ptr<const bool>(Comm1_Token)](
+                                const std::uint8_t* data, std::size_t n) {
+            if (!alive.expired()) Comm1ReceiveData(data, n);
+        });
+        Comm1_Bound = Comm1;
+    }
+    return Comm1->WriteCommData(buffer, length);
+}
+
+bool TForm_MAIN::Send_Package(const std::uint8_t* packet, int mode, int total_ms, int try_ms) {
+    std::int64_t retries = Retry_Count;
+    Receive_Mode = 1;
+    const std::vector<std::uint8_t> frame = link::make_frame(packet);
+    if (mode == 1) {
+        send_and_wait(*this, frame, try_ms, false);
+        return true;
+    }
+    const bool long_rule = total_ms == protocol::kLongOperationMs;
+    const std::uint64_t deadline = after(loop.now_ms(), total_ms);
+    while (loop.now_ms() < deadline) {
+        Advance_Busy_Indicator();
+        const Try t = send_and_wait(*this, frame, try_ms, false);
+        if (t == Try::PortGone) break;
+        if (t == Try::Replied) {
+            const auto expected = [](std::uint8_t cmd) {
+                return static_cast<std::uint8_t>(cmd + protocol::kReplyOffset);
+            };
+            if (Rx_Buffer[1] == expected(Tx_Buffer[1]) || Rx_Buffer[1] == expected(Tx_Buffer[2]))
+                return true;
+            if (long_rule) {
+                retries = Retry_Count;  // a card that answers "busy" keeps the operation alive
+                loop.pump(protocol::kUnexpectedPauseMs);
+            }
+        } else if (long_rule) {
+            if (retries <= 0) break;
+            --retries;
+        }
+    }
+    Report_Fault("0000");
+    return false;
+}
+
+bool TForm_MAIN::Send_Package_KDX3(const std::uint8_t* bytes, int total_ms, int try_ms,
+                                   int /*mode*/, std::size_t length) {
+    std::int64_t retries = Retry_Count;
+    const std::span<const std::uint8_t> out(bytes, length);
+    const std::uint8_t first = length > 0 ? bytes[0] : 0;
+    const bool long_rule = total_ms == protocol::kLongOperationMs;
+    const std::uint64_t deadline = after(loop.now_ms(), total_ms);
+    while (loop.now_ms() < deadline) {
+        Advance_Busy_Indicator();
+        const Try t = send_and_wait(*this, out, try_ms, true);
+        if (t == Try::PortGone) break;
+        if (t == Try::Replied) {
+            // A pull succeeds as soon as its bulk block is complete.
+            if (link::is_kdx3_answer(Rx_Buffer[0]) || first == protocol::kPull) return true;
+            if (long_rule) {
+                retries = Retry_Count;
+                loop.pump(protocol::kUnexpectedPauseMs);
+            }
+        } else if (long_rule) {
+            if (retries <= 0) break;
+            --retries;
+        }
+    }
+    Report_Fault("0000");
+    return false;
+}
+
+}  // namespace kadexa

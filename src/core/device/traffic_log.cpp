@@ -1,0 +1,45 @@
+// Traffic-log lines and the check whether anybody would see them.
+#include "core/device/traffic_log.h"
+
+#include "core/tform_main.h"
+
+namespace kadexa {
+namespace traffic {
+
+std::string hex_bytes(std::span<const std::uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (const std::uint8_t b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 0x0F];
+        out += ' ';
+    }
+    return out;
+}
+
+std::string send_line(std::uint64_t tick, std::span<const std::uint8_t> bytes) {
+    return "< " + std::to_string(tick) + hex_bytes(bytes) + ">";
+}
+
+std::string frame_line(std::uint64_t tick, std::span<const std::uint8_t> bytes) {
+    return "[ " + std::to_string(tick) + hex_bytes(bytes) + "]";
+}
+
+std::string batch_line(std::uint64_t tick, std::span<const std::uint8_t> chunk) {
+    return "[ Batch_Read--" + std::to_string(tick) + hex_bytes(chunk) +
+           "]--Read_LEN =" + std::to_string(chunk.size());
+}
+
+std::string default_line(std::span<const std::uint8_t> chunk) {
+    return "[Default-- " + hex_bytes(chunk) + "]--Read_LEN =" + std::to_string(chunk.size());
+}
+
+}  // namespace traffic
+
+// A tagged line would reach Memo2: checked before formatting, a 4096-byte chunk is long.
+bool TForm_MAIN::Traffic_Log_Wanted() const {
+    return Debug_Log_On && !CheckBox_Debug_fillter.checked;
+}
+
+}  // namespace kadexa

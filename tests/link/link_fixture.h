@@ -1,0 +1,41 @@
+// LinkFixture: a window on virtual time whose Comm1 is an in-process port to a scripted peer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/device/in_process_port.h"
+#include "support/form_fixture.h"
+#include "support/scripted_peer.h"
+
+namespace kadexa::test {
+
+class LinkFixture : public ::testing::Test {
+protected:
+    FormFixture f;
+    InProcessBus bus;
+    ScriptedPeer peer;
+    InProcessPort port{f.loop, bus};
+    TForm_MAIN* form = nullptr;
+
+    void SetUp() override {
+        bus.attach("COM3", &peer);
+        f.comm = &port;
+        form = &f.make({.Edition = kEditionCustomer});
+        form->Timer_download.set_enabled(false);
+        ASSERT_TRUE(port.open("COM3", {}).ok());
+    }
+
+    void set_tx(std::initializer_list<std::uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), form->Tx_Buffer.begin());
+    }
+    std::uint64_t now() const { return f.clock.now_ms(); }
+    std::string fault_line() const { return form->Message_Cache[63] + "0000"; }
+    bool reported_fault() const {
+        return form->StaticText_Status2.caption == fault_line() && !form->Memo1.lines.empty() &&
+               form->Memo1.lines.back() == fault_line();
+    }
+};
+
+}  // namespace kadexa::test
