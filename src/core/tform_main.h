@@ -20,6 +20,11 @@
 // ---- link: state headers ----
 #include "core/device/link_state.h"
 // ---- device: state headers ----
+#include "core/device/detect_state.h"
+#include "core/device/device_notifier.h"
+#include "core/device/gen6_source_state.h"
+#include "core/device/identification.h"
+#include "core/device/sector_frames.h"
 // ---- files: state headers ----
 // ---- catalogue: state headers ----
 // ---- fs6: state headers ----
@@ -35,6 +40,7 @@ class TForm_MAIN : public AppState,
                    public ImageState
 // ---- further state bases: add ", public XxxState" lines here ----
                    , public LinkState  // link
+                   , public DeviceDetectState, public Gen6SourceState  // device
 {
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
@@ -122,10 +128,53 @@ public:
     bool Traffic_Log_Wanted() const;
 
     // ---- device: methods ----
+    // Takes the platform's port list and binds its device notices to the window.
+    void Device_Attach(const Platform& platform);
+    void WinCallBackOBJ1OsCallBack(const OsMessage& Message);
+    // Presence check when connected, else a port scan and the catalogue read; the result is
+    // Device_Connected.
     bool Function_Detect();
+    bool Function_Device();
+    void Button_detect_deviceClick() { Function_Detect(); }
+    void Button_BMW_ProgramData_AutoDetectClick() { Function_Detect(); }
+    void Button_BMW_Factory_DetectClick() { Function_Detect(); }
+    // Ports to probe, in listed order (the last listed is probed first).
+    std::vector<std::string> Serial_Port_List();
     void Device_Leave();  // the leave command of the connected generation, at close
     bool is_sp3_driver();
     bool change_usb_driver();
+    // Sector commands: a read leaves exactly 65536 bytes in Bulk_Stream or empties it.
+    bool Function_ReadSector(std::uint32_t sector, bool raw);
+    bool Function_ProgramSector(std::uint32_t sector, bool mapping_write, bool system_sector);
+    bool KDX1_2_Function_ReadSector(std::uint8_t s);
+    bool KDX3_Function_ReadSector(std::uint16_t s);
+    bool KDX4_Function_ReadSector(std::uint16_t s, bool raw);
+    bool KDX6_Function_ReadSector(std::uint32_t unit, bool system);
+    bool KDX1_2_Function_ProgramSector(std::uint8_t s);
+    bool KDX3_Function_ProgramSector(std::uint16_t s);
+    bool KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write, bool system_sector);
+    bool KDX4_Function_ProgramSector_for_real_address(std::uint16_t s, bool system_sector);
+    // mode names what the caller writes; the data source follows from the unit alone.
+    bool KDX6_program_sector(std::uint32_t unit, int mode, std::uint32_t source);
+    bool KDX6_WriteSystemSpace(std::uint8_t area, std::uint32_t first_sector,
+                               std::uint16_t packets);
+    // mode 0: a whole chip (value: chip select); mode 1: the sector value (its pair on III-V).
+    bool Erase_Flash(int mode, std::uint32_t value);
+    // 65536 bytes of stream from position to a generation III-V sector.
+    bool WriteBack_Sector(std::uint16_t s, const std::vector<std::uint8_t>& stream,
+                          std::size_t position);
+    bool Function_Erase();
+    void Button_EraseClick();
+    // Reads detection calls; their subsystems replace the bodies that succeed with nothing.
+    bool Function_Read_MAPPING_TABLE();
+    bool Function_ReadFAT();
+    bool KDX6_Read_alloc_table();
+    bool KDX6_Function_ReadFAT();
+    bool KDX6_Match_check_free_space();
+    void KDX6_Decide_parameters();
+    void Backup_KDX5_System_file();
+    void Button_ReInitializeClick();
+    void BMWProgData_UI(int state, const std::string& text);
 
     // ---- files: methods ----
 
@@ -145,6 +194,35 @@ public:
     // ---- factory: methods ----
 
 private:
+    // ---- device: helpers ----
+    bool Probe_Port(const std::string& port);
+    void Apply_Identification(const Identification& id);
+    bool Presence_Check();
+    void Read_Card_Catalogue();
+    void Show_Step(Panel& step);
+    void UI_Device_Connected();
+    void UI_Device_Not_Connected();
+    bool Send_Framed(std::initializer_list<std::uint8_t> packet, int mode, int total_ms,
+                     int try_ms);
+    bool Send_Raw(const std::vector<std::uint8_t>& bytes, int total_ms, int try_ms);
+    bool Send_Data_Packet(const std::uint8_t* data, int total_ms, int try_ms);
+    SectorRecord Sector_Record(std::uint32_t sector) const;
+    bool KDX1_2_Select_Sector(std::uint8_t s);
+    bool Erase_Before_Program(std::uint32_t s);
+    bool Read_Sector_Bulk(const std::vector<std::uint8_t>& header,
+                          const std::vector<std::uint8_t>& pull, int total_ms, int try_ms);
+    bool Send_Sector_Packets(const std::vector<std::uint8_t>& block, int total_ms, int try_ms,
+                             std::uint32_t& failed_offset);
+    bool KDX3_Erase_Pair(std::uint32_t value);
+    sector::Bytes KDX4_Sector_Source(std::uint16_t s, bool mapping_write,
+                                     bool system_sector) const;
+    bool KDX4_Send_Sector(std::uint16_t s, std::uint16_t physical, bool system_sector,
+                          const sector::Bytes& block, bool& packets_failed);
+    sector::Bytes KDX6_Unit_Source(std::uint32_t unit, std::uint32_t source);
+    bool Timed_Chip_Erase(std::initializer_list<std::uint8_t> command, std::uint32_t value,
+                          std::uint32_t second_chip, int standard_ms);
+    bool KDX2_Unlock(std::uint8_t value);
+
     void Apply_Edition_Layout();
     void Apply_Screen_Size();
     void Load_Settings();

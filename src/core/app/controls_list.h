@@ -2,6 +2,8 @@
 // over this list; later subsystems add their controls to their own block below.
 #pragma once
 
+#include "core/device/device_controls.h"
+
 // clang-format off
 #define KADEXA_CONTROLS_SHELL(X) \
     X(PageControl, PageControl_KDX, PageControl, Main_Window) \
@@ -131,4 +133,4 @@
 // clang-format on
 
 // Subsystems that add controls define a block like KADEXA_CONTROLS_SHELL and list it here.
-#define KADEXA_CONTROLS(X) KADEXA_CONTROLS_SHELL(X)
+#define KADEXA_CONTROLS(X) KADEXA_CONTROLS_SHELL(X) KADEXA_CONTROLS_DEVICE(X)

@@ -30,6 +30,7 @@ TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
     Timer2.attach(loop, [this] { Timer2Timer(); });
     Timer_download.attach(loop, [this] { Timer_downloadTimer(); });
     Timer_download_check.attach(loop, [this] { Timer_download_checkTimer(); });
+    Device_Attach(platform);
     FormCreate();
     Form_Wait.FormCreate(Msg_A(23), Language);
 }

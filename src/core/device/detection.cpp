@@ -1,14 +1,110 @@
-// Detection entry point. Until discovery lands, no port is probed and nothing is found.
+// Function_Detect: the presence check of a connected cartridge, or a port scan followed by
+// the catalogue read; ends in the connected or the not-connected control state.
+#include "core/device/protocol_constants.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
 
+bool TForm_MAIN::Presence_Check() {
+    Tx_Buffer.fill(0);
+    if (Device_Generation == 5) {
+        Tx_Buffer[0] = 0x02;
+        Tx_Buffer[1] = 0x81;
+        Tx_Buffer[2] = protocol::kPresence;
+    } else {
+        Tx_Buffer[0] = 0x81;
+        Tx_Buffer[1] = protocol::kPresence;
+    }
+    return Send_Package(Tx_Buffer.data(), 0, protocol::kPresenceTotalMs, protocol::kPresenceTryMs);
+}
+
+void TForm_MAIN::Read_Card_Catalogue() {
+    switch (Device_Generation) {
+        case 3:
+        case 4:
+            if (!Function_Read_MAPPING_TABLE() || !Function_ReadFAT()) Device_Connected = false;
+            break;
+        case 6: {
+            Device_Connected = false;
+            Device_Generation = 5;
+            KDX6_enter_KDX6_CMD_mode();
+            Device_Connected = true;
+            if (!KDX6_Read_alloc_table() || !KDX6_Function_ReadFAT())
+                Device_Connected = false;
+            else
+                KDX6_Match_check_free_space();
+            if (Device_Connected) break;
+            if (dialogs.message_box(BoxKind::Confirmation, "Kadexa", Msg_A(87),
+                                    BoxButtons::YesNo) != BoxAnswer::Yes)
+                break;
+            if (dialogs.message_box(BoxKind::Confirmation, "Kadexa", Msg_A(88),
+                                    BoxButtons::YesNo) != BoxAnswer::Yes)
+                break;
+            if (Edition == kEditionAutoUpdate)
+                Button_ReInitializeClick();
+            else
+                Backup_KDX5_System_file();
+            Device_Connected = true;
+            break;
+        }
+        default:
+            if (!Function_ReadFAT()) Device_Connected = false;
+            break;
+    }
+}
+
 bool TForm_MAIN::Function_Detect() {
+    Operation_Busy = true;
     Detect_Done = false;
-    Device_Connected = false;
-    UI_Device_status(Message_Cache[26], kRed);
+    Main_Window.enabled = false;
+
+    if (Device_Connected) {
+        if (Presence_Check()) {
+            UI_Device_status(Message_Cache[25], kBlue);
+            StaticText_Status2.caption.clear();
+            Main_Window.enabled = true;
+            Operation_Busy = false;
+            Detect_Done = true;
+            return true;
+        }
+        if (Device_Generation <= 1) {
+            Tx_Buffer[0] = 0x81;
+            Tx_Buffer[1] = protocol::kLeave;
+            Send_Package(Tx_Buffer.data(), 1, protocol::kPresenceTryMs, protocol::kPresenceTryMs);
+        }
+        Device_Connected = false;
+        if (Comm1) Comm1->close();
+    } else {
+        Device_AuxNo_Text.clear();
+        Device_SN_Text.clear();
+        for (Control* c : {&StaticText_AuxNo, &StaticText_CUST_AuxNo, &StaticText_ID,
+                           &StaticText_CUST_ID, &StaticText_Cus_id2})
+            c->caption.clear();
+        Memo1.clear();
+        Memo2.clear();
+        Memo1.font_colour = kBlack;
+        if (Comm1) Comm1->close();
+        Form_Wait.Label_WaitInfo.caption = Message_Cache[24];
+        Form_Wait.ProgressBar_Wait.position = 0;
+        Form_Wait.Show();
+        BMWProgData_UI(1, Message_Cache[24]);
+        SetPriority(2);
+        Device_Connected = Function_Device();
+        SetPriority(1);
+        Form_Wait.ProgressBar_Wait.position = Form_Wait.ProgressBar_Wait.max;
+        Form_Wait.Close();
+        if (Device_Connected) Read_Card_Catalogue();
+    }
+    // The window comes back on every way out, a failed presence check included.
+    Main_Window.enabled = true;
+
+    if (Device_Connected)
+        UI_Device_Connected();
+    else
+        UI_Device_Not_Connected();
+    Operation_Busy = false;
     Detect_Done = true;
-    return false;
+    return Device_Connected;
 }
 
 }  // namespace kadexa

@@ -1,0 +1,43 @@
+// Binding the platform's port list and device notices, and the notice handler that arms the
+// detection timer.
+#include "core/device/port_list.h"
+#include "core/device/port_source.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+void TForm_MAIN::Device_Attach(const Platform& platform) {
+    Port_Source = platform.ports;
+    Port_Names = platform.port_names;
+    Only_Named_Ports = platform.only_named_ports;
+    CheckBox_write_to_here.caption = "Write_to_here";
+    WinCallBackOBJ1.attach(platform.notifier,
+                           [this](const OsMessage& m) { WinCallBackOBJ1OsCallBack(m); });
+}
+
+void TForm_MAIN::WinCallBackOBJ1OsCallBack(const OsMessage& Message) {
+    if (Message.Msg != kDeviceChangeMessage) return;
+    if (Message.WParam != kDevNodesChanged && Message.WParam != kDeviceArrival &&
+        Message.WParam != kDeviceRemoveComplete)
+        return;
+    Device_Change_Deferred = false;
+    if (Operation_Busy) {
+        Device_Change_Deferred = true;
+        Timer1.set_enabled(false);
+        Timer1.set_interval(100);
+    } else {
+        Timer1.set_enabled(false);
+        UI_Device_status(Message_Cache[24], kBlack);
+        Timer1.set_interval(Device_Connected ? 100 : 1000);
+    }
+    Timer1.set_enabled(true);
+}
+
+std::vector<std::string> TForm_MAIN::Serial_Port_List() {
+    if (Only_Named_Ports) return combine_port_list({}, "", Port_Names);
+    const std::vector<std::string> system =
+        Port_Source ? Port_Source->system_ports() : std::vector<std::string>{};
+    return combine_port_list(system, Settings_List.Value("ports"), Port_Names);
+}
+
+}  // namespace kadexa

@@ -1,0 +1,47 @@
+// "All Erase": every chip of the card erased, timed and reported; the card read again after.
+#include "core/device/protocol_constants.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+bool TForm_MAIN::Function_Erase() {
+    Main_Window.enabled = false;
+    Operation_Busy = true;
+    SetPriority(2);
+    StaticText_AllTime.caption.clear();
+    StaticText_ProgramTime.caption.clear();
+    StaticText_VerifyTime.caption.clear();
+    ProgressBar1.position = 0;
+    Report_Phase(Message_Cache[31]);
+
+    const std::uint64_t start = loop.now_ms();
+    bool ok = Erase_Flash(0, Device_FirstChip);
+    if (Device_TwoChips) {
+        ProgressBar1.position = ProgressBar1.max / 2;
+        ok = Erase_Flash(0, Device_SectorsPerChip) && ok;
+    }
+    ProgressBar1.position = ProgressBar1.max;
+    StaticText_EraseTime.caption = std::to_string(loop.now_ms() - start) + " ms";
+    Report_Result(Message_Cache[ok ? 32 : 33], ok);
+
+    SetPriority(1);
+    Operation_Busy = false;
+    Main_Window.enabled = true;
+    return ok;
+}
+
+void TForm_MAIN::Button_EraseClick() {
+    Memo1.clear();
+    Memo2.clear();
+    Memo1.font_colour = kBlack;
+    if (Function_Erase()) {
+        dialogs.beep();
+        if (Device_Generation == 3 || Device_Generation == 4) Function_Read_MAPPING_TABLE();
+        Function_ReadFAT();
+    } else {
+        for (int i = 0; i < 3; ++i) dialogs.beep();
+        Memo1.font_colour = kRed;
+    }
+}
+
+}  // namespace kadexa

@@ -1,0 +1,141 @@
+// Function_Device: probing every serial port with the identify byte and taking over the
+// identification of the cartridge that answers.
+#include "core/device/identification.h"
+#include "core/device/protocol_constants.h"
+#include "core/device/termios_port.h"
+#include "core/device/traffic_log.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+namespace {
+
+LineSettings probe_settings() {
+    LineSettings s;
+    s.baud = protocol::kProbeBaud;
+    s.parity = Parity::Mark;
+    s.stop_bits = 1;
+    return s;
+}
+
+}  // namespace
+
+bool TForm_MAIN::Probe_Port(const std::string& port) {
+    loop.pump(10);
+    const OpenResult opened = Comm1->open(port, probe_settings());
+    if (!opened.ok()) {
+        // A missing port is skipped quietly; a busy or forbidden one is explained once.
+        if (Port_Advice_Shown.insert(port).second) {
+            const std::string advice =
+                port_open_advice(port, opened, port_group(port), find_port_holder(port));
+            if (!advice.empty())
+                Memo1.add(advice);
+            else
+                Port_Advice_Shown.erase(port);
+        }
+        return false;
+    }
+    loop.pump(1);
+    Memo2_Lines_Add(traffic::kTag, "");
+    Memo2_Lines_Add(traffic::kTag, "< 80 >");
+    Reply_Received = false;
+    Rx_Count = 0;
+    const std::uint8_t identify = protocol::kIdentify;
+    Comm1_WriteCommData(&identify, 1);
+    loop.pump_until([this] { return Reply_Received; }, loop.now_ms() + protocol::kStandardTryMs);
+    Comm1->close();
+    return Reply_Received && Rx_Buffer[1] == protocol::kIdentifyReply;
+}
+
+bool TForm_MAIN::Function_Device() {
+    const std::vector<std::string> ports = Serial_Port_List();
+    for (Control* b : {&Button_Erase, &Button_Program, &Button_Verify, &Button_CHECK, &Button_Auto,
+                       &Button_Read, &Button_QC, &Button_QC_Blank, &Button_QC_Loop})
+        b->enabled = false;
+    UI_Device_status(Message_Cache[24], kBlack);
+    StaticText_Status2.caption.clear();
+    Receive_Mode = 1;
+    Device_SectorCount = 1;
+
+    ProgressBar& progress = Form_Wait.ProgressBar_Wait;
+    bool found = false;
+    for (std::size_t index = ports.size(); Comm1 && index-- > 0;) {
+        if (Probe_Port(ports[index])) {
+            Comm1_Port_Name = ports[index];
+            found = true;
+            break;
+        }
+        progress.position = static_cast<int>((ports.size() - index - 1) *
+                                             static_cast<std::size_t>(progress.max) / ports.size());
+    }
+    if (!found) {
+        progress.position = progress.max;
+        return false;
+    }
+
+    const std::size_t collected =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(Rx_Count, 0)), Rx_Buffer.size());
+    const std::span<const std::uint8_t> answer(Rx_Buffer.data(), collected);
+    std::copy(Rx_Buffer.begin() + 2, Rx_Buffer.begin() + 10, Device_ID.begin());
+    const std::span<const std::uint8_t> aux(Device_ID.data(), 4), serial(Device_ID.data() + 4, 4);
+    Device_AuxNo_Text = hex_bytes_text(aux);
+    Device_SN_Text = hex_bytes_text(serial);
+    Device_SN_Hex = hex_bytes_compact(serial);
+    SystemFileName = "OBDII";
+
+    const Identification id = identify_cartridge(answer, Edition);
+    if (id.fault == "0003") {
+        Device_Generation = 2;
+        Report_Fault("0003");
+        dialogs.message_box(BoxKind::Warning, "Kadexa",
+                            Msg_A(77) + " " + Message_Cache[63] + "0003", BoxButtons::Ok);
+        return false;
+    }
+    if (!id.fault.empty()) {
+        Report_Fault(id.fault);
+        dialogs.message_box(BoxKind::Warning, "Kadexa", Message_Cache[22], BoxButtons::Ok);
+        return false;
+    }
+    if (!Comm1->open(Comm1_Port_Name, id.line).ok()) return false;
+    Apply_Identification(id);
+    progress.position = progress.max;
+    return true;
+}
+
+void TForm_MAIN::Apply_Identification(const Identification& id) {
+    Device_Generation = id.generation;
+    Device_SectorCount = id.sector_count;
+    Device_TwoChips = id.two_chips;
+    Device_FirstChip = 0;
+    Device_SectorsPerChip = id.sectors_per_chip;
+    Device_UnitCount = id.unit_count;
+    Device_UnitCount6 = id.unit_count6;
+    MapSector_A = id.map_sector_a;
+    MapSector_B = id.map_sector_b;
+    MapFirst_A = id.map_first_a;
+    MapFirst_B = id.map_first_b;
+    MapLast_A = id.map_last_a;
+    MapLast_B = id.map_last_b;
+    if (id.generation == 4 || id.generation == 6) SystemFileName = "SYSTEM";
+
+    const std::string shown_serial =
+        id.generation == 2
+            ? kdx3_serial_display({Device_ID[4], Device_ID[5], Device_ID[6], Device_ID[7]})
+            : Device_SN_Text;
+    StaticText_AuxNo.caption = StaticText_CUST_AuxNo.caption = Device_AuxNo_Text;
+    StaticText_ID.caption = StaticText_CUST_ID.caption = StaticText_Cus_id2.caption = shown_serial;
+    for (const auto& line : id.memo_lines) Memo1.add(line);
+
+    if (id.send_command_mode) {
+        Tx_Buffer[0] = protocol::kEnterCommandMode;
+        Send_Package_KDX3(Tx_Buffer.data(), protocol::kStandardTotalMs, protocol::kStandardTryMs, 0,
+                          1);
+    }
+    if (id.gen6_parameters) {
+        KDX6_N_max = id.unit_count6;
+        KDX6_Decide_parameters();
+        BMWProgData_UI(2, Device_SN_Text);
+    }
+}
+
+}  // namespace kadexa

@@ -1,0 +1,97 @@
+// Reading and programming one sector: the dispatch on the generation and the small sending
+// helpers every sector routine shares.
+#include <algorithm>
+
+#include "core/device/protocol_constants.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+namespace {
+
+const char* const kUnexpected = "非預期錯誤in TForm_MAIN.Function_ReadSector()";
+
+}  // namespace
+
+bool TForm_MAIN::Send_Framed(std::initializer_list<std::uint8_t> packet, int mode, int total_ms,
+                             int try_ms) {
+    Tx_Buffer.fill(0);
+    std::copy(packet.begin(), packet.end(), Tx_Buffer.begin());
+    return Send_Package(Tx_Buffer.data(), mode, total_ms, try_ms);
+}
+
+bool TForm_MAIN::Send_Raw(const std::vector<std::uint8_t>& bytes, int total_ms, int try_ms) {
+    Tx_Buffer.fill(0);
+    const std::size_t n = std::min(bytes.size(), Tx_Buffer.size());
+    std::copy_n(bytes.begin(), n, Tx_Buffer.begin());
+    return Send_Package_KDX3(Tx_Buffer.data(), total_ms, try_ms, 0, n);
+}
+
+bool TForm_MAIN::Send_Data_Packet(const std::uint8_t* data, int total_ms, int try_ms) {
+    return Send_Package_KDX3(data, total_ms, try_ms, 0, protocol::kPacketSize);
+}
+
+SectorRecord TForm_MAIN::Sector_Record(std::uint32_t sector) const {
+    return sector < Sector_Table.size() ? Sector_Table[sector] : SectorRecord{};
+}
+
+bool TForm_MAIN::Function_ReadSector(std::uint32_t sector, bool raw) {
+    switch (Device_Generation) {
+        case 0:
+        case 1:
+            if (sector > 0xFF) break;
+            return KDX1_2_Function_ReadSector(static_cast<std::uint8_t>(sector));
+        case 2:
+            if (sector > 0xFFFF) break;
+            return KDX3_Function_ReadSector(static_cast<std::uint16_t>(sector));
+        case 3:
+        case 4:
+            if (sector > 0xFFFF) break;
+            return KDX4_Function_ReadSector(static_cast<std::uint16_t>(sector), raw);
+        case 5:
+            return KDX6_Function_ReadSector(sector, raw);
+        default:
+            dialogs.message_box(BoxKind::Information, "Kadexa", kUnexpected, BoxButtons::Ok);
+            break;
+    }
+    // A sector number the generation cannot address reads nothing, rather than another sector.
+    Bulk_Stream.clear();
+    return false;
+}
+
+bool TForm_MAIN::Function_ProgramSector(std::uint32_t sector, bool mapping_write,
+                                        bool system_sector) {
+    switch (Device_Generation) {
+        case 0:
+        case 1:
+            return sector <= 0xFF &&
+                   KDX1_2_Function_ProgramSector(static_cast<std::uint8_t>(sector));
+        case 2:
+            return sector <= 0xFFFF &&
+                   KDX3_Function_ProgramSector(static_cast<std::uint16_t>(sector));
+        case 3:
+        case 4: {
+            if (sector > 0xFFFF) return false;
+            const auto s = static_cast<std::uint16_t>(sector);
+            const bool real =
+                CheckBox_write_to_here.checked && s != MapSector_A && s != MapSector_B;
+            const bool ok = real ? KDX4_Function_ProgramSector_for_real_address(s, system_sector)
+                                 : KDX4_Function_ProgramSector(s, mapping_write, system_sector);
+            if (ok) return true;
+            if (Edition != kEditionCustomer)
+                dialogs.message_box(BoxKind::Information, "Kadexa",
+                                    "四代卡匣紅色警戒，寫入磁區失敗，再寫一次", BoxButtons::Ok);
+            loop.pump(protocol::kGen45PacketPauseMs);
+            const bool again = KDX4_Function_ProgramSector(s, mapping_write, system_sector);
+            if (!again && Edition != kEditionCustomer)
+                dialogs.message_box(BoxKind::Information, "Kadexa",
+                                    "四代卡匣紅色警戒，寫入磁區失敗，第二次失敗", BoxButtons::Ok);
+            return again;
+        }
+        default:
+            dialogs.message_box(BoxKind::Information, "Kadexa", kUnexpected, BoxButtons::Ok);
+            return false;
+    }
+}
+
+}  // namespace kadexa

@@ -1,0 +1,121 @@
+// Generations I and II: framed sector select, then 64 KB moved raw with a (sum, xor) answer.
+#include "core/device/protocol_constants.h"
+#include "core/device/sector_frames.h"
+#include "core/files/check_values.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+std::string hex2(unsigned v) {
+    return {kHex[(v >> 4) & 15], kHex[v & 15]};
+}
+
+}  // namespace
+
+bool TForm_MAIN::KDX1_2_Select_Sector(std::uint8_t s) {
+    using namespace protocol;
+    if (!Send_Framed({0x82, kSelectSector, s}, 0, kStandardTotalMs, kStandardTryMs)) return false;
+    if (Device_Generation != 0) return true;
+    return Send_Framed({0x82, kSelectSecond, 0x00}, 0, kStandardTotalMs, kStandardTryMs);
+}
+
+bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
+    using namespace protocol;
+    const std::uint8_t zero = 0x00;
+    std::string fault = "0057";
+    files::CheckPair mine;
+    std::uint8_t card_sum = 0, card_xor = 0;
+    for (unsigned attempt = 0; attempt <= Retry_Count; ++attempt) {
+        // A select or read command left unanswered means no data will follow this attempt.
+        if (!KDX1_2_Select_Sector(s) ||
+            !Send_Framed({0x83, kRead64K, 0xFF, 0xFF}, 0, kStandardTotalMs, kStandardTryMs)) {
+            fault = "0057";
+            continue;
+        }
+        Reply_Received = false;
+        Rx_Count = static_cast<std::int32_t>(kSectorSize);
+        Receive_Mode = 0;
+        Bulk_Stream.clear();
+        Comm1_WriteCommData(&zero, 1);
+        loop.pump_until([this] { return Reply_Received; }, loop.now_ms() + kSector64KMs);
+        Receive_Mode = 1;
+        if (Bulk_Stream.size() != kSectorSize) {
+            fault = "0057";
+            Comm1_WriteCommData(&zero, 1);
+            continue;
+        }
+        mine = files::check_pair(Bulk_Stream);
+        Reply_Received = false;
+        Rx_Count = 0;
+        Comm1_WriteCommData(&zero, 1);
+        loop.pump_until([this] { return Reply_Received; }, loop.now_ms() + kPresenceTryMs);
+        if (!Reply_Received) {
+            fault = "0056";
+            continue;
+        }
+        if (Rx_Buffer[1] == kDataAnswer && Rx_Buffer[2] == mine.sum && Rx_Buffer[3] == mine.xr) {
+            StaticText_Status2.caption.clear();
+            return true;
+        }
+        fault = "0055";
+        card_sum = Rx_Buffer[2];
+        card_xor = Rx_Buffer[3];
+    }
+    Report_Fault(fault);
+    if (fault == "0055") {
+        Memo1.add("Error sector No. : " + hex2(s));
+        Memo1.add("CheckSum (File Manager): " + hex2(mine.sum) + " " + hex2(mine.xr));
+        Memo1.add("CheckSum (Cartridge)   : " + hex2(card_sum) + " " + hex2(card_xor));
+    }
+    Bulk_Stream.clear();
+    return false;
+}
+
+bool TForm_MAIN::Erase_Before_Program(std::uint32_t s) {
+    for (int i = 0; i < 3; ++i)
+        if (Erase_Flash(1, s)) return true;
+    Report_Fault("0030");
+    return false;
+}
+
+bool TForm_MAIN::KDX1_2_Function_ProgramSector(std::uint8_t s) {
+    using namespace protocol;
+    const SectorRecord rec = Sector_Record(s);
+    unsigned retries = Retry_Count;
+    for (;;) {
+        if (rec.Rewrite && !Erase_Before_Program(s)) return false;
+        if (!rec.Data) return true;
+        const sector::Bytes block =
+            (s == 1 || Source_Is_Card)
+                ? sector::block_at(Card_Image, std::uint64_t{s} * kSectorSize)
+                : sector::block_at(Load_Image, std::uint64_t{rec.Source} * kSectorSize);
+        if (!KDX1_2_Select_Sector(s) ||
+            !Send_Framed({0x83, kWrite64K, 0xFF, 0xFF}, 0, kStandardTotalMs, kStandardTryMs)) {
+            Report_Fault("0032");
+            return false;
+        }
+        for (std::uint32_t k = 0; k < kPacketsPerSector; ++k)
+            Comm1_WriteCommData(block.data() + k * kPacketSize, kPacketSize);
+        Reply_Received = false;
+        Rx_Count = 0;
+        loop.pump_until([this] { return Reply_Received; }, loop.now_ms() + kSector64KMs);
+        if (!Reply_Received) {
+            Report_Fault("0032");
+            return false;
+        }
+        if (Rx_Buffer[1] == kDataAnswer && Rx_Buffer[2] == rec.Sum && Rx_Buffer[3] == rec.Xor)
+            return true;
+        if (retries == 0) {
+            Report_Fault("0031");
+            Memo1.add("Error sector No. : " + hex2(s));
+            return false;
+        }
+        --retries;
+    }
+}
+
+}  // namespace kadexa

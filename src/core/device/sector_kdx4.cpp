@@ -1,0 +1,141 @@
+// Generations IV and V: every program of a logical sector lands on the lowest free physical
+// sector and the map follows; reads go through the map unless asked for a physical sector.
+#include <charconv>
+
+#include "core/device/protocol_constants.h"
+#include "core/device/sector_frames.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+namespace {
+
+// Clears Flag_test_busy on every way out of a program routine.
+struct BusyFlag {
+    bool& flag;
+    explicit BusyFlag(bool& f) : flag(f) { flag = true; }
+    ~BusyFlag() { flag = false; }
+};
+
+}  // namespace
+
+bool TForm_MAIN::KDX4_Function_ReadSector(std::uint16_t s, bool raw) {
+    using namespace protocol;
+    const std::uint16_t p = raw ? s : Mapping_Table[s];
+    const sector::Bytes header =
+        (!raw && s == 1) ? sector::header9(kReadSystem, p, s) : sector::header7(kReadSector, p);
+    return Read_Sector_Bulk(header, {kPull}, kMappedTotalMs, kMappedTryMs);
+}
+
+sector::Bytes TForm_MAIN::KDX4_Sector_Source(std::uint16_t s, bool mapping_write,
+                                             bool system_sector) const {
+    using namespace protocol;
+    const SectorRecord rec = Sector_Record(s);
+    if (mapping_write) {
+        const std::uint64_t half = s == MapSector_B ? kSectorSize : 0;
+        return sector::block_at(Mapping_Image, half);
+    }
+    if (system_sector || Image_Is_Plain)
+        return sector::block_at(Card_Image, std::uint64_t{s} * kSectorSize);
+    return sector::block_at(Load_Image, std::uint64_t{rec.Source} * kSectorSize);
+}
+
+bool TForm_MAIN::KDX4_Send_Sector(std::uint16_t s, std::uint16_t physical, bool system_sector,
+                                  const sector::Bytes& block, bool& packets_failed) {
+    using namespace protocol;
+    packets_failed = false;
+    const sector::Bytes header = system_sector ? sector::header9(kProgramSystem, physical, s)
+                                               : sector::header7(kProgramSector, physical);
+    if (!Send_Raw(header, kMappedTotalMs, kMappedTryMs)) {
+        if (system_sector) Memo1.add("send_write_command_no_response");
+        Report_Fault("0032");
+        return false;
+    }
+    std::uint32_t failed = 0;
+    if (Send_Sector_Packets(block, kPacketTryMs, kPacketTryMs, failed)) return true;
+    Memo1.add("send_write_pkg_no_response,pkg: " + std::to_string(failed));
+    packets_failed = true;
+    return false;
+}
+
+bool TForm_MAIN::KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write,
+                                             bool system_sector) {
+    using namespace protocol;
+    if (Flag_test_busy) {
+        dialogs.message_box(BoxKind::Information, "Kadexa",
+                            "kdx4_program_sector-- (Flag_test_busy  = TRUE)", BoxButtons::Ok);
+        return false;
+    }
+    BusyFlag busy(Flag_test_busy);
+    const SectorRecord rec = Sector_Record(s);
+    unsigned retries = Retry_Count;
+    for (;;) {
+        // The catalogue sector replaces itself every time, so its old place is always freed.
+        if (!mapping_write && (rec.Rewrite || system_sector)) {
+            if (Mapping_Table[s] <= Device_SectorCount) Sector_Used[Mapping_Table[s]] = 0;
+            Mapping_Table[s] = kUnmapped;
+        }
+        if (!mapping_write && !system_sector && !rec.Data) return true;
+        const sector::Bytes block = KDX4_Sector_Source(s, mapping_write, system_sector);
+        std::uint16_t physical = s;
+        if (!mapping_write) {
+            const auto p = sector::lowest_free(Sector_Used, Device_SectorCount);
+            if (!p) {
+                Memo1.add("No free sector left on the card: it is full.");
+                Report_Fault("0032");
+                return false;
+            }
+            physical = *p;
+            Mapping_Table[s] = physical;
+            Sector_Used[physical] = 1;
+        }
+        bool packets_failed = false;
+        if (KDX4_Send_Sector(s, physical, system_sector, block, packets_failed)) return true;
+        if (!packets_failed) return false;
+        // The half-written sector goes back to the free ones; the next try takes it again.
+        if (!mapping_write) {
+            Sector_Used[physical] = 0;
+            Mapping_Table[s] = kUnmapped;
+        }
+        loop.pump(kGen45PacketPauseMs);
+        if (retries == 0) {
+            Report_Fault("0032");
+            return false;
+        }
+        --retries;
+    }
+}
+
+bool TForm_MAIN::KDX4_Function_ProgramSector_for_real_address(std::uint16_t s, bool system_sector) {
+    using namespace protocol;
+    if (Flag_test_busy) {
+        dialogs.message_box(BoxKind::Information, "Kadexa",
+                            "kdx4_program_sector-- (Flag_test_busy  = TRUE)", BoxButtons::Ok);
+        return false;
+    }
+    BusyFlag busy(Flag_test_busy);
+    const std::string& typed = Edit_asign_sector_number.caption;
+    unsigned offset = 0;
+    const auto [end, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), offset);
+    if (ec != std::errc() || end != typed.data() + typed.size() || s + offset > 0xFFFF) {
+        Memo1.add("Write_to_here: \"" + typed + "\" is not a sector number");
+        return false;
+    }
+    const std::uint16_t physical = static_cast<std::uint16_t>(s + offset);
+    if (!system_sector && !Sector_Record(s).Data) return true;
+    const sector::Bytes block = KDX4_Sector_Source(s, false, system_sector);
+    unsigned retries = Retry_Count;
+    for (;;) {
+        bool packets_failed = false;
+        if (KDX4_Send_Sector(s, physical, system_sector, block, packets_failed)) return true;
+        if (!packets_failed) return false;
+        loop.pump(kGen45PacketPauseMs);
+        if (retries == 0) {
+            Report_Fault("0032");
+            return false;
+        }
+        --retries;
+    }
+}
+
+}  // namespace kadexa

@@ -1,0 +1,105 @@
+// Generation VI in command mode: units addressed by 32-bit numbers, length-prefixed commands,
+// the unit's data source chosen from its number, and the system space of the logo.
+#include "core/device/protocol_constants.h"
+#include "core/device/sector_frames.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+namespace {
+
+struct BusyFlag {
+    bool& flag;
+    explicit BusyFlag(bool& f) : flag(f) { flag = true; }
+    ~BusyFlag() { flag = false; }
+};
+
+const sector::Bytes kPull6{0x02, protocol::kPull, 0x00};
+
+}  // namespace
+
+bool TForm_MAIN::KDX6_Function_ReadSector(std::uint32_t unit, bool system) {
+    using namespace protocol;
+    const sector::Bytes header =
+        system ? sector::system_unit_header(unit) : sector::unit_header(kReadSector, unit);
+    return Read_Sector_Bulk(header, kPull6, kMappedTotalMs, kMappedTryMs);
+}
+
+sector::Bytes TForm_MAIN::KDX6_Unit_Source(std::uint32_t unit, std::uint32_t source) {
+    using namespace protocol;
+    const std::uint64_t at = std::uint64_t{source} * kSectorSize;
+    if (unit < KDX6_N_dirTable) return sector::block_at(Dir_Image, at);
+    if (KDX6_N_AllocationTable > 0 && KDX6_N_max >= KDX6_N_AllocationTable &&
+        unit >= KDX6_N_max - KDX6_N_AllocationTable)
+        return sector::block_at(UAT_Image, 0);
+    if (Image_From_Bundle) {
+        // Bytes the bundle file does not have read as erased flash, like an image's end.
+        sector::Bytes block(kSectorSize, 0xFF);
+        Bundle_Stream.clear();
+        Bundle_Stream.seekg(static_cast<std::streamoff>(Bundle_Offset + at));
+        Bundle_Stream.read(reinterpret_cast<char*>(block.data()),
+                           static_cast<std::streamsize>(block.size()));
+        return block;
+    }
+    if (Image_Is_Plain) return sector::block_at(Card_Image, at);
+    return sector::block_at(Load_Image, at);
+}
+
+bool TForm_MAIN::KDX6_program_sector(std::uint32_t unit, int /*mode*/, std::uint32_t source) {
+    using namespace protocol;
+    if (Flag_test_busy) {
+        dialogs.message_box(BoxKind::Information, "Kadexa",
+                            "KDX6_program_sector-- (Flag_test_busy  = TRUE)", BoxButtons::Ok);
+        return false;
+    }
+    BusyFlag busy(Flag_test_busy);
+    for (unsigned retries = Retry_Count;; --retries) {
+        const sector::Bytes block = KDX6_Unit_Source(unit, source);
+        if (Send_Raw(sector::unit_header(kProgramSector, unit), kMappedTotalMs, kMappedTryMs)) {
+            std::uint32_t failed = 0;
+            if (Send_Sector_Packets(block, kPacketTryMs, kPacketTryMs, failed)) return true;
+            Memo1.add("send_write_pkg_no_response,pkg: " + std::to_string(failed));
+            loop.pump(kGen6PacketPauseMs);
+        }
+        if (retries == 0) break;
+    }
+    Report_Fault("0032");
+    return false;
+}
+
+bool TForm_MAIN::KDX6_WriteSystemSpace(std::uint8_t area, std::uint32_t first_sector,
+                                       std::uint16_t packets) {
+    using namespace protocol;
+    if (Flag_test_busy) {
+        dialogs.message_box(BoxKind::Information, "Kadexa",
+                            "KDX6_program_sKDX6_WriteSystemSpace, (Flag_test_busy  = TRUE)",
+                            BoxButtons::Ok);
+        return false;
+    }
+    BusyFlag busy(Flag_test_busy);
+    const std::uint64_t start = std::uint64_t{first_sector} * kSectorSize;
+    for (unsigned retries = Retry_Count;; --retries) {
+        const sector::Bytes header{0x04, kWriteSystemSpace, area,
+                                   static_cast<std::uint8_t>(packets >> 8),
+                                   static_cast<std::uint8_t>(packets)};
+        if (Send_Raw(header, kMappedTotalMs, kMappedTryMs)) {
+            bool sent = true;
+            for (std::uint32_t i = 0; i < packets && sent; ++i) {
+                // Each packet is the next 4096 bytes of the image, erased flash past its end.
+                const std::uint64_t at = start + std::uint64_t{i} * kPacketSize;
+                const sector::Bytes block = sector::block_at(Card_Image, at);
+                if (!Send_Data_Packet(block.data(), kPacketTryMs, kPacketTryMs)) {
+                    Memo1.add("send_write_pkg_no_response,pkg: " + std::to_string(i));
+                    loop.pump(kGen45PacketPauseMs);
+                    sent = false;
+                }
+            }
+            if (sent) return true;
+        }
+        if (retries == 0) break;
+    }
+    Report_Fault("0032");
+    return false;
+}
+
+}  // namespace kadexa

@@ -1,0 +1,339 @@
+// Detection on in-process ports: identification of every generation, the port order, the
+// faults of unknown cards, the presence check and the device notices.
+#include <gtest/gtest.h>
+
+#include "device_fixture.h"
+
+namespace kadexa {
+namespace {
+
+using test::Bytes;
+using test::DeviceFixture;
+
+Bytes framed(Bytes payload_with_length) {
+    std::uint8_t sum = 0;
+    for (auto b : payload_with_length) sum = static_cast<std::uint8_t>(sum + b);
+    payload_with_length.push_back(sum);
+    return payload_with_length;
+}
+
+// Generation I: length 9, 0xC0 and the eight ID bytes, no type byte.
+Bytes gen1_answer() {
+    return framed({0x89, 0xC0, 0, 0, 0, 1, 0, 1, 0x2C, 0x5A});
+}
+
+TEST(Detect, IdentifiesEveryGenerationAndReopensAtItsLineSettings) {
+    struct Case {
+        int sim_generation;
+        std::optional<std::uint8_t> type;
+        std::optional<std::uint32_t> units;
+        std::uint8_t code;
+        std::uint32_t sectors;
+        int baud;
+        Parity parity;
+        std::uint16_t map_a, map_b;
+        const char* hardware;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1,
+         {},
+         {},
+         0,
+         128,
+         115200,
+         Parity::None,
+         0,
+         0,
+         "Hardware: Kadexa I",
+         "the 11-byte answer of generation I"},
+        {2,
+         0x81,
+         {},
+         1,
+         256,
+         230400,
+         Parity::Mark,
+         0,
+         0,
+         "Hardware: Kadexa II",
+         "generation II at mark parity"},
+        {3, {}, {}, 2, 1024, 230400, Parity::None, 0, 0, "Hardware: Kadexa III", "generation III"},
+        {4,
+         0x8B,
+         {},
+         3,
+         59999,
+         230400,
+         Parity::None,
+         60000,
+         60001,
+         "Hardware: Kadexa IV",
+         "type 0x8B like 0x8A"},
+        {5,
+         {},
+         8000,
+         4,
+         7968,
+         230400,
+         Parity::None,
+         7998,
+         7999,
+         "Hardware: Kadexa V",
+         "generation V of 0x1F40 units"},
+        {6,
+         {},
+         60000,
+         5,
+         65536,
+         230400,
+         Parity::None,
+         59998,
+         59999,
+         "Hardware: Kadexa VI",
+         "generation VI with V >= 60000 ends in command mode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeviceFixture f;
+        sim::Config config;
+        config.type = c.type;
+        config.units = c.units;
+        auto& card = f.card("COM3", c.sim_generation, config);
+        auto& form = f.detected("COM3");
+        ASSERT_TRUE(form.Device_Connected);
+        EXPECT_TRUE(form.Detect_Done);
+        EXPECT_FALSE(form.Operation_Busy);
+        EXPECT_TRUE(form.Main_Window.enabled);
+        EXPECT_EQ(form.Device_Generation, c.code);
+        EXPECT_EQ(form.Device_SectorCount, c.sectors);
+        EXPECT_EQ(form.MapSector_A, c.map_a);
+        EXPECT_EQ(form.MapSector_B, c.map_b);
+        EXPECT_EQ(f.port.settings().baud, c.baud);
+        EXPECT_EQ(f.port.settings().parity, c.parity);
+        EXPECT_EQ(f.port.settings().stop_bits, 2);
+        EXPECT_TRUE(f.memo1_has(c.hardware));
+        EXPECT_EQ(form.Sector_Table.size(), c.sectors);
+        EXPECT_EQ(form.StaticText_Status1.caption, "Device EXIST");
+        if (c.code == 5) {
+            EXPECT_TRUE(card.cartridge().command_mode());
+        }
+    }
+}
+
+TEST(Detect, GenerationFiveTablePairsFromItsSize) {
+    DeviceFixture f;
+    sim::Config config;
+    config.units = 0x1F40;
+    f.card("COM3", 5, config);
+    auto& form = f.detected("COM3");
+    EXPECT_EQ(form.MapFirst_A, 7992);
+    EXPECT_EQ(form.MapFirst_B, 7993);
+    EXPECT_EQ(form.MapLast_A, 7998);
+    EXPECT_EQ(form.SystemFileName, "SYSTEM");
+}
+
+TEST(Detect, GenerationThreeSerialShownWithItsRrLabel) {
+    DeviceFixture f;
+    sim::Config config;
+    config.serial = {0x00, 0x01, 0x51, 0x00};
+    config.aux = {0x00, 0x00, 0x00, 0x07};
+    f.card("COM3", 3, config);
+    auto& form = f.detected("COM3");
+    EXPECT_EQ(form.Device_SN_Text, "00 01 51 00");
+    EXPECT_EQ(form.Device_SN_Hex, "00015100");
+    EXPECT_EQ(form.StaticText_ID.caption, "RR 00 01 00");
+    EXPECT_EQ(form.StaticText_CUST_ID.caption, "RR 00 01 00");
+    EXPECT_EQ(form.StaticText_Cus_id2.caption, "RR 00 01 00");
+    EXPECT_EQ(form.StaticText_AuxNo.caption, "00 00 00 07");
+    EXPECT_EQ(form.SystemFileName, "OBDII");
+}
+
+TEST(Detect, ProbesTheLastListedPortFirst) {
+    DeviceFixture f;
+    auto& empty = f.silent("COM2");
+    auto& card = f.card("COM1", 3);
+    auto& form = f.detected("COM1:COM2");
+    ASSERT_TRUE(form.Device_Connected);
+    ASSERT_EQ(empty.writes.size(), 1u);
+    EXPECT_EQ(empty.writes[0].bytes, Bytes{0x80});
+    EXPECT_EQ(empty.settings_seen.at(0).baud, 9600);
+    EXPECT_EQ(empty.settings_seen.at(0).parity, Parity::Mark);
+    EXPECT_EQ(empty.settings_seen.at(0).stop_bits, 1);
+    EXPECT_EQ(f.port.name(), "COM1");
+    EXPECT_TRUE(card.cartridge().identified());
+    EXPECT_EQ(form.Comm1_Port_Name, "COM1");
+}
+
+TEST(Detect, NoCartridgeLeavesTheNotConnectedState) {
+    DeviceFixture f;
+    f.silent("COM1");
+    auto& form = f.detected("COM1:COM9");  // COM9 does not exist: skipped quietly
+    EXPECT_FALSE(form.Device_Connected);
+    EXPECT_TRUE(form.Detect_Done);
+    EXPECT_EQ(form.StaticText_Status1.caption, "Device not EXIST");
+    EXPECT_EQ(form.StaticText_Status1.font_colour, kRed);
+    EXPECT_FALSE(form.Button_Erase.enabled);
+    EXPECT_TRUE(form.Panel_STEP1.visible);
+    EXPECT_FALSE(form.Panel_STEP2.visible);
+    EXPECT_TRUE(form.Blank_Sector.empty());
+    EXPECT_EQ(form.StaticText_PROG_Size.caption, "00000000");
+    EXPECT_TRUE(f.dialogs.boxes.empty()) << "no box when nothing answers";
+    EXPECT_FALSE(f.port.is_open());
+}
+
+TEST(Detect, ConnectedStateEnablesTheFileManager) {
+    DeviceFixture f;
+    f.card("COM1", 3);
+    auto& form = f.detected("COM1");
+    for (const Control* b : {&form.Button_LoadFile, &form.Button_Erase, &form.Button_Read,
+                             &form.Button_QC, &form.Button_QC_Blank, &form.Button_QC_Loop})
+        EXPECT_TRUE(b->enabled);
+    EXPECT_FALSE(form.Button1.enabled);
+    EXPECT_TRUE(form.UpDown_ReadStartAddr.enabled);
+    EXPECT_EQ(form.UpDown_ReadStopAddr.max, 1023);
+    EXPECT_TRUE(form.Panel_STEP2.visible);
+    EXPECT_EQ(form.Panel_STEP2.colour, kSilver);
+    EXPECT_FALSE(form.Panel_STEP1.visible);
+    EXPECT_EQ(form.Blank_Sector, Bytes(65536, 0xFF));
+    EXPECT_EQ(form.Zero_Sector, Bytes(65536, 0x00));
+}
+
+TEST(Detect, LargeCardsCapTheAddressUpDowns) {
+    DeviceFixture f;
+    f.card("COM1", 4, [] {
+        sim::Config c;
+        c.type = 0x8A;
+        return c;
+    }());
+    auto& form = f.detected("COM1");
+    EXPECT_EQ(form.UpDown_ReadStartAddr.max, 32766);
+}
+
+TEST(Detect, WithTheFilterTickedAFullDetectionLogsNoTraffic) {
+    DeviceFixture f;
+    f.card("COM1", 3);
+    auto& form = f.window("COM1");
+    form.CheckBox_Debug_fillter.checked = true;
+    form.Function_Detect();
+    ASSERT_TRUE(form.Device_Connected);
+    EXPECT_TRUE(form.Memo2.lines.empty());
+}
+
+TEST(Detect, UnknownAndUnconfiguredTypesAreFaultsWithTheirBoxes) {
+    struct Case {
+        std::uint8_t type;
+        const char* fault;
+        const char* box;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x86, "Fault code:0001", "Please update new installation software!!", "unknown type"},
+        {0x00, "Fault code:0003", "Program error, please contact franchisee! Fault code:0003",
+         "not configured"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeviceFixture f;
+        auto& peer = f.silent("COM1");
+        peer.replies.push_back(
+            test::ScriptedPeer::once(framed({0x8A, 0xC0, 0, 0, 0, 1, 0, 1, 0x2C, 0x5A, c.type})));
+        auto& form = f.detected("COM1");
+        EXPECT_FALSE(form.Device_Connected);
+        EXPECT_EQ(form.StaticText_Status2.caption, c.fault);
+        EXPECT_TRUE(f.memo1_has(c.fault));
+        ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(f.dialogs.boxes[0].kind, BoxKind::Warning);
+        EXPECT_EQ(f.dialogs.boxes[0].text, c.box);
+        EXPECT_FALSE(f.port.is_open()) << "the port stays closed";
+        EXPECT_EQ(peer.settings_seen.size(), 1u) << "never reopened at a generation's settings";
+    }
+}
+
+TEST(Detect, FailedPresenceCheckDisconnectsWithoutProbingAndTheNextNoticeProbes) {
+    DeviceFixture f;
+    auto& card = f.silent("COM1");
+    card.replies.push_back(test::ScriptedPeer::once(gen1_answer()));
+    auto& other = f.silent("COM2");
+    auto& form = f.detected("COM2:COM1");
+    ASSERT_TRUE(form.Device_Connected);
+    EXPECT_EQ(form.Device_Generation, 0);
+    const std::size_t probes = other.writes.size();
+    card.plugged = false;
+
+    form.Function_Detect();
+    EXPECT_FALSE(form.Device_Connected);
+    EXPECT_EQ(other.writes.size(), probes) << "no port was probed";
+    EXPECT_FALSE(f.port.is_open());
+    EXPECT_EQ(f.sent("81 90 "), 1u) << "generation I gets the leave command";
+    EXPECT_EQ(form.StaticText_Status1.caption, "Device not EXIST");
+    EXPECT_TRUE(form.Main_Window.enabled);
+
+    form.WinCallBackOBJ1OsCallBack({kDeviceChangeMessage, kDeviceArrival, 0, 0});
+    f.loop.pump(1500);
+    EXPECT_GT(other.writes.size(), probes) << "the next notice probes again";
+}
+
+TEST(Detect, PresenceCheckKeepsAConnectedCartridge) {
+    DeviceFixture f;
+    f.card("COM1", 3);
+    auto& form = f.detected("COM1");
+    form.StaticText_Status2.caption = "stale";
+    EXPECT_TRUE(form.Function_Detect());
+    EXPECT_EQ(form.StaticText_Status1.caption, "Device EXIST");
+    EXPECT_EQ(form.StaticText_Device_1.font_colour, kBlue);
+    EXPECT_TRUE(form.StaticText_Status2.caption.empty());
+    EXPECT_EQ(f.sent("81 70 F1 "), 1u);
+}
+
+TEST(DeviceNotice, ArmsDetectionOrDefersItDuringAnOperation) {
+    struct Case {
+        std::uintptr_t wparam;
+        bool busy;
+        bool connected;
+        bool armed;
+        int interval;
+        bool deferred;
+        const char* why;
+    };
+    const Case cases[] = {
+        {kDeviceArrival, false, false, true, 1000, false, "arrival, nothing connected"},
+        {kDeviceRemoveComplete, false, true, true, 100, false, "removal of a connected card"},
+        {kDevNodesChanged, false, false, true, 1000, false, "nodes changed"},
+        {kDeviceArrival, true, false, true, 100, true, "during an operation: deferred"},
+        {0x0018, false, false, false, 1000, false, "another device-change kind"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeviceFixture f;
+        auto& form = f.window("");
+        form.Operation_Busy = c.busy;
+        form.Device_Connected = c.connected;
+        form.WinCallBackOBJ1OsCallBack({kDeviceChangeMessage, c.wparam, 0, 0});
+        EXPECT_EQ(form.Timer1.enabled(), c.armed);
+        EXPECT_EQ(form.Timer1.interval(), c.interval);
+        EXPECT_EQ(form.Device_Change_Deferred, c.deferred);
+    }
+    DeviceFixture f;
+    auto& form = f.window("");
+    form.WinCallBackOBJ1OsCallBack({536, kDeviceArrival, 0, 0});
+    EXPECT_FALSE(form.Timer1.enabled()) << "other window messages are ignored";
+}
+
+TEST(DeviceNotice, DuringAnOperationDetectionWaitsForALaterTick) {
+    DeviceFixture f;
+    f.card("COM1", 3);
+    auto& form = f.window("COM1");
+    form.Operation_Busy = true;
+    form.WinCallBackOBJ1OsCallBack({kDeviceChangeMessage, kDeviceArrival, 0, 0});
+    f.loop.pump(500);
+    EXPECT_FALSE(form.Device_Connected) << "no detection while the operation runs";
+    EXPECT_FALSE(form.Timer1.enabled());
+    form.Operation_Busy = false;
+    form.WinCallBackOBJ1OsCallBack({kDeviceChangeMessage, kDeviceArrival, 0, 0});
+    f.loop.pump(3000);
+    EXPECT_TRUE(form.Device_Connected);
+}
+
+}  // namespace
+}  // namespace kadexa

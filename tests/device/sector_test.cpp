@@ -1,0 +1,329 @@
+// Sector commands against simulated cartridges: what reaches the flash, from which image,
+// the mapping of generations IV-V, the pair erase and the erase rules of I and II.
+#include <gtest/gtest.h>
+
+#include "core/files/check_values.h"
+#include "device_fixture.h"
+
+namespace kadexa {
+namespace {
+
+using test::Bytes;
+using test::DeviceFixture;
+
+Bytes pattern(std::uint8_t seed, std::size_t n = 65536) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7 + i / 251);
+    return b;
+}
+
+SectorRecord record_for(const Bytes& data, std::uint16_t source = 0, bool rewrite = true) {
+    const auto pair = files::check_pair(data);
+    return SectorRecord{1, static_cast<std::uint8_t>(rewrite), pair.sum, pair.xr, source};
+}
+
+void put(Bytes& image, std::size_t sector, const Bytes& data) {
+    if (image.size() < (sector + 1) * 65536) image.resize((sector + 1) * 65536, 0xFF);
+    std::copy(data.begin(), data.end(),
+              image.begin() + static_cast<std::ptrdiff_t>(sector * 65536));
+}
+
+TEST(ProgramSector, EveryGenerationWritesItsSourceAndReadsItBackExactly) {
+    for (int gen : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE("generation " + std::to_string(gen));
+        DeviceFixture f;
+        auto& card = f.card("COM1", gen);
+        auto& form = f.detected("COM1");
+        ASSERT_TRUE(form.Device_Connected);
+        const Bytes data = pattern(static_cast<std::uint8_t>(gen));
+        put(form.Load_Image, 2, data);
+        form.Sector_Table[9] = record_for(data, 2);
+        ASSERT_TRUE(form.Function_ProgramSector(9, false, false));
+        ASSERT_TRUE(form.Function_ReadSector(9, false));
+        EXPECT_EQ(form.Bulk_Stream, data);
+        EXPECT_EQ(form.Receive_Mode, 1);
+        EXPECT_FALSE(form.Flag_test_busy);
+        if (gen <= 3) {
+            EXPECT_EQ(card.cartridge().flash().read_block(9), data);
+        }
+    }
+}
+
+TEST(ProgramSector, GenerationSixUnitsComeFromTheirImages) {
+    DeviceFixture f;
+    auto& card = f.card("COM1", 6);
+    auto& form = f.detected("COM1");
+    ASSERT_EQ(form.Device_Generation, 5);
+    const Bytes dir = pattern(1), uat = pattern(2), file = pattern(3);
+    put(form.Dir_Image, 3, dir);
+    form.UAT_Image = uat;
+    put(form.Load_Image, 4, file);
+    ASSERT_GT(form.KDX6_N_dirTable, 3u);
+    const std::uint32_t uat_unit = form.KDX6_N_max - 1;
+    const std::uint32_t file_unit = form.KDX6_N_dirTable + 10;
+    ASSERT_TRUE(form.KDX6_program_sector(3, 0, 3));
+    ASSERT_TRUE(form.KDX6_program_sector(uat_unit, 2, 0));
+    ASSERT_TRUE(form.KDX6_program_sector(file_unit, 1, 4));
+    EXPECT_EQ(card.cartridge().flash().read_block(3), dir);
+    EXPECT_EQ(card.cartridge().flash().read_block(uat_unit), uat);
+    EXPECT_EQ(card.cartridge().flash().read_block(file_unit), file);
+    ASSERT_TRUE(form.Function_ReadSector(file_unit, false));
+    EXPECT_EQ(form.Bulk_Stream, file);
+    EXPECT_EQ(f.sent("09 A0 "), 3u);
+}
+
+TEST(ProgramSector, GenerationThreeSectorOneUsesTheSystemCommandAndTheCardImage) {
+    DeviceFixture f;
+    auto& card = f.card("COM1", 3);
+    auto& form = f.detected("COM1");
+    const Bytes fat = pattern(9), other = pattern(10);
+    put(form.Card_Image, 1, fat);
+    put(form.Load_Image, 0, other);
+    form.Sector_Table[1] = record_for(fat, 0, false);
+    ASSERT_TRUE(form.Function_ProgramSector(1, false, true));
+    EXPECT_EQ(f.sent("A7 00 01 00 00 00 10 "), 1u);
+    EXPECT_EQ(f.sent("A0 00 01 "), 0u);
+    EXPECT_EQ(card.cartridge().flash().read_block(1), fat);
+}
+
+TEST(ProgramSector, MappedCardsReuseTheLowestFreePhysicalSector) {
+    DeviceFixture f;
+    auto& card = f.card("COM1", 5);
+    auto& form = f.detected("COM1");
+    for (int p = 0; p < 3; ++p) form.Sector_Used[p] = 1;
+    const Bytes first = pattern(1), second = pattern(2);
+    put(form.Load_Image, 0, first);
+    put(form.Load_Image, 1, second);
+
+    form.Sector_Table[5] = record_for(first, 0);
+    ASSERT_TRUE(form.Function_ProgramSector(5, false, false));
+    EXPECT_EQ(form.Mapping_Table[5], 3);
+    EXPECT_EQ(form.Sector_Used[3], 1);
+
+    form.Sector_Table[5] = record_for(second, 1);
+    ASSERT_TRUE(form.Function_ProgramSector(5, false, false));
+    EXPECT_EQ(form.Mapping_Table[5], 3) << "the sector freed by the rewrite is taken again";
+    EXPECT_EQ(form.Sector_Used[4], 0);
+    EXPECT_EQ(card.cartridge().flash().read_block(3), second);
+
+    ASSERT_TRUE(form.Function_ReadSector(5, false));
+    EXPECT_EQ(form.Bulk_Stream, second) << "logical 5 through the map";
+    ASSERT_TRUE(form.Function_ReadSector(3, true));
+    EXPECT_EQ(form.Bulk_Stream, second) << "physical 3, raw";
+    ASSERT_TRUE(form.Function_ReadSector(5, true));
+    EXPECT_EQ(form.Bulk_Stream, Bytes(65536, 0xFF)) << "raw 5 bypasses the map";
+}
+
+TEST(ProgramSector, MappedCardsSkipBlankSectorsAndWriteTheTablePairInPlace) {
+    DeviceFixture f;
+    auto& card = f.card("COM1", 4);
+    auto& form = f.detected("COM1");
+    form.Sector_Table[7] = SectorRecord{0, 1, 0, 0, 0};
+    form.Mapping_Table[7] = 40;
+    form.Sector_Used[40] = 1;
+    ASSERT_TRUE(form.Function_ProgramSector(7, false, false));
+    EXPECT_EQ(form.Mapping_Table[7], kUnmapped) << "an all-0xFF sector stays unmapped";
+    EXPECT_EQ(form.Sector_Used[40], 0);
+
+    const Bytes a = pattern(5), b = pattern(6);
+    form.Mapping_Image = a;
+    form.Mapping_Image.insert(form.Mapping_Image.end(), b.begin(), b.end());
+    ASSERT_TRUE(form.Function_ProgramSector(form.MapSector_B, true, false));
+    EXPECT_EQ(card.cartridge().flash().read_block(form.MapSector_B), b);
+    EXPECT_EQ(form.Mapping_Table[form.MapSector_B], kUnmapped);
+}
+
+TEST(ProgramSector, MappedCardWithNoFreeSectorFailsAtOnce) {
+    DeviceFixture f;
+    f.card("COM1", 5);
+    auto& form = f.detected("COM1");
+    std::fill(form.Sector_Used.begin(), form.Sector_Used.begin() + form.Device_SectorCount + 1, 1);
+    const Bytes data = pattern(1);
+    put(form.Load_Image, 0, data);
+    form.Sector_Table[5] = record_for(data, 0, false);
+    const auto start = f.clock.now_ms();
+    EXPECT_FALSE(form.KDX4_Function_ProgramSector(5, false, false));
+    EXPECT_EQ(f.clock.now_ms(), start) << "nothing sent, no wait";
+    EXPECT_EQ(form.StaticText_Status2.caption, "Fault code:0032");
+    EXPECT_TRUE(f.memo1_has("No free sector left on the card: it is full."));
+    EXPECT_EQ(form.Mapping_Table[5], kUnmapped);
+}
+
+TEST(ProgramSector, ASecondProgramWhileOneRunsIsRefused) {
+    DeviceFixture f;
+    f.card("COM1", 5);
+    auto& form = f.detected("COM1");
+    form.Flag_test_busy = true;
+    EXPECT_FALSE(form.KDX4_Function_ProgramSector(5, false, false));
+    EXPECT_FALSE(form.KDX6_program_sector(5, 1, 0));
+    ASSERT_EQ(f.dialogs.boxes.size(), 2u);
+    EXPECT_EQ(f.dialogs.boxes[0].text, "kdx4_program_sector-- (Flag_test_busy  = TRUE)");
+    EXPECT_EQ(f.dialogs.boxes[1].text, "KDX6_program_sector-- (Flag_test_busy  = TRUE)");
+    EXPECT_TRUE(form.Flag_test_busy) << "the running program still owns the flag";
+}
+
+TEST(ProgramSector, UnplugMidProgramEndsWith0032AndTheNextNoticeClosesThePort) {
+    for (int gen : {3, 5}) {
+        SCOPED_TRACE("generation " + std::to_string(gen));
+        DeviceFixture f;
+        sim::Config config;
+        config.faults.unplug_after = 6;  // the identify, the header and a few packets
+        f.card("COM1", gen, config);
+        auto& form = f.detected("COM1");
+        ASSERT_TRUE(form.Device_Connected);
+        const Bytes data = pattern(1);
+        put(form.Load_Image, 0, data);
+        form.Sector_Table[4] = record_for(data, 0, false);
+        const auto start = f.clock.now_ms();
+        EXPECT_FALSE(form.Function_ProgramSector(4, false, false));
+        EXPECT_LT(f.clock.now_ms() - start, 120000u) << "bounded in virtual time";
+        EXPECT_EQ(form.StaticText_Status2.caption, "Fault code:0032");
+        EXPECT_FALSE(form.Flag_test_busy);
+
+        form.WinCallBackOBJ1OsCallBack({kDeviceChangeMessage, kDeviceRemoveComplete, 0, 0});
+        f.loop.pump(2000);
+        EXPECT_FALSE(form.Device_Connected);
+        EXPECT_FALSE(f.port.is_open());
+        EXPECT_FALSE(form.Button_Erase.enabled);
+    }
+}
+
+TEST(ReadSector, ShortReadsFailWith0056AndEmptyTheStream) {
+    DeviceFixture f;
+    sim::Config config;
+    config.faults.unplug_after = 3;
+    f.card("COM1", 3, config);
+    auto& form = f.detected("COM1");
+    EXPECT_FALSE(form.Function_ReadSector(2, false));
+    EXPECT_TRUE(form.Bulk_Stream.empty());
+    EXPECT_EQ(form.Receive_Mode, 1);
+}
+
+TEST(ReadSector, GenerationOneChecksumMismatchReportsBothSums) {
+    DeviceFixture f;
+    sim::Config config;
+    config.faults.bad_sums = 1;
+    f.make({.Edition = 3});  // a single attempt
+    f.form.reset();
+    auto& card = f.card("COM1", 1, config);
+    auto& form = f.detected("COM1", {.Edition = 3});
+    card.cartridge().flash().replace(2, 0, pattern(4));
+    EXPECT_FALSE(form.Function_ReadSector(2, false));
+    EXPECT_EQ(form.StaticText_Status2.caption, "Fault code:0055");
+    EXPECT_TRUE(f.memo1_has("Error sector No. : 02"));
+    const auto pair = files::check_pair(pattern(4));
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const auto h = [](std::uint8_t v) { return std::string{hex[v >> 4], hex[v & 15]}; };
+    EXPECT_TRUE(f.memo1_has("CheckSum (File Manager): " + h(pair.sum) + " " + h(pair.xr)));
+    EXPECT_TRUE(form.Bulk_Stream.empty());
+}
+
+TEST(EraseFlash, PairEraseSparesOrRestoresThePartner) {
+    DeviceFixture f;
+    auto& card = f.card("COM1", 3);
+    auto& form = f.detected("COM1");
+    auto& flash = card.cartridge().flash();
+    flash.program_and(6, 0, pattern(1));
+    flash.program_and(7, 0, pattern(2));
+
+    form.Sector_Table[6].Rewrite = 1;
+    form.Memo2.clear();
+    EXPECT_TRUE(form.Erase_Flash(1, 7));
+    EXPECT_TRUE(form.Memo2.lines.empty()) << "7 was erased together with its flagged partner 6";
+
+    form.Sector_Table[6].Rewrite = 0;
+    ASSERT_TRUE(form.Erase_Flash(1, 6));
+    EXPECT_EQ(flash.read_block(6), Bytes(65536, 0xFF));
+    EXPECT_EQ(flash.read_block(7), pattern(2)) << "the partner was read, erased and written back";
+    EXPECT_EQ(f.sent("A2 00 06 "), 1u);
+    EXPECT_EQ(form.Partner_Save, pattern(2));
+}
+
+TEST(EraseFlash, PartnerThatCannotBeReadKeepsThePairUnerased) {
+    DeviceFixture f;
+    sim::Config config;
+    config.faults.unplug_after = 2;
+    auto& card = f.card("COM1", 3, config);
+    auto& form = f.detected("COM1");
+    card.cartridge().flash().program_and(7, 0, pattern(2));
+    EXPECT_FALSE(form.Erase_Flash(1, 6));
+    EXPECT_EQ(f.sent("A2 00 06 "), 0u);
+    EXPECT_EQ(card.cartridge().flash().read_block(7), pattern(2));
+}
+
+TEST(EraseFlash, GenerationTwoEightKilobyteBlockSectorErasesEachBlock) {
+    DeviceFixture f;
+    auto& card = f.card("COM1", 2, [] {
+        sim::Config c;
+        c.type = 0x81;
+        return c;
+    }());
+    auto& form = f.detected("COM1");
+    card.cartridge().flash().program_and(0x80, 0, pattern(3));
+    form.Memo2.clear();
+    ASSERT_TRUE(form.Erase_Flash(1, 0x80));
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        static constexpr char hex[] = "0123456789ABCDEF";
+        const std::string low{hex[(i * 32) >> 4], hex[(i * 32) & 15]};
+        EXPECT_GE(f.sent("82 02 " + low + " "), 1u);
+    }
+    // A busy answer makes the long exchange send its command again, so count at least.
+    EXPECT_GE(f.sent("82 04 30 "), 8u);
+    EXPECT_GE(f.sent("82 01 80 "), 8u) << "the unlock list before every block";
+    EXPECT_EQ(card.cartridge().flash().read_block(0x80), Bytes(65536, 0xFF));
+}
+
+TEST(EraseFlash, ChipEraseFasterThanStandardFailsWith0090) {
+    DeviceFixture f;
+    sim::Config config;
+    config.faults.fast_erase = true;
+    f.card("COM1", 1, config);
+    auto& form = f.detected("COM1");
+    EXPECT_FALSE(form.Erase_Flash(0, form.Device_FirstChip));
+    EXPECT_TRUE(f.memo1_has("Standard time is 33600 ms"));
+    EXPECT_TRUE(f.memo1_has("Fault code:0090"));
+    bool timed = false;
+    for (const auto& l : form.Memo1.lines) timed |= l.rfind("Chip 0: ", 0) == 0;
+    EXPECT_TRUE(timed);
+}
+
+TEST(AllErase, ErasesEveryChipAndReportsTheResult) {
+    struct Case {
+        int gen;
+        std::optional<std::uint8_t> type;
+        bool ok;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1, {}, true, "generation I: two chips"},
+        {2, 0x81, true, "generation II on two chips"},
+        {3, {}, true, "generation III: the whole flash"},
+        {5, {}, true, "generation V"},
+        {6, {}, false, "generation VI has no erase"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeviceFixture f;
+        sim::Config config;
+        config.type = c.type;
+        auto& card = f.card("COM1", c.gen, config);
+        auto& form = f.detected("COM1");
+        if (c.gen <= 3) card.cartridge().flash().program_and(3, 0, pattern(1));
+        form.Button_EraseClick();
+        EXPECT_EQ(form.StaticText_Status1.caption, c.ok ? "Erase OK!" : "Erase Fail!");
+        EXPECT_TRUE(f.memo1_has("Erasing....."));
+        EXPECT_EQ(form.ProgressBar1.position, form.ProgressBar1.max);
+        EXPECT_FALSE(form.StaticText_EraseTime.caption.empty());
+        EXPECT_FALSE(form.Operation_Busy);
+        EXPECT_TRUE(form.Main_Window.enabled);
+        EXPECT_EQ(f.dialogs.beeps, c.ok ? 1 : 3);
+        EXPECT_EQ(form.Memo1.font_colour, c.ok ? kBlack : kRed);
+        if (c.ok && c.gen <= 3) {
+            EXPECT_EQ(card.cartridge().flash().read_block(3), Bytes(65536, 0xFF));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kadexa
