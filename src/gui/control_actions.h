@@ -1,0 +1,26 @@
+// What a person's action on a control runs in TForm_MAIN: one row per control and event.
+// Later subsystems add their handlers as rows of the table in control_actions.cpp.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "core/tform_main.h"
+#include "gui/control_view.h"
+
+namespace kadexa::gui {
+
+using Handler = void (TForm_MAIN::*)();
+
+struct ControlAction {
+    std::string_view control;
+    UserEvent event;
+    Handler handler;
+};
+
+std::span<const ControlAction> control_actions();
+
+// The handler of a control's event; null when the event only updates the model.
+Handler find_action(std::string_view control, UserEvent event);
+
+}  // namespace kadexa::gui

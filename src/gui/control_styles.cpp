@@ -1,0 +1,40 @@
+// Style rows: the step headings, the status line, the list titles and the traffic log.
+#include "gui/control_styles.h"
+
+#include <array>
+
+namespace kadexa::gui {
+
+namespace {
+
+constexpr int kStepTitleWidth = 140;
+constexpr int kStepBarWidth = 220;
+
+constexpr std::array kStyles = {
+    ControlStyle{"Label_STEP1", true, 3, false, kStepTitleWidth},
+    ControlStyle{"Label_STEP2", true, 3, false, kStepTitleWidth},
+    ControlStyle{"Label_STEP3", true, 3, false, kStepTitleWidth},
+    ControlStyle{"Label_STEP4", true, 3, false, kStepTitleWidth},
+    ControlStyle{"StaticText_STEP1", true},
+    ControlStyle{"StaticText_STEP2", true},
+    ControlStyle{"StaticText_STEP3", true},
+    ControlStyle{"StaticText_STEP4", true},
+    ControlStyle{"ProgressBar2", false, 0, false, kStepBarWidth},
+    ControlStyle{"ProgressBar3", false, 0, false, kStepBarWidth},
+    ControlStyle{"ProgressBar_PROG", false, 0, false, kStepBarWidth},
+    ControlStyle{"ProgressBar_CHECK", false, 0, false, kStepBarWidth},
+    ControlStyle{"StaticText_Status1", true, 1},
+    ControlStyle{"Label_OUT", true},
+    ControlStyle{"Label_IN", true},
+    ControlStyle{"Memo2", false, 0, true},
+};
+
+}  // namespace
+
+ControlStyle style_for(std::string_view name) {
+    for (const ControlStyle& s : kStyles)
+        if (s.name == name) return s;
+    return ControlStyle{name};
+}
+
+}  // namespace kadexa::gui

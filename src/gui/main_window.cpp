@@ -1,0 +1,128 @@
+// Building the widget tree from the control list, refreshing it, and handing actions back.
+#include "gui/main_window.h"
+
+#include <QCloseEvent>
+#include <map>
+#include <string>
+
+#include "gui/container_views.h"
+#include "gui/control_actions.h"
+#include "gui/placed_layout.h"
+#include "gui/qt_text.h"
+#include "gui/view_factory.h"
+#include "gui/wait_window.h"
+
+namespace kadexa::gui {
+
+KadexaWindow::KadexaWindow(TForm_MAIN& form) : form_(form) {
+    setObjectName(QStringLiteral("Main_Window"));
+    auto* central = new QWidget;
+    setCentralWidget(central);
+    root_ = std::make_unique<PlacedChildren>(central);
+    root_->layout().setContentsMargins(0, 0, 0, 0);  // the page control fills the window
+    build();
+    wait_ = std::make_unique<WaitWindow>(form_.Form_Wait, this);
+    refresh();
+}
+
+KadexaWindow::~KadexaWindow() {
+    // Tearing the widgets down must not come back as user actions on a half-gone window.
+    for (const auto& v : views_)
+        if (v->widget()) v->widget()->blockSignals(true);
+    wait_.reset();
+    delete takeCentralWidget();
+}
+
+void KadexaWindow::build() {
+    struct Entry {
+        ControlView* view;
+        std::string parent;
+    };
+    std::vector<Entry> entries;
+    std::map<std::string, ControlView*, std::less<>> by_name;
+    form_.for_each_control(
+        [&](const char* name, ControlKind kind, const char* parent, Control& control) {
+            auto view = make_view(name, kind, control);
+            if (view->widget()) view->widget()->setObjectName(QString::fromUtf8(name));
+            view->on_user_action([this](ControlView& v, UserEvent e) { dispatch(v, e); });
+            if (auto* pc = dynamic_cast<PageControlView*>(view.get())) page_controls_.push_back(pc);
+            by_name[name] = view.get();
+            entries.push_back({view.get(), parent});
+            views_.push_back(std::move(view));
+        });
+    // Attached in list order once all exist, so a child may be listed before its parent.
+    for (const Entry& e : entries) {
+        const auto found = by_name.find(e.parent);
+        ChildLayout* host = found != by_name.end() && found->second->children()
+                                ? found->second->children()
+                                : root_.get();
+        e.view->set_placement(host);
+        host->add(*e.view);
+    }
+    for (const auto& v : views_)
+        if (ChildLayout* c = v->children()) c->finish();
+}
+
+QWidget* KadexaWindow::widget_for(std::string_view control) const {
+    for (const auto& v : views_)
+        if (v->name() == control) return v->widget();
+    return nullptr;
+}
+
+void KadexaWindow::refresh() {
+    if (refreshing_) return;
+    refreshing_ = true;
+    for (const auto& v : views_) v->refresh();
+    show_form(first_);
+    wait_->refresh();
+    first_ = false;
+    refreshing_ = false;
+}
+
+void KadexaWindow::dispatch(ControlView& view, UserEvent event) {
+    if (Handler h = find_action(view.name(), event)) (form_.*h)();
+    refresh();
+}
+
+void KadexaWindow::show_form(bool first) {
+    const Form& f = form_.Main_Window;
+    if (first || f.caption != shown_.caption) setWindowTitle(to_qt(f.caption));
+    const bool resized = first || f.width != shown_.width || f.height != shown_.height ||
+                         f.sizeable != shown_.sizeable;
+    if (resized) {
+        QSize want(f.width > 0 ? f.width : sizeHint().width(),
+                   f.height > 0 ? f.height : sizeHint().height());
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (f.sizeable) {
+            resize(want);
+        } else {
+            // The model's size is the least; the window grows to show what its tabs hold now.
+            // Content that appears later scrolls, as the window keeps its size.
+            // The window is all client area, so the central widget's least size is the window's.
+            for (PageControlView* pc : page_controls_) pc->set_fit_pages(true);
+            want = want.expandedTo(centralWidget()->minimumSizeHint());
+            for (PageControlView* pc : page_controls_) pc->set_fit_pages(false);
+            setFixedSize(want);
+        }
+    }
+    if (!first && f.maximised != shown_.maximised && isVisible())
+        f.maximised ? showMaximized() : showNormal();
+    shown_ = f;
+}
+
+void KadexaWindow::open() {
+    if (form_.Main_Window.maximised)
+        showMaximized();
+    else
+        show();
+    refresh();
+}
+
+void KadexaWindow::closeEvent(QCloseEvent* event) {
+    closed_ = true;
+    wait_->hide();
+    event->accept();
+}
+
+}  // namespace kadexa::gui

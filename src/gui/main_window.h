@@ -1,0 +1,54 @@
+// KadexaWindow: TForm_MAIN's controls as a Qt main window. refresh() brings the widgets up to
+// the view model (the program's loop calls it on every turn); a person's actions are written
+// back to the model and run the handler of the action table.
+// Example: KadexaWindow w(form); w.open(); while (!w.closed()) loop.pump(50);
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/tform_main.h"
+#include "gui/control_view.h"
+
+namespace kadexa::gui {
+
+class PageControlView;
+class PlacedChildren;
+class WaitWindow;
+
+class KadexaWindow final : public QMainWindow {
+public:
+    explicit KadexaWindow(TForm_MAIN& form);
+    ~KadexaWindow() override;
+
+    void refresh();
+    // Shows the window as the model says: normal, or maximised on a small screen.
+    void open();
+    bool closed() const { return closed_; }
+
+    // The widget showing a control, found by the control's name; null when there is none.
+    QWidget* widget_for(std::string_view control) const;
+    WaitWindow& wait_window() { return *wait_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void dispatch(ControlView& view, UserEvent event);
+    void show_form(bool first);
+
+    TForm_MAIN& form_;
+    std::unique_ptr<PlacedChildren> root_;
+    std::vector<std::unique_ptr<ControlView>> views_;
+    std::vector<PageControlView*> page_controls_;
+    std::unique_ptr<WaitWindow> wait_;
+    Form shown_;
+    bool first_ = true;
+    bool refreshing_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace kadexa::gui

@@ -1,0 +1,56 @@
+// How the file-manager panels and the list tabs arrange their controls: columns of rows of
+// control names.
+// RecipeChildren builds that arrangement; a size the model gives a child fixes that size,
+// and a child the recipe does not name goes to a last row, so new controls still show.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "gui/control_view.h"
+
+class QBoxLayout;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace kadexa::gui {
+
+struct RecipeColumn {
+    int stretch;  // share of the panel's spare width
+    std::vector<std::vector<std::string_view>> rows;
+};
+
+struct PanelRecipe {
+    std::string_view panel;
+    std::vector<RecipeColumn> columns;
+};
+
+// Null when the panel has no recipe.
+const PanelRecipe* find_recipe(std::string_view panel);
+
+class RecipeChildren final : public ChildLayout {
+public:
+    RecipeChildren(QWidget* host, const PanelRecipe& recipe);
+    QWidget* host() override { return host_; }
+    void add(ControlView& child) override;
+    void finish() override;
+    void geometry_changed(ControlView& child) override;
+
+private:
+    struct Row {
+        QHBoxLayout* layout;
+        std::vector<std::string_view> names;  // in the recipe's order
+        std::vector<std::string_view> added;
+    };
+    struct Column {
+        QVBoxLayout* layout;
+        std::vector<Row> rows;
+    };
+    void insert(Row& row, ControlView& child, std::size_t at);
+
+    QWidget* host_;
+    std::vector<Column> columns_;
+    Row rest_;
+};
+
+}  // namespace kadexa::gui

@@ -1,0 +1,174 @@
+// The binding both ways: what the model says reaches the widgets on refresh, and what a
+// person does reaches the model and runs the handler of the action table.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "core/app/messages.h"
+#include "gui/control_actions.h"
+#include "gui/wait_window.h"
+#include "gui_fixture.h"
+
+namespace kadexa::test {
+namespace {
+
+TEST(Binding, TrafficLogButtonsRunTheirHandlers) {
+    GuiFixture g;
+    g.open({.Edition = 0});
+    auto* sw = g.widget<QPushButton>("Button_Debug_Window_Switch");
+    auto* clear = g.widget<QPushButton>("Button_Debug_Clear");
+    auto* memo = g.widget<QPlainTextEdit>("Memo2");
+    ASSERT_TRUE(sw && clear && memo);
+
+    g.form->Memo2.add("< 80");
+    g.form->Memo2.add("[ 81 90");
+    g.settle();
+    EXPECT_EQ(memo->toPlainText().toStdString(), "< 80\n[ 81 90");
+
+    sw->click();
+    EXPECT_FALSE(g.form->Debug_Log_On);
+    EXPECT_EQ(sw->text().toStdString(), "Switch On");
+    EXPECT_FALSE(memo->isEnabled());
+    sw->click();
+    EXPECT_TRUE(g.form->Debug_Log_On);
+    EXPECT_TRUE(memo->isEnabled());
+
+    clear->click();
+    EXPECT_TRUE(g.form->Memo2.lines.empty());
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
+}
+
+TEST(Binding, FilterBoxTicksTheModel) {
+    GuiFixture g;
+    g.open({.Edition = 0});
+    auto* box = g.widget<QCheckBox>("CheckBox_Debug_fillter");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    EXPECT_FALSE(g.form->CheckBox_Debug_fillter.checked);
+    g.form->Memo2_Lines_Add("KDX3_Return_Value", "tagged line");
+    EXPECT_EQ(g.form->Memo2.lines.size(), 1u);
+}
+
+TEST(Binding, ChoosingATabSetsTheActivePage) {
+    GuiFixture g;
+    g.open({.Edition = 2});
+    auto* tabs = g.widget<QTabWidget>("PageControl_KDX");
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(g.form->PageControl_KDX.active_page, "TabSheet2");
+    g.form->PageControl_KDX.active_page = "TabSheet_Print";
+    g.settle();
+    EXPECT_EQ(tabs->currentWidget(), g.window->widget_for("TabSheet_Print"));
+}
+
+TEST(Binding, ModelChangesReachTheWidgets) {
+    GuiFixture g;
+    g.open({.Edition = 1});
+    auto* status = g.widget<QLabel>("StaticText_Status2");
+    auto* memo = g.widget<QPlainTextEdit>("Memo1");
+    auto* bar = g.widget<QProgressBar>("ProgressBar1");
+    auto* install = g.widget<QPushButton>("Button_Install");
+    ASSERT_TRUE(status && memo && bar && install);
+
+    g.form->Report_Phase("Erasing.....");
+    g.form->Report_Fault("0004");
+    g.form->UI_Program_ProgressBar_Status(1, 3);
+    g.form->Button_Install.enabled = true;
+    g.settle();
+    EXPECT_EQ(status->text().toStdString(), "Fault code:0004");
+    EXPECT_EQ(memo->toPlainText().toStdString(), "Erasing.....\nFault code:0004");
+    EXPECT_EQ(bar->value(), 33);
+    EXPECT_TRUE(install->isEnabled());
+
+    // A log that was cleared and refilled is shown anew, not appended to.
+    g.form->Memo1.clear();
+    g.form->Memo1.add("Erase OK!");
+    g.settle();
+    EXPECT_EQ(memo->toPlainText().toStdString(), "Erase OK!");
+
+    g.form->Panel_Debug.visible = false;
+    g.settle();
+    EXPECT_FALSE(g.window->widget_for("Panel_Debug")->isVisible());
+}
+
+TEST(Binding, ListsShowRowsAndTakeTheSelection) {
+    GuiFixture g;
+    g.open({.Edition = 1});
+    auto* list = g.widget<QTreeWidget>("ListView_FAT_OUT");
+    auto* tree = g.widget<QTreeWidget>("TreeView_FAT_OUT");
+    ASSERT_TRUE(list && tree);
+
+    ListView& lv = g.form->ListView_FAT_OUT;
+    lv.columns = {{"Brand", 150}, {"Version", 150}, {"Space", 45}};
+    lv.items = {{"AUDI", {"V1.0", "3"}}, {"BMW", {"V2.1", "5"}}};
+    g.form->TreeView_FAT_OUT.nodes = {{"Europe", 0}, {"AUDI", 1}, {"BMW", 1}, {"Asia", 0}};
+    g.settle();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(1).toStdString(), "V2.1");
+    EXPECT_EQ(list->headerItem()->text(2).toStdString(), "Space");
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
+
+    list->topLevelItem(1)->setSelected(true);
+    EXPECT_TRUE(lv.items[1].selected);
+    EXPECT_FALSE(lv.items[0].selected);
+    tree->topLevelItem(0)->child(1)->setSelected(true);
+    EXPECT_TRUE(g.form->TreeView_FAT_OUT.nodes[2].selected);
+
+    // The core's selection reaches the list without rebuilding it.
+    QTreeWidgetItem* first = list->topLevelItem(0);
+    lv.items[0].selected = true;
+    g.settle();
+    EXPECT_EQ(list->topLevelItem(0), first);
+    EXPECT_TRUE(first->isSelected());
+}
+
+TEST(Binding, WaitWindowFollowsItsModel) {
+    GuiFixture g;
+    g.open({.Edition = 2});
+    QDialog& wait = g.window->wait_window();
+    EXPECT_FALSE(wait.isVisible());
+
+    g.form->Form_Wait.Show();
+    g.form->Form_Wait.Label_WaitInfo.caption = "Erasing sector 3";
+    g.form->Form_Wait.ProgressBar_Wait.position = 40;
+    g.settle();
+    EXPECT_TRUE(wait.isVisible());
+    EXPECT_EQ(wait.windowTitle().toStdString(), Get_Message(MessageTable::A, 23, 0));
+    EXPECT_EQ(wait.findChild<QLabel*>("Label_WaitInfo")->text().toStdString(), "Erasing sector 3");
+    EXPECT_EQ(wait.findChild<QProgressBar*>("ProgressBar_Wait")->value(), 40);
+    EXPECT_FALSE(wait.isModal());
+
+    g.form->Form_Wait.Close();
+    g.settle();
+    EXPECT_FALSE(wait.isVisible());
+}
+
+TEST(Binding, EveryActionNamesAControlOfTheList) {
+    GuiFixture g;
+    g.open({.Edition = 0});
+    for (const gui::ControlAction& a : gui::control_actions()) {
+        SCOPED_TRACE(std::string(a.control));
+        EXPECT_NE(g.window->widget_for(a.control), nullptr);
+        EXPECT_NE(a.handler, nullptr);
+    }
+}
+
+TEST(Binding, ClosingTheWindowIsSeen) {
+    GuiFixture g;
+    auto& window = g.open({.Edition = 2});
+    EXPECT_FALSE(window.closed());
+    window.close();
+    EXPECT_TRUE(window.closed());
+}
+
+}  // namespace
+}  // namespace kadexa::test
