@@ -74,10 +74,10 @@ void Cartridge::receive(std::span<const std::uint8_t> bytes, std::uint64_t now_m
         return;
     }
     const int generation = geometry_.generation;
-    const std::string wrong = line_mismatch(line_, generation_line(generation));
-    if (!wrong.empty()) {
-        refuse(bytes.size(), at,
-               "the host talks at " + wrong + "; " + expectation(generation, identified_));
+    if (!line_mismatch(line_, generation_line(generation)).empty()) {
+        refuse(
+            bytes.size(), at,
+            "the host talks at " + describe(line_) + "; " + expectation(generation, identified_));
         return;
     }
     if (!identified_) {

@@ -162,16 +162,14 @@ const std::map<std::string, Setter>& valued_options() {
 ParsedOptions parse_options(std::span<const std::string> args) {
     ParsedOptions parsed;
     ServerOptions& o = parsed.options;
+    for (const auto& arg : args) o.help = o.help || arg == "--help" || arg == "-h";
+    if (o.help) return parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> value;
         if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
-        }
-        if (name == "--help" || name == "-h") {
-            o.help = true;
-            continue;
         }
         if (name == "--fast-erase" || name == "--verbose") {
             if (value) return {o, name + " takes no value"};
@@ -188,9 +186,7 @@ ParsedOptions parse_options(std::span<const std::string> args) {
         if (std::string why = it->second(o, *value); !why.empty())
             return {o, name + " " + why + " (got \"" + *value + "\")"};
     }
-    if (!o.help) {
-        if (std::string why = check_config(o.card); !why.empty()) return {o, why};
-    }
+    if (std::string why = check_config(o.card); !why.empty()) return {o, why};
     return parsed;
 }
 

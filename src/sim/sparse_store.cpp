@@ -58,6 +58,7 @@ void SparseStore::erase_range(BlockKey first, BlockKey last) {
         if (backing_) backing_->erase(it->first);
         it = blocks_.erase(it);
     }
+    if (blocks_.empty() && backing_) backing_->erase_all();  // an empty card, an empty file
 }
 
 void SparseStore::erase_all() {

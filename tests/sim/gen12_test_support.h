@@ -55,8 +55,7 @@ inline void send_cycles(Bench& bench, std::uint8_t sector, const std::vector<Cyc
         ASSERT_EQ(bench.exchange(frame({0x01, sector}), 3), answer_of(0x01));
     }
     for (const auto& c : cycles)
-        ASSERT_EQ(bench.exchange(frame({c.select, c.value}), 3),
-                  answer_of(c.select));
+        ASSERT_EQ(bench.exchange(frame({c.select, c.value}), 3), answer_of(c.select));
 }
 
 // Sends the final cycle as the host does under its long-operation rule: again every 500 ms

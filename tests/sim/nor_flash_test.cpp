@@ -1,11 +1,12 @@
 // NOR flash of generations I and II: program clears bits only, the unlock sequences must be
 // exact, generation II's boot sectors erase 8 KB at a time, chip erase takes its time.
+#include "sim/nor_flash.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "gen12_test_support.h"
-#include "sim/nor_flash.h"
 
 namespace kadexa::sim::testing {
 namespace {
@@ -17,20 +18,56 @@ TEST(NorDecoder, SequencesAsARealChipChecksThem) {
         const char* why;
     };
     const Case cases[] = {
-        {{{0xAAAA, 0xAA}, {0x5555, 0x55}, {0xAAAA, 0x80}, {0xAAAA, 0xAA}, {0x5555, 0x55}, {0xAAAA, 0x10}},
-         NorErase::Chip, "chip erase"},
-        {{{0xAAAA, 0xAA}, {0x5555, 0x55}, {0xAAAA, 0x80}, {0xAAAA, 0xAA}, {0x5555, 0x55}, {0x1234, 0x30}},
-         NorErase::Sector, "sector erase at any address"},
-        {{{0xAAAA, 0xAA}, {0x5555, 0x55}, {0xAAAA, 0x80}, {0xAAAA, 0xAA}, {0x5555, 0x55}, {0x1234, 0x10}},
-         std::nullopt, "chip erase needs its unlock address"},
-        {{{0xAAAA, 0xAA}, {0x5554, 0x55}, {0xAAAA, 0x80}, {0xAAAA, 0xAA}, {0x5555, 0x55}, {0xAAAA, 0x10}},
-         std::nullopt, "wrong address in cycle 2"},
-        {{{0xAAAA, 0xAA}, {0x5555, 0x55}, {0xAAAA, 0x80}, {0xAAAA, 0xF0}, {0xAAAA, 0xAA}, {0x5555, 0x55},
+        {{{0xAAAA, 0xAA},
+          {0x5555, 0x55},
+          {0xAAAA, 0x80},
+          {0xAAAA, 0xAA},
+          {0x5555, 0x55},
           {0xAAAA, 0x10}},
-         std::nullopt, "reset in the middle"},
-        {{{0xAAAA, 0xAA}, {0xAAAA, 0xAA}, {0x5555, 0x55}, {0xAAAA, 0x80}, {0xAAAA, 0xAA}, {0x5555, 0x55},
+         NorErase::Chip,
+         "chip erase"},
+        {{{0xAAAA, 0xAA},
+          {0x5555, 0x55},
+          {0xAAAA, 0x80},
+          {0xAAAA, 0xAA},
+          {0x5555, 0x55},
+          {0x1234, 0x30}},
+         NorErase::Sector,
+         "sector erase at any address"},
+        {{{0xAAAA, 0xAA},
+          {0x5555, 0x55},
+          {0xAAAA, 0x80},
+          {0xAAAA, 0xAA},
+          {0x5555, 0x55},
+          {0x1234, 0x10}},
+         std::nullopt,
+         "chip erase needs its unlock address"},
+        {{{0xAAAA, 0xAA},
+          {0x5554, 0x55},
+          {0xAAAA, 0x80},
+          {0xAAAA, 0xAA},
+          {0x5555, 0x55},
           {0xAAAA, 0x10}},
-         NorErase::Chip, "a repeated first cycle starts the sequence again"},
+         std::nullopt,
+         "wrong address in cycle 2"},
+        {{{0xAAAA, 0xAA},
+          {0x5555, 0x55},
+          {0xAAAA, 0x80},
+          {0xAAAA, 0xF0},
+          {0xAAAA, 0xAA},
+          {0x5555, 0x55},
+          {0xAAAA, 0x10}},
+         std::nullopt,
+         "reset in the middle"},
+        {{{0xAAAA, 0xAA},
+          {0xAAAA, 0xAA},
+          {0x5555, 0x55},
+          {0xAAAA, 0x80},
+          {0xAAAA, 0xAA},
+          {0x5555, 0x55},
+          {0xAAAA, 0x10}},
+         NorErase::Chip,
+         "a repeated first cycle starts the sequence again"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -66,8 +103,8 @@ TEST(Gen12Flash, ProgramOnlyClearsBits) {
 }
 
 // Programs a sector, then runs its erase sequence with the cycles given.
-std::uint64_t erase_after_program(Bench& bench, std::uint8_t sector, const std::vector<Cycle>& cycles,
-                                  const Bytes& command) {
+std::uint64_t erase_after_program(Bench& bench, std::uint8_t sector,
+                                  const std::vector<Cycle>& cycles, const Bytes& command) {
     write_sector(bench, sector, Bytes(65536, 0x00));
     send_cycles(bench, sector, cycles);
     return erase_command(bench, command);
@@ -79,7 +116,8 @@ TEST(Gen12Flash, SectorEraseWithTheRightSequence) {
         Bench bench(card_config(generation));
         bench.identify();
         const Bytes command = generation == 1 ? frame({0x05, 0x30}) : frame({0x04, 0x30});
-        const std::uint64_t ms = erase_after_program(bench, 0x21, unlock_cycles(generation, 0x21), command);
+        const std::uint64_t ms =
+            erase_after_program(bench, 0x21, unlock_cycles(generation, 0x21), command);
         EXPECT_GE(ms, 700u);
         EXPECT_EQ(bench.card.flash().read_block(0x21), Bytes(65536, 0xFF));
     }

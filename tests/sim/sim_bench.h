@@ -40,7 +40,8 @@ inline Bytes frame(std::initializer_list<std::uint8_t> payload) {
 
 inline Bytes pattern(std::size_t size, std::uint8_t seed) {
     Bytes b(size);
-    for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(i * 7 + seed + (i >> 8));
+    for (std::size_t i = 0; i < size; ++i)
+        b[i] = static_cast<std::uint8_t>(i * 7 + seed + (i >> 8));
     return b;
 }
 
