@@ -3,7 +3,6 @@
 // Example: GuiFixture g; auto& w = g.open({.Edition = 0}); g.settle();
 #pragma once
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <memory>
 
@@ -12,20 +11,8 @@
 
 namespace kadexa::test {
 
-// The one application object every GUI test shares.
-inline QApplication& qt_app() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_gui";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 class GuiFixture {
 public:
-    GuiFixture() { qt_app(); }
-
     gui::KadexaWindow& open(BuildSettings build = {}) {
         window.reset();
         form = &core.make(build);

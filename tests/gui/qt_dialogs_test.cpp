@@ -24,7 +24,6 @@ namespace {
 class DialogFixture {
 public:
     DialogFixture() {
-        qt_app();
         loop.set_external_events([] { QCoreApplication::processEvents(); }, 10);
     }
     // Runs act on the box once one is open (the loop turns while the box waits).
