@@ -8,6 +8,7 @@
 #include "core/tform_main.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"
+#include "gui/run_file_manager.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -29,17 +30,5 @@ int main(int argc, char** argv) {
     kadexa::TForm_MAIN form({.Edition = KADEXA_BUILD_EDITION, .Language = KADEXA_BUILD_LANGUAGE},
                             platform);
     kadexa::gui::KadexaWindow window(form);
-    // Our loop drives Qt, never the other way round: a waiting exchange keeps the window alive.
-    loop.set_external_events(
-        [&] {
-            window.refresh();
-            QCoreApplication::processEvents();
-        },
-        10);
-
-    window.open();
-    form.FormShow();
-    while (!window.closed()) loop.pump(50);
-    form.FormClose();
-    return 0;
+    return kadexa::gui::run_file_manager(form, loop, window);
 }
