@@ -17,6 +17,8 @@ namespace {
 // While nobody has the terminal open the master reports a hang-up without pause, so the
 // server looks again at this interval instead.
 constexpr int kClosedPollMs = 20;
+// The terminal stays a moment after the last answer, so that the host can read it.
+constexpr std::uint64_t kUnplugLingerMs = 200;
 
 int baud_of(speed_t speed) {
     static const std::pair<speed_t, int> table[] = {
@@ -124,7 +126,9 @@ void PtyServer::run(int stop_fd, const std::function<void()>& on_unplug) {
             out_.insert(out_.end(), due.begin(), due.end());
             write_host();
         }
-        if (master_ >= 0 && !card_.connected() && out_.empty()) {
+        if (master_ >= 0 && !card_.connected() && out_.empty() && unplug_at_ == 0)
+            unplug_at_ = now + kUnplugLingerMs;
+        if (master_ >= 0 && unplug_at_ && now >= unplug_at_) {
             log_("[" + std::to_string(now) + " ms] unplugged: the terminal is gone");
             ::close(master_);
             master_ = -1;
@@ -136,6 +140,7 @@ void PtyServer::run(int stop_fd, const std::function<void()>& on_unplug) {
         if (master_ >= 0 && host_open_ && due != UINT64_MAX)
             timeout = due > now ? static_cast<int>(std::min<std::uint64_t>(due - now, 1000)) : 0;
         if (master_ >= 0 && !host_open_) timeout = kClosedPollMs;
+        if (master_ >= 0 && unplug_at_) timeout = static_cast<int>(kUnplugLingerMs);
 
         pollfd fds[2] = {{stop_fd, POLLIN, 0}, {-1, 0, 0}};
         if (master_ >= 0 && host_open_)

@@ -37,7 +37,8 @@ private:
     int master_ = -1;
     bool host_open_ = false;
     std::uint64_t start_ms_ = 0;
-    Bytes out_;  // answer bytes due but not yet taken by the terminal
+    std::uint64_t unplug_at_ = 0;  // when the terminal goes after an unplug
+    Bytes out_;                    // answer bytes due but not yet taken by the terminal
 };
 
 }  // namespace kadexa::sim

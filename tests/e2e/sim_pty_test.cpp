@@ -1,0 +1,219 @@
+// kadexa-sim as a process on a pseudo-terminal, opened through the core's termios port:
+// identification, the refusal at the wrong line settings, the link, a clean stop.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/app/clock.h"
+#include "core/app/event_loop.h"
+#include "core/device/termios_port.h"
+
+extern char** environ;
+
+namespace kadexa {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string kSimulator = std::string(KADEXA_BINARY_DIR) + "/src/sim/kadexa-sim";
+
+// One kadexa-sim process with its standard output and error on pipes; killed if the test
+// leaves without stopping it.
+class SimProcess {
+public:
+    explicit SimProcess(const std::vector<std::string>& args) {
+        int out[2], err[2];
+        if (pipe(out) != 0 || pipe(err) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclose(&actions, err[0]);
+        std::vector<std::string> all{kSimulator};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, kSimulator.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+        fcntl(err_, F_SETFL, O_NONBLOCK);
+    }
+    ~SimProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(out_);
+        close(err_);
+    }
+
+    bool started() const { return pid_ > 0; }
+
+    // The first line of standard output, or empty after timeout_ms.
+    std::string first_line(int timeout_ms) {
+        std::string line;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            char c;
+            if (read(out_, &c, 1) != 1) break;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return {};
+    }
+    // Everything written to standard error so far.
+    const std::string& errors() {
+        char buffer[4096];
+        for (ssize_t n; (n = read(err_, buffer, sizeof buffer)) > 0;) errors_.append(buffer, n);
+        return errors_;
+    }
+    // Sends the signal and waits up to timeout_ms; the exit status, or -1.
+    int stop(int signal, int timeout_ms) {
+        kill(pid_, signal);
+        for (int waited = 0; waited < timeout_ms; waited += 10) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+    int wait_exit(int timeout_ms) { return stop(0, timeout_ms); }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    std::string errors_;
+};
+
+// The core's termios port on real time, collecting what arrives.
+class Host {
+public:
+    Host() : loop_(clock_), port_(loop_) {
+        port_.set_receiver(
+            [this](const std::uint8_t* d, std::size_t n) { in_.insert(in_.end(), d, d + n); });
+    }
+    bool open(const std::string& name, const LineSettings& settings) {
+        const OpenResult result = port_.open(name, settings);
+        EXPECT_TRUE(result.ok()) << result.detail;
+        return result.ok();
+    }
+    Bytes exchange(const Bytes& out, std::size_t count, int timeout_ms) {
+        in_.clear();
+        EXPECT_TRUE(port_.WriteCommData(out.data(), out.size()));
+        loop_.pump_until([&] { return in_.size() >= count; }, loop_.now_ms() + timeout_ms);
+        return in_;
+    }
+    void close() { port_.close(); }
+
+private:
+    RealClock clock_;
+    EventLoop loop_;
+    TermiosPort port_;
+    Bytes in_;
+};
+
+const LineSettings kProbe{9600, 8, Parity::Mark, 1, 10};
+const LineSettings kGen2{230400, 8, Parity::Mark, 2, 10};
+const LineSettings kWrong{115200, 8, Parity::Mark, 2, 10};
+
+class SimPtyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/kadexa-sim-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+    }
+    void TearDown() override {
+        unlink((dir_ + "/card").c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string dir_;
+};
+
+TEST_F(SimPtyTest, IdentifiesThenRefusesTheWrongBaudRate) {
+    const std::string link = dir_ + "/card";
+    SimProcess sim({"--gen", "2", "--serial", "00 01 2C 5A", "--link", link});
+    ASSERT_TRUE(sim.started());
+    const std::string path = sim.first_line(5000);
+    ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path << sim.errors();
+    char target[256] = {};
+    ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(path, target);
+
+    Host host;
+    ASSERT_TRUE(host.open(link, kProbe));
+    const Bytes answer = host.exchange({0x80}, 12, 2000);
+    ASSERT_EQ(answer.size(), 12u);
+    EXPECT_EQ(answer[0], 0x8A);
+    EXPECT_EQ(answer[1], 0xC0);
+    EXPECT_EQ(Bytes(answer.begin() + 6, answer.begin() + 11),
+              (Bytes{0x00, 0x01, 0x2C, 0x5A, 0x80}));
+
+    ASSERT_TRUE(host.open(link, kWrong));
+    EXPECT_TRUE(host.exchange({0x81, 0x70, 0xF1}, 3, 500).empty());
+    EXPECT_NE(sim.errors().find("not answering 3 bytes: the host talks at 115200 baud"),
+              std::string::npos)
+        << sim.errors();
+
+    ASSERT_TRUE(host.open(link, kGen2));
+    EXPECT_EQ(host.exchange({0x81, 0x70, 0xF1}, 3, 1000), (Bytes{0x81, 0xB0, 0x31}));
+    host.close();
+
+    EXPECT_EQ(sim.stop(SIGTERM, 3000), 0);
+    struct stat st {};
+    EXPECT_NE(lstat(link.c_str(), &st), 0) << "the link is removed at exit";
+}
+
+TEST_F(SimPtyTest, UnplugClosesTheTerminalAndRemovesTheLink) {
+    const std::string link = dir_ + "/card";
+    SimProcess sim({"--gen", "4", "--unplug-after", "1", "--link", link});
+    ASSERT_TRUE(sim.started());
+    const std::string path = sim.first_line(5000);
+    ASSERT_FALSE(path.empty()) << sim.errors();
+    Host host;
+    ASSERT_TRUE(host.open(path, kProbe));
+    EXPECT_EQ(host.exchange({0x80}, 12, 2000).size(), 12u) << "its last answer still comes";
+    for (int i = 0; i < 200 && access(link.c_str(), F_OK) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    struct stat st {};
+    EXPECT_NE(lstat(link.c_str(), &st), 0);
+    host.close();
+    EXPECT_EQ(sim.stop(SIGINT, 3000), 0);
+}
+
+TEST(SimProgram, HelpAndBadOptions) {
+    SimProcess help({"--help"});
+    EXPECT_NE(help.first_line(3000).find("Usage: kadexa-sim"), std::string::npos);
+    EXPECT_EQ(help.wait_exit(3000), 0);
+
+    SimProcess bad({"--gen", "9"});
+    EXPECT_EQ(bad.wait_exit(3000), 2);
+    EXPECT_NE(bad.errors().find("--gen needs a generation from 1 to 6"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kadexa
