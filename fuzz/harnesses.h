@@ -91,11 +91,11 @@ inline void bn2_parse_one(const std::uint8_t* data, std::size_t size) {
     const auto r = parse_bn2(std::span(data, size), "fuzz.bn2");
     if (!r.ok()) {
         const std::string_view f = r.fault();
-        require(f == kBn2NotABundle || f == kBn2NoEntries || f == kBn2Truncated,
+        require(f == kBn2NotABundle || f == kBn2Truncated,
                 "unexpected fault");
         return;
     }
-    require(!r->entries.empty(), "an accepted bundle has entries");
+    require(r->entries.size() == (std::size_t{data[8]} << 8 | data[9]), "entry count");
     for (const BN2DATA& e : r->entries) {
         require(std::uint64_t{e.DataPos} + e.DataLength <= size, "entry data past the end");
         require(e.EntryDir.empty() || (e.EntryDir.front() != '\\' && e.EntryDir.back() != '\\'),

@@ -26,6 +26,7 @@
 #include "core/device/identification.h"
 #include "core/device/sector_frames.h"
 // ---- files: state headers ----
+#include "core/files/files_state.h"
 // ---- catalogue: state headers ----
 // ---- fs6: state headers ----
 // ---- ui: state headers ----
@@ -41,6 +42,7 @@ class TForm_MAIN : public AppState,
 // ---- further state bases: add ", public XxxState" lines here ----
                    , public LinkState  // link
                    , public DeviceDetectState, public Gen6SourceState  // device
+                   , public FilesState  // files
 {
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
@@ -177,6 +179,28 @@ public:
     void BMWProgData_UI(int state, const std::string& text);
 
     // ---- files: methods ----
+    // Decodes a .bn file and appends its catalogue to FatData_IN; empty on failure.
+    Stream BNtoBIN(const Stream& file);
+    // Encodes an image of whole sectors with Device_ID; empty on failure.
+    Stream BINtoBN(const Stream& image);
+    void MSG_Show_FaultCode_0011();
+    // S-record text to a plain image (Image_Sector_Count, Sector_Table); empty on failure.
+    Stream HexToBin_Conv(const Stream& file);
+    // Pads a binary image to whole sectors in place (Image_Sector_Count, Sector_Table).
+    void Bin_Conv(Stream& image);
+    void Button_LoadFileClick();
+    void Button_Cus_LoadFileClick() { Function_Load(); }
+    void Button2Click() { Function_Load(); }
+    void Function_Load();
+    // Loads one file with the reader of OpenDialog1.filter_index.
+    bool Function_LoadFromFile(const std::string& file_name);
+    bool KDX6_Function_LoadFromFile(const std::string& file_name);
+    // A bundle into FatData_IN (Kind 4); false, silently, when the file is no bundle.
+    bool BN2parser(const std::string& file_name);
+    // Size in bytes, or -1 when there is no such file.
+    static std::int64_t GetFileSize(const std::string& file_name);
+    // System_Code_Page, or the default of Language when it is empty.
+    std::string Files_Code_Page() const;
 
     // ---- catalogue: methods ----
 
@@ -184,6 +208,7 @@ public:
 
     // ---- ui: methods ----
     void ItemFAT_OUT();
+    void ItemFAT_IN();
 
     // ---- download: methods ----
     void check_is_newest_version();

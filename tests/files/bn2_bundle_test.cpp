@@ -62,7 +62,6 @@ TEST(Bn2Parse, RejectsWhatIsNotAWholeBundle) {
         {"version 3", make_bn2(one, 3), kBn2NotABundle},
         {"version 5", make_bn2(one, 5), kBn2NotABundle},
         {"empty file", {}, kBn2NotABundle},
-        {"no entries", make_bn2({}), kBn2NoEntries},
         {"data cut short", std::vector(good.begin(), good.end() - 1), kBn2Truncated},
         {"path without its NUL", std::vector(good.begin(), good.begin() + 25), kBn2Truncated},
         {"more entries declared than present", make_bn2(one, 4, 2), kBn2Truncated},
@@ -73,6 +72,13 @@ TEST(Bn2Parse, RejectsWhatIsNotAWholeBundle) {
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.fault(), c.fault);
     }
+}
+
+TEST(Bn2Parse, ABundleOfNoEntriesIsReadEmptyWithItsIdentification) {
+    const auto r = parse_bn2(make_bn2({}), "x.bn2");
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r->entries.empty());
+    EXPECT_EQ(r->identification, (std::array<std::uint8_t, 4>{0xDE, 0xAD, 0xBE, 0xEF}));
 }
 
 TEST(Bn2Parse, EmptyLevelsLeaveNoStrayBackslashes) {

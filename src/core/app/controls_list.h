@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/device/device_controls.h"
+#include "core/files/files_controls.h"
 
 // clang-format off
 #define KADEXA_CONTROLS_SHELL(X) \
@@ -133,4 +134,4 @@
 // clang-format on
 
 // Subsystems that add controls define a block like KADEXA_CONTROLS_SHELL and list it here.
-#define KADEXA_CONTROLS(X) KADEXA_CONTROLS_SHELL(X) KADEXA_CONTROLS_DEVICE(X)
+#define KADEXA_CONTROLS(X) KADEXA_CONTROLS_SHELL(X) KADEXA_CONTROLS_DEVICE(X) KADEXA_CONTROLS_FILES(X)

@@ -95,7 +95,6 @@ Result<Bn2Bundle> parse_bn2(const ByteReader& read, std::uint64_t size, const st
     Bn2Bundle bundle;
     std::copy_n(header.begin() + 10, 4, bundle.identification.begin());
     const std::size_t n = std::size_t{header[8]} << 8 | header[9];
-    if (n == 0) return R::failure(kBn2NoEntries);
 
     for (std::size_t g = 0; g < n; ++g) {
         std::array<std::uint8_t, kEntryHeaderSize> eh{};

@@ -15,9 +15,7 @@
 #include "core/catalogue/fat_record.h"
 #include "core/files/result.h"
 
-namespace kadexa::files {
-
-inline constexpr std::uint8_t kBn2Version = 4;
+namespace kadexa {
 
 // One bundle entry.
 struct BN2DATA {
@@ -36,15 +34,19 @@ struct BN2DATA {
     bool operator==(const BN2DATA&) const = default;
 };
 
+namespace files {
+
+inline constexpr std::uint8_t kBn2Version = 4;
+
 struct Bn2Bundle {
     std::array<std::uint8_t, 4> identification{};  // bytes 4 to 7 of Software_ID
     std::vector<BN2DATA> entries;
 };
 
-// Faults of the bundle reader (bundles have no numbered codes).
+// Faults of the bundle reader (bundles have no numbered codes). A bundle declaring no entries
+// is read, with no entries: the loader decides what that means.
 inline constexpr std::string_view kBn2NotABundle = "not a bundle";  // magic or version
-inline constexpr std::string_view kBn2NoEntries = "no entries";
-inline constexpr std::string_view kBn2Truncated = "truncated";  // an entry runs past the end
+inline constexpr std::string_view kBn2Truncated = "truncated";      // an entry runs past the end
 
 // Reads up to out.size() bytes at offset; the count read (less only at the end).
 using ByteReader = std::function<std::size_t(std::uint64_t offset, std::span<std::uint8_t> out)>;
@@ -58,4 +60,5 @@ using ByteReader = std::function<std::size_t(std::uint64_t offset, std::span<std
 // The IN-catalogue entry (Kind 4) of a bundle entry.
 [[nodiscard]] KDX_FatData bundle_catalogue_entry(const BN2DATA& entry);
 
-}  // namespace kadexa::files
+}  // namespace files
+}  // namespace kadexa

@@ -1,6 +1,7 @@
 #include "core/files/bn_decode.h"
 
 #include <algorithm>
+#include <new>
 
 #include "core/files/bn_key.h"
 #include "core/files/check_values.h"
@@ -39,10 +40,8 @@ void store(std::vector<std::uint8_t>& image, std::uint64_t at, std::span<const s
     unscramble_run(stored.data(), image.data() + begin, n, key);
 }
 
-}  // namespace
-
-Result<DecodedBn> decode_bn(std::span<const std::uint8_t> file, const BnDecodeOptions& options,
-                            BnDiagnostics* diagnostics) {
+Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptions& options,
+                         BnDiagnostics* diagnostics) {
     using R = Result<DecodedBn>;
     DecodedBn out;
     std::vector<std::uint8_t>& image = out.image;
@@ -140,6 +139,17 @@ Result<DecodedBn> decode_bn(std::span<const std::uint8_t> file, const BnDecodeOp
     out.check_value = expected_check;
     out.image_length = length;
     return R::success(std::move(out));
+}
+
+}  // namespace
+
+Result<DecodedBn> decode_bn(std::span<const std::uint8_t> file, const BnDecodeOptions& options,
+                            BnDiagnostics* diagnostics) {
+    try {
+        return decode(file, options, diagnostics);
+    } catch (const std::bad_alloc&) {
+        return Result<DecodedBn>::failure(kFaultNoMemory);
+    }
 }
 
 }  // namespace kadexa::files

@@ -44,7 +44,7 @@ struct BnDiagnostics {
 };
 
 // Faults "0011" (framing: no tag pair, a cut record, a rotation above 8, a header over 1,024
-// data bytes) to "0017". Never reads past the file.
+// data bytes) to "0017"; "debug xx1" when memory runs out. Never reads past the file.
 [[nodiscard]] Result<DecodedBn> decode_bn(std::span<const std::uint8_t> file,
                                           const BnDecodeOptions& options = {},
                                           BnDiagnostics* diagnostics = nullptr);

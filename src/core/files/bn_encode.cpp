@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <random>
 
 #include "core/files/bn_key.h"
 #include "core/files/check_values.h"
@@ -56,9 +58,17 @@ bool is_blank(std::span<const std::uint8_t> sector) {
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> encode_bn(std::span<const std::uint8_t> image,
-                                            const std::array<std::uint8_t, 8>& identification,
-                                            const RandomSource& random) {
+RandomSource make_random_source() {
+    return [engine = std::mt19937(std::random_device{}())]() mutable {
+        return static_cast<std::uint32_t>(engine());
+    };
+}
+
+namespace {
+
+Result<std::vector<std::uint8_t>> encode(std::span<const std::uint8_t> image,
+                                         const std::array<std::uint8_t, 8>& identification,
+                                         const RandomSource& random) {
     using R = Result<std::vector<std::uint8_t>>;
     const std::uint64_t size = image.size();
     if (size % kSectorSize != 0 || size < 2 * kSectorSize || size > (std::uint64_t{1} << 32)) {
@@ -115,6 +125,18 @@ Result<std::vector<std::uint8_t>> encode_bn(std::span<const std::uint8_t> image,
     const std::array<std::uint8_t, 6> catalogue{0xD9, 0x26, 0x00, keys.key(), 0xFF, 0xFF};
     put_record(out, catalogue, keys.key(), sector(1));
     return R::success(std::move(out));
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> encode_bn(std::span<const std::uint8_t> image,
+                                            const std::array<std::uint8_t, 8>& identification,
+                                            const RandomSource& random) {
+    try {
+        return encode(image, identification, random);
+    } catch (const std::bad_alloc&) {
+        return Result<std::vector<std::uint8_t>>::failure(kFaultNoMemory);
+    }
 }
 
 }  // namespace kadexa::files

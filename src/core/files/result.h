@@ -43,5 +43,7 @@ inline constexpr std::string_view kFaultBnSectorCheck = "0015";
 inline constexpr std::string_view kFaultBnCatalogueCheck = "0016";
 inline constexpr std::string_view kFaultCatalogue = "0017";  // signature, count, size
 inline constexpr std::string_view kFaultSrecNoData = "0019";
+// Memory ran out while an image grew; shown as it stands, without a fault code.
+inline constexpr std::string_view kFaultNoMemory = "debug xx1";
 
 }  // namespace kadexa::files

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -84,9 +85,7 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
-}  // namespace
-
-Result<PlainImage> read_srecord(std::string_view text, const SrecOptions& options) {
+Result<PlainImage> read(std::string_view text, const SrecOptions& options) {
     const std::vector<std::string_view> lines = split_lines(text);
     const std::uint64_t limit = std::uint64_t{options.max_sectors} * kSectorSize;
     std::vector<std::uint8_t> image;
@@ -112,6 +111,16 @@ Result<PlainImage> read_srecord(std::string_view text, const SrecOptions& option
     p.image = std::move(image);
     p.sectors = summarize_sectors(p.image);
     return Result<PlainImage>::success(std::move(p));
+}
+
+}  // namespace
+
+Result<PlainImage> read_srecord(std::string_view text, const SrecOptions& options) {
+    try {
+        return read(text, options);
+    } catch (const std::bad_alloc&) {
+        return Result<PlainImage>::failure(kFaultNoMemory);
+    }
 }
 
 }  // namespace kadexa::files

@@ -1,0 +1,11 @@
+// Controls of software loading: the identification and file-name fields, the load step's
+// progress bar and the IN list's space text. Listed in KADEXA_CONTROLS.
+#pragma once
+
+// clang-format off
+#define KADEXA_CONTROLS_FILES(X) \
+    X(StaticText, StaticText_Software_ID, StaticText, Panel_Control) \
+    X(Edit, Edit_FileName, Edit, Panel_Control) \
+    X(ProgressBar, ProgressBar4, ProgressBar, Panel_STEP3) \
+    X(StaticText, StaticText_TotalSelectSpace, StaticText, Panel_FAT_IN)
+// clang-format on
