@@ -1,0 +1,175 @@
+// The device commands of kadexa-cli: detect, erase (All Erase) and read-sectors.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "cli/cli.h"
+#include "cli/cli_dialogs.h"
+#include "cli/cli_session.h"
+
+namespace kadexa::cli {
+
+namespace {
+
+const char* generation_name(std::uint8_t code) {
+    static const char* const names[] = {"Kadexa I", "Kadexa II", "Kadexa III", "Kadexa IV",
+                                        "Kadexa V", "Kadexa VI", "Kadexa VI"};
+    return code < 7 ? names[code] : "unknown";
+}
+
+// 64 KB sectors the card offers: generation VI counts its own units.
+std::uint64_t capacity_sectors(const TForm_MAIN& f) {
+    return f.Device_Generation == 5 ? f.Device_UnitCount6 : f.Device_SectorCount;
+}
+
+bool unexpected_args(const std::vector<std::string>& args, std::size_t allowed) {
+    if (args.size() <= allowed) return false;
+    std::fprintf(stderr, "kadexa-cli: unexpected argument %s\n", args[allowed].c_str());
+    return true;
+}
+
+int failed(CliSession& session, const char* what) {
+    session.end_progress();
+    const std::string fault = session.last_fault();
+    if (fault.empty())
+        std::fprintf(stderr, "kadexa-cli: %s failed\n", what);
+    else
+        std::fprintf(stderr, "kadexa-cli: %s failed, fault code %s\n", what, fault.c_str());
+    return kExitFailed;
+}
+
+// Detection for a command: the cartridge, or the exit code that says why there is none.
+int detect_or_exit(CliSession& session) {
+    if (session.detect()) return kExitOk;
+    session.end_progress();
+    const std::string fault = session.last_fault();
+    if (!fault.empty()) {
+        std::fprintf(stderr, "kadexa-cli: cartridge not usable, fault code %s\n", fault.c_str());
+        return kExitFailed;
+    }
+    std::fprintf(stderr, "kadexa-cli: no cartridge found\n");
+    return kExitNoCartridge;
+}
+
+int run_detect(const Options& options, std::vector<std::string>& args) {
+    if (unexpected_args(args, 0)) return kExitUsage;
+    CliSession session(options);
+    if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
+    const TForm_MAIN& f = session.form();
+    const std::uint64_t sectors = capacity_sectors(f);
+    std::printf("Port: %s\n", f.Comm1_Port_Name.c_str());
+    std::printf("Generation: %s\n", generation_name(f.Device_Generation));
+    std::printf("Capacity: %llu MB (%llu sectors of 64 KB)\n",
+                static_cast<unsigned long long>(sectors / 16),
+                static_cast<unsigned long long>(sectors));
+    std::printf("Aux number: %s\n", f.Device_AuxNo_Text.c_str());
+    if (f.StaticText_ID.caption != f.Device_SN_Text)
+        std::printf("Serial number: %s (shown as %s)\n", f.Device_SN_Text.c_str(),
+                    f.StaticText_ID.caption.c_str());
+    else
+        std::printf("Serial number: %s\n", f.Device_SN_Text.c_str());
+    return kExitOk;
+}
+
+int run_erase(const Options& options, std::vector<std::string>& args) {
+    const bool yes = take_flag(args, "--yes");
+    if (unexpected_args(args, 0)) return kExitUsage;
+    CliSession session(options);
+    if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
+    TForm_MAIN& f = session.form();
+    if (!yes && !ask_yes_no("Erase all software on the " +
+                            std::string(generation_name(f.Device_Generation)) + " cartridge " +
+                            f.Device_SN_Text + "?")) {
+        std::fprintf(stderr, "kadexa-cli: not erased (confirm with --yes)\n");
+        return kExitFailed;
+    }
+    f.Button_EraseClick();
+    session.end_progress();
+    if (f.StaticText_Status1.caption != f.Message_Cache[32]) return failed(session, "erase");
+    std::printf("%s %s\n", f.StaticText_Status1.caption.c_str(),
+                f.StaticText_EraseTime.caption.c_str());
+    return kExitOk;
+}
+
+bool parse_sector(const std::string& text, std::uint32_t& out) {
+    try {
+        std::size_t used = 0;
+        const unsigned long v = std::stoul(text, &used, 0);
+        if (used != text.size() || v > 0xFFFFFFFFul) return false;
+        out = static_cast<std::uint32_t>(v);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int run_read_sectors(const Options& options, std::vector<std::string>& args) {
+    const bool raw = take_flag(args, "--raw");
+    std::uint32_t start = 0, stop = 0;
+    if (args.size() != 3 || !parse_sector(args[0], start) || !parse_sector(args[1], stop) ||
+        start > stop) {
+        std::fprintf(stderr, "kadexa-cli: read-sectors START STOP FILE (START <= STOP)\n");
+        return kExitUsage;
+    }
+    const std::filesystem::path file = args[2];
+    CliSession session(options);
+    if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
+    TForm_MAIN& f = session.form();
+    const std::uint64_t limit = f.Device_Generation == 5 ? f.KDX6_N_max : f.Device_SectorCount;
+    if (!raw && stop >= limit) {
+        std::fprintf(stderr, "kadexa-cli: the card has sectors 0 to %llu\n",
+                     static_cast<unsigned long long>(limit - 1));
+        return kExitUsage;
+    }
+    // Written beside the target and renamed at the end, so a failed read leaves no file
+    // that looks complete.
+    const std::filesystem::path part = file.string() + ".part";
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::fprintf(stderr, "kadexa-cli: cannot write %s\n", part.c_str());
+        return kExitFailed;
+    }
+    const std::uint32_t total = stop - start + 1;
+    f.ProgressBar1.position = 0;
+    for (std::uint32_t s = start; s <= stop; ++s) {
+        if (!f.Function_ReadSector(s, raw)) {
+            out.close();
+            std::filesystem::remove(part);
+            return failed(session, ("reading sector " + std::to_string(s)).c_str());
+        }
+        out.write(reinterpret_cast<const char*>(f.Bulk_Stream.data()),
+                  static_cast<std::streamsize>(f.Bulk_Stream.size()));
+        f.UI_Program_ProgressBar_Status(static_cast<std::int32_t>(s - start + 1),
+                                        static_cast<std::int32_t>(total));
+        if (s == stop) break;
+    }
+    out.close();
+    std::error_code ec;
+    if (!out || (std::filesystem::rename(part, file, ec), ec)) {
+        std::filesystem::remove(part, ec);
+        session.end_progress();
+        std::fprintf(stderr, "kadexa-cli: cannot write %s\n", file.c_str());
+        return kExitFailed;
+    }
+    session.end_progress();
+    std::printf("Read %u sectors (%llu bytes) into %s\n", total,
+                static_cast<unsigned long long>(total) * 65536, file.c_str());
+    return kExitOk;
+}
+
+const Command kCommands[] = {
+    {"detect", "", "find the cartridge and print its generation, capacity, aux and serial number",
+     run_detect},
+    {"erase", "[--yes]", "All Erase: erase every chip of the cartridge (asks unless --yes)",
+     run_erase},
+    {"read-sectors", "START STOP FILE [--raw]",
+     "read sectors START..STOP into FILE (--raw: physical sectors, no mapping)", run_read_sectors},
+};
+
+}  // namespace
+
+std::span<const Command> device_commands() {
+    return kCommands;
+}
+
+}  // namespace kadexa::cli

@@ -1,0 +1,75 @@
+// Terminal boxes and questions; outside programs started without a shell.
+#include "cli/cli_dialogs.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+extern char** environ;
+
+namespace kadexa::cli {
+
+bool ask_yes_no(const std::string& question) {
+    if (!isatty(STDIN_FILENO)) return false;
+    std::fprintf(stderr, "%s [y/N] ", question.c_str());
+    std::fflush(stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return false;
+    return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+BoxAnswer CliDialogs::message_box(BoxKind kind, const std::string&, const std::string& text,
+                                  BoxButtons buttons) {
+    const char* label = kind == BoxKind::Warning ? "warning"
+                        : kind == BoxKind::Error ? "error"
+                                                 : "note";
+    if (buttons == BoxButtons::YesNo) return ask_yes_no(text) ? BoxAnswer::Yes : BoxAnswer::No;
+    std::fprintf(stderr, "kadexa-cli: %s: %s\n", label, text.c_str());
+    return BoxAnswer::Ok;
+}
+
+std::optional<std::string> CliDialogs::input_box(const std::string&, const std::string& prompt,
+                                                 const std::string&) {
+    if (!isatty(STDIN_FILENO)) return std::nullopt;
+    std::fprintf(stderr, "%s ", prompt.c_str());
+    std::fflush(stderr);
+    std::string line;
+    if (!std::getline(std::cin, line)) return std::nullopt;
+    return line;
+}
+
+std::optional<OpenFileResult> CliDialogs::open_file(const OpenFileRequest&) {
+    return std::nullopt;  // files are named on the command line
+}
+
+void CliDialogs::beep() {
+    if (isatty(STDERR_FILENO)) std::fputc('\a', stderr);
+}
+
+bool CliDialogs::open_url(const std::string& url) {
+    std::fprintf(stderr, "kadexa-cli: open %s in a browser\n", url.c_str());
+    return false;
+}
+
+int CliDialogs::run_and_wait(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& dir) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace kadexa::cli

@@ -1,0 +1,25 @@
+// CliDialogs: the program's boxes and questions on a terminal. Boxes go to stderr; a Yes/No
+// question is asked only when stdin is a terminal, and is answered No otherwise.
+#pragma once
+
+#include "core/app/dialogs.h"
+
+namespace kadexa::cli {
+
+class CliDialogs final : public Dialogs {
+public:
+    BoxAnswer message_box(BoxKind kind, const std::string& title, const std::string& text,
+                          BoxButtons buttons) override;
+    std::optional<std::string> input_box(const std::string& title, const std::string& prompt,
+                                         const std::string& initial) override;
+    std::optional<OpenFileResult> open_file(const OpenFileRequest& request) override;
+    void beep() override;
+    bool open_url(const std::string& url) override;
+    int run_and_wait(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& dir) override;
+};
+
+// Asks question on stderr and reads y/n from stdin; false when stdin is not a terminal.
+bool ask_yes_no(const std::string& question);
+
+}  // namespace kadexa::cli

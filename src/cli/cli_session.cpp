@@ -1,0 +1,91 @@
+// The window a command runs on, and what it shows on stderr while it works.
+#include "cli/cli_session.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kadexa::cli {
+
+namespace {
+
+constexpr int kBarWidth = 40;
+constexpr int kSliceMs = 50;
+
+}  // namespace
+
+CliSession::CliSession(const Options& options) : options_(options) {
+    Platform p;
+    p.clock = &clock_;
+    p.loop = &loop_;
+    p.dialogs = &dialogs_;
+    p.comm = &port_;
+    if (options.port) {
+        p.port_names = *options.port;
+        p.only_named_ports = true;
+    } else {
+        p.ports = &system_ports_;
+        if (const char* named = std::getenv("KADEXA_PORTS")) p.port_names = named;
+    }
+    form_ = std::make_unique<TForm_MAIN>(BuildSettings{static_cast<std::uint8_t>(options.edition),
+                                                       static_cast<std::uint8_t>(options.language)},
+                                         p);
+    // A command does one thing: no background polling of the download list.
+    form_->Timer_download.set_enabled(false);
+    loop_.set_external_events([this] { show(); }, kSliceMs);
+}
+
+CliSession::~CliSession() {
+    end_progress();
+    if (form_->Device_Connected) form_->Device_Leave();
+    port_.close();
+}
+
+bool CliSession::detect() {
+    form_->Function_Detect();
+    show();
+    return form_->Device_Connected;
+}
+
+std::string CliSession::last_fault() const {
+    const std::string prefix = form_->Message_Cache[63];
+    for (auto it = form_->Memo1.lines.rbegin(); it != form_->Memo1.lines.rend(); ++it)
+        if (!prefix.empty() && it->rfind(prefix, 0) == 0) return it->substr(prefix.size());
+    return {};
+}
+
+void CliSession::end_progress() {
+    show();  // the bar's last position, then the line ends
+    if (!progress_line_open_) return;
+    std::fputc('\n', stderr);
+    progress_line_open_ = false;
+}
+
+void CliSession::show() {
+    if (options_.verbose) {
+        const auto& lines = form_->Memo1.lines;
+        if (memo_shown_ > lines.size()) memo_shown_ = 0;  // the log was cleared
+        for (; memo_shown_ < lines.size(); ++memo_shown_) {
+            if (progress_line_open_) {
+                std::fputc('\n', stderr);
+                progress_line_open_ = false;
+            }
+            std::fprintf(stderr, "%s\n", lines[memo_shown_].c_str());
+        }
+    }
+    const ProgressBar& bar = form_->ProgressBar1;
+    const int span = bar.max - bar.min;
+    if (span <= 0 || bar.position <= bar.min) return;
+    const int percent = static_cast<int>(100LL * (bar.position - bar.min) / span);
+    if (percent == progress_shown_) return;
+    progress_shown_ = percent;
+    progress_line_open_ = true;
+    const int filled = percent * kBarWidth / 100;
+    std::fprintf(stderr, "\r[%s%s] %3d%%",
+                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                 std::string(static_cast<std::size_t>(kBarWidth - filled), ' ').c_str(), percent);
+    std::fflush(stderr);
+}
+
+}  // namespace kadexa::cli

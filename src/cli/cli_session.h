@@ -1,0 +1,47 @@
+// CliSession: one window for one command: real time, the termios port, the system's port
+// list (or the one port given), terminal dialogs; the operation log and ProgressBar1 shown
+// on stderr while the window works.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cli/cli.h"
+#include "cli/cli_dialogs.h"
+#include "core/device/termios_port.h"
+#include "core/device/udev_port_source.h"
+#include "core/tform_main.h"
+
+namespace kadexa::cli {
+
+class CliSession {
+public:
+    explicit CliSession(const Options& options);
+    ~CliSession();
+    CliSession(const CliSession&) = delete;
+    CliSession& operator=(const CliSession&) = delete;
+
+    TForm_MAIN& form() { return *form_; }
+    // Detection; false when no cartridge is connected afterwards.
+    bool detect();
+    // The fault code of the last failure ("0032"), or empty.
+    std::string last_fault() const;
+    // Ends the progress line, if one is shown.
+    void end_progress();
+
+private:
+    void show();
+
+    Options options_;
+    RealClock clock_;
+    EventLoop loop_{clock_};
+    CliDialogs dialogs_;
+    TermiosPort port_{loop_};
+    UdevPortSource system_ports_;
+    std::unique_ptr<TForm_MAIN> form_;
+    std::size_t memo_shown_ = 0;
+    int progress_shown_ = -1;  // percent last drawn
+    bool progress_line_open_ = false;
+};
+
+}  // namespace kadexa::cli

@@ -1,0 +1,117 @@
+// kadexa-cli: one command per run on the same headless window the GUI drives. The common
+// options are taken here; each subsystem's table supplies its commands.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+namespace kadexa::cli {
+
+std::optional<std::string> take_option(std::vector<std::string>& args, const std::string& name,
+                                       std::string& error) {
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        if (*it == name) {
+            if (std::next(it) == args.end()) {
+                error = name + " needs a value";
+                args.erase(it);
+                return std::nullopt;
+            }
+            std::string value = *std::next(it);
+            args.erase(it, std::next(it, 2));
+            return value;
+        }
+        if (it->rfind(name + "=", 0) == 0) {
+            std::string value = it->substr(name.size() + 1);
+            args.erase(it);
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool take_flag(std::vector<std::string>& args, const std::string& name) {
+    for (auto it = args.begin(); it != args.end(); ++it)
+        if (*it == name) {
+            args.erase(it);
+            return true;
+        }
+    return false;
+}
+
+namespace {
+
+std::vector<std::span<const Command>> tables() {
+    return {device_commands()};
+}
+
+void print_help(std::FILE* out) {
+    std::fputs(
+        "Usage: kadexa-cli COMMAND [ARGS] [--port PATH] [--edition N] [--lang N] [--verbose]\n"
+        "Commands:\n",
+        out);
+    for (const auto& table : tables())
+        for (const Command& c : table)
+            std::fprintf(out, "  %s%s%s\n      %s\n", c.name, *c.usage ? " " : "", c.usage,
+                         c.summary);
+    std::fputs(
+        "Options:\n"
+        "  --port PATH   probe only this serial port\n"
+        "  --edition N   edition 0..4 (default 2, the customer file manager)\n"
+        "  --lang N      language 0 English, 1 Traditional Chinese, 2 Simplified Chinese,"
+        " 3 Japanese\n"
+        "  --verbose     print the operation log on stderr\n"
+        "Exit codes: 0 success, 1 operation failed, 2 usage, 3 no cartridge.\n",
+        out);
+}
+
+bool parse_number(const std::string& text, int low, int high, int& out) {
+    if (text.empty() || text.size() > 2) return false;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+}  // namespace kadexa::cli
+
+int main(int argc, char** argv) {
+    using namespace kadexa::cli;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        print_help(stderr);
+        return kExitUsage;
+    }
+    if (take_flag(args, "--help") || take_flag(args, "-h")) {
+        print_help(stdout);
+        return kExitOk;
+    }
+    Options options;
+    std::string error;
+    options.port = take_option(args, "--port", error);
+    const auto edition = take_option(args, "--edition", error);
+    const auto language = take_option(args, "--lang", error);
+    options.verbose = take_flag(args, "--verbose");
+    if (edition && !parse_number(*edition, 0, 4, options.edition)) error = "--edition takes 0 to 4";
+    if (language && !parse_number(*language, 0, 3, options.language)) error = "--lang takes 0 to 3";
+    if (options.port && options.port->empty()) error = "--port needs a path";
+    if (!error.empty() || args.empty()) {
+        std::fprintf(stderr, "kadexa-cli: %s\n", error.empty() ? "no command" : error.c_str());
+        print_help(stderr);
+        return kExitUsage;
+    }
+    const std::string name = args.front();
+    args.erase(args.begin());
+    for (const auto& table : tables())
+        for (const Command& c : table)
+            if (name == c.name) return c.run(options, args);
+    std::fprintf(stderr, "kadexa-cli: unknown command %s\n", name.c_str());
+    print_help(stderr);
+    return kExitUsage;
+}

@@ -1,0 +1,87 @@
+// Port order and device notices on real ptys: the last listed port is probed first, and
+// stopping the simulator is noticed and resets the window.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+
+#include "device_e2e.h"
+
+namespace kadexa::e2e {
+namespace {
+
+// A pty nobody answers on: a serial port without a cartridge.
+class SilentPort {
+public:
+    SilentPort() {
+        char name[256] = {};
+        if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) name_ = name;
+    }
+    ~SilentPort() {
+        close(slave_);
+        close(master_);
+    }
+    const std::string& name() const { return name_; }
+    // Bytes the host wrote so far.
+    std::string received() {
+        std::string got;
+        pollfd p{master_, POLLIN, 0};
+        char buffer[256];
+        while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+            const ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+private:
+    int master_ = -1, slave_ = -1;
+    std::string name_;
+};
+
+TEST(DevicePorts, LastListedIsProbedFirstAndTheSecondTryIdentifies) {
+    SimCard card({"--gen", "3"});
+    ASSERT_TRUE(card.ready()) << card.process().err();
+    SilentPort empty;
+    ASSERT_FALSE(empty.name().empty());
+
+    RealWindow w(card.link() + ":" + empty.name());
+    const auto start = w.loop.now_ms();
+    ASSERT_TRUE(w.form->Function_Detect()) << w.form->StaticText_Status2.caption;
+    EXPECT_GE(w.loop.now_ms() - start, 1000u) << "the silent port was waited for first";
+    EXPECT_EQ(empty.received(), std::string(1, '\x80'));
+    EXPECT_EQ(w.form->Comm1_Port_Name, card.link());
+    EXPECT_EQ(w.form->Device_Generation, 2);
+}
+
+TEST(DevicePorts, CliProbesTheNamedPortsBeforeTheSystemsOnes) {
+    SimCard card({"--gen", "5"});
+    ASSERT_TRUE(card.ready()) << card.process().err();
+    SilentPort empty;
+    const CliResult r =
+        run_cli({"detect"}, {"KADEXA_PORTS=" + card.link() + ":" + empty.name()}, 60000);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("Port: " + card.link()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Generation: Kadexa V"), std::string::npos) << r.out;
+}
+
+TEST(DevicePorts, UnplugThenANoticeDisconnectsAndResetsTheControls) {
+    SimCard card({"--gen", "3"});
+    ASSERT_TRUE(card.ready()) << card.process().err();
+    RealWindow w(card.link());
+    TForm_MAIN& f = *w.form;
+    ASSERT_TRUE(f.Function_Detect());
+    ASSERT_TRUE(f.Button_Erase.enabled);
+
+    EXPECT_EQ(card.unplug(), 0);
+    // The path watch sees the link go, the notice arms Timer1, detection finds nothing.
+    EXPECT_TRUE(w.pump_until([&] { return !f.Device_Connected && f.Detect_Done; }, 5000));
+    EXPECT_EQ(f.StaticText_Status1.caption, "Device not EXIST");
+    EXPECT_FALSE(f.Button_Erase.enabled);
+    EXPECT_FALSE(f.UpDown_ReadStartAddr.enabled);
+    EXPECT_TRUE(f.Panel_STEP1.visible);
+    EXPECT_FALSE(w.port.is_open());
+}
+
+}  // namespace
+}  // namespace kadexa::e2e
