@@ -1,5 +1,5 @@
-// How long the simulated firmware takes for each operation. The spec of the host fixes only
-// the standard chip-erase times; the rest are this firmware's choices (see README.md).
+// How long the simulated firmware takes for each operation. The host holds the firmware only
+// to its standard chip-erase times; the rest are this firmware's choices (see README.md).
 #pragma once
 
 #include "sim/sim_types.h"
