@@ -67,7 +67,7 @@ def fat_entry(kind, name, start, sectors, info=b"", type_byte=0):
     e[28:33] = b"V1.00"
     e[80:84] = struct.pack(">HH", start, sectors)
     e[85:85 + len(info)] = info
-    e[84 + 127] = type_byte
+    e[84 + (29 if kind == 1 else 127)] = type_byte  # the old layout keeps it at Info 29
     return bytes(e)
 
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_files.h"
 
 namespace kadexa::cli {
 
@@ -42,7 +43,7 @@ bool take_flag(std::vector<std::string>& args, const std::string& name) {
 namespace {
 
 std::vector<std::span<const Command>> tables() {
-    return {device_commands()};
+    return {device_commands(), files_commands()};
 }
 
 void print_help(std::FILE* out) {
