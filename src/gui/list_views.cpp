@@ -165,15 +165,19 @@ void ReportListView::rebuild() {
 void ReportListView::refresh_own(bool first) {
     const bool same_layout = !first && same_columns(list_.columns, columns_) &&
                              list_.checkboxes == checkboxes_ && same_rows(list_.items, items_);
+    bool changed = !same_layout;
     if (!same_layout) {
         rebuild();
     } else {
         const int columns = tree_->columnCount();
-        for (std::size_t i = 0; i < list_.items.size(); ++i)
-            if (!same_row_state(list_.items[i], items_[i]))
-                show_row_state(tree_->topLevelItem(static_cast<int>(i)), list_.items[i],
-                               list_.checkboxes, columns);
+        for (std::size_t i = 0; i < list_.items.size(); ++i) {
+            if (same_row_state(list_.items[i], items_[i])) continue;
+            show_row_state(tree_->topLevelItem(static_cast<int>(i)), list_.items[i],
+                           list_.checkboxes, columns);
+            changed = true;
+        }
     }
+    if (!changed) return;  // the common case: nothing to copy
     columns_ = list_.columns;
     items_ = list_.items;
     checkboxes_ = list_.checkboxes;
@@ -232,18 +236,25 @@ void TreeNodesView::rebuild() {
 }
 
 void TreeNodesView::refresh_own(bool first) {
-    if (first || !same_nodes(tree_model_.nodes, nodes_)) {
+    bool changed = first || !same_nodes(tree_model_.nodes, nodes_);
+    if (changed) {
         rebuild();
     } else {
         QTreeWidgetItemIterator it(tree_);
         for (; *it; ++it) {
             const auto i = (*it)->data(0, Qt::UserRole).toULongLong();
             const TreeNode& node = tree_model_.nodes[i];
-            if (node.expanded != nodes_[i].expanded) (*it)->setExpanded(node.expanded);
-            if (node.selected != nodes_[i].selected) (*it)->setSelected(node.selected);
+            if (node.expanded != nodes_[i].expanded) {
+                (*it)->setExpanded(node.expanded);
+                changed = true;
+            }
+            if (node.selected != nodes_[i].selected) {
+                (*it)->setSelected(node.selected);
+                changed = true;
+            }
         }
     }
-    nodes_ = tree_model_.nodes;
+    if (changed) nodes_ = tree_model_.nodes;
 }
 
 // ---- StringGrid ----

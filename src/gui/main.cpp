@@ -5,6 +5,10 @@
 #include "core/app/clock.h"
 #include "core/app/event_loop.h"
 #include "core/app/helpers.h"
+#include "core/device/port_list.h"
+#include "core/device/termios_port.h"
+#include "core/device/udev_notifier.h"
+#include "core/device/udev_port_source.h"
 #include "core/tform_main.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"
@@ -26,6 +30,16 @@ int main(int argc, char** argv) {
         platform.screen = {screen->size().width(), screen->size().height()};
     platform.program_dir =
         kadexa::Resolve_Program_Dir(kadexa::Get_Program_Dir(), kadexa::Process_Env);
+
+    // The cartridge's port: the system's serial ports, and those KADEXA_PORTS names first.
+    kadexa::TermiosPort port(loop);
+    kadexa::UdevPortSource system_ports;
+    const std::string named = kadexa::Process_Env("KADEXA_PORTS").value_or("");
+    kadexa::UdevNotifier notifier(loop, kadexa::split_port_names(named));
+    platform.comm = &port;
+    platform.ports = &system_ports;
+    platform.port_names = named;
+    platform.notifier = &notifier;
 
     kadexa::TForm_MAIN form({.Edition = KADEXA_BUILD_EDITION, .Language = KADEXA_BUILD_LANGUAGE},
                             platform);

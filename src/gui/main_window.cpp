@@ -106,9 +106,25 @@ void KadexaWindow::show_form(bool first) {
             setFixedSize(want);
         }
     }
+    if (first || f.system_menu != shown_.system_menu ||
+        f.minimise_button != shown_.minimise_button ||
+        f.maximise_button != shown_.maximise_button || f.sizeable != shown_.sizeable)
+        show_title_buttons(f);
     if (!first && f.maximised != shown_.maximised && isVisible())
         f.maximised ? showMaximized() : showNormal();
     shown_ = f;
+}
+
+void KadexaWindow::show_title_buttons(const Form& f) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (f.system_menu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (f.minimise_button) flags |= Qt::WindowMinimizeButtonHint;
+    // A window of fixed size cannot be maximised, whatever its buttons say.
+    if (f.maximise_button && f.sizeable) flags |= Qt::WindowMaximizeButtonHint;
+    if (flags == windowFlags()) return;
+    const bool was_visible = isVisible();
+    setWindowFlags(flags);  // hides the window
+    if (was_visible) show();
 }
 
 void KadexaWindow::open() {

@@ -39,6 +39,7 @@ private:
     void build();
     void dispatch(ControlView& view, UserEvent event);
     void show_form(bool first);
+    void show_title_buttons(const Form& f);
 
     TForm_MAIN& form_;
     std::unique_ptr<PlacedChildren> root_;

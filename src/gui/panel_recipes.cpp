@@ -3,6 +3,7 @@
 #include "gui/panel_recipes.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -20,7 +21,11 @@ const std::array<PanelRecipe, 11>& recipes() {
         {"Panel_STEP2",
          {{0, {{"Label_STEP2"}, {"StaticText_STEP2"}}},
           {1, {{"Label_STEP2_EX"}}},
-          {0, {{"Button2"}, {"Button_CUST_LoadFile"}, {"Button_Cus_LoadFile"}}}}},
+          {0,
+           {{"Button2"},
+            {"Button_CUST_LoadFile"},
+            {"Button_Cus_LoadFile"},
+            {"StaticText_Cus_id2"}}}}},
         {"Panel_STEP3",
          {{0, {{"Label_STEP3"}, {"StaticText_STEP3"}}},
           {1, {{"Label_STEP3_EX"}}},
@@ -28,7 +33,8 @@ const std::array<PanelRecipe, 11>& recipes() {
            {{"Label3", "ProgressBar2"},
             {"Label4", "ProgressBar3"},
             {"Label_PROG_Bar", "ProgressBar_PROG"},
-            {"Label_CHECK_Bar", "ProgressBar_CHECK"}}},
+            {"Label_CHECK_Bar", "ProgressBar_CHECK"},
+            {"ProgressBar4"}}},
           {0, {{"Button1"}}}}},
         {"Panel_STEP4",
          {{0, {{"Label_STEP4"}, {"StaticText_STEP4"}}},
@@ -38,17 +44,20 @@ const std::array<PanelRecipe, 11>& recipes() {
          {{1, {{"StaticText_Status1"}, {"StaticText_Status2"}, {"ProgressBar_LOAD"}}},
           {1,
            {{"Label_CUST_Status", "StaticText_CUST_Device_1", "StaticText_Cus_Card_Status2"},
-            {"Label_CUST_SN"},
+            {"Label_CUST_SN", "StaticText_CUST_ID"},
             {"Label_CUST_AuxNo", "StaticText_CUST_AuxNo"}}}}},
         {"Panel_Control",
          {{1,
-           {{"StaticText_Device_1"},
+           {{"StaticText_Device_1", "StaticText_AuxNo", "StaticText_ID"},
+            {"Button_LoadFile", "Edit_FileName"},
+            {"StaticText_Software_ID"},
             {"Button_Erase", "Button_Program", "Button_Verify"},
             {"Button_CHECK", "Button_Auto", "Button_Read"},
             {"Button_QC", "Button_QC_Blank", "Button_QC_Loop"},
-            {"Button_ReInitialize", "Button_print"},
+            {"Button_ReInitialize", "Button_print", "Button_detect_device"},
             {"StaticText_PROG_Size", "StaticText_PROG_FINISH", "StaticText_Checksum"},
-            {"UpDown_ReadStartAddr", "UpDown_ReadStopAddr"},
+            {"UpDown_ReadStartAddr", "UpDown_ReadStopAddr", "CheckBox_write_to_here",
+             "Edit_asign_sector_number"},
             {"ProgressBar1"},
             {"Memo1"}}}}},
         {"Panel_Debug",
@@ -67,7 +76,7 @@ const std::array<PanelRecipe, 11>& recipes() {
          {{1,
            {{"Label_IN"},
             {"TreeView_FAT_IN", "ListView_FAT_IN"},
-            {"Label_TotalSelectSpace"},
+            {"Label_TotalSelectSpace", "StaticText_TotalSelectSpace"},
             {"Button_Install", "Button_SelectAll_IN", "Button_ClearAll_IN", "Button_DeleteIN"}}}}},
         {"TabSheet2",
          {{1,
@@ -120,6 +129,11 @@ bool any_can_grow(const QLayout* row, Qt::Orientation o) {
     for (int i = 0; i < row->count(); ++i)
         if (const QWidget* w = row->itemAt(i)->widget(); w && can_grow(w, o)) return true;
     return false;
+}
+
+// A text alone in its row takes the row's width, so long lines wrap at the panel's edge.
+bool lone_label(const QLayout* row) {
+    return row->count() == 1 && qobject_cast<const QLabel*>(row->itemAt(0)->widget());
 }
 
 }  // namespace
@@ -184,7 +198,7 @@ void RecipeChildren::finish() {
     for (Column& column : columns_) {
         bool grows = false;
         for (Row& row : column.rows) {
-            if (row.added.size() > 1 && !any_can_grow(row.layout, Qt::Horizontal))
+            if (!any_can_grow(row.layout, Qt::Horizontal) && !lone_label(row.layout))
                 row.layout->addStretch(1);
             grows = grows || any_can_grow(row.layout, Qt::Vertical);
         }

@@ -92,8 +92,8 @@ TEST(MainWindow, TabCaptionsAndTitleAreInTheBuildsLanguage) {
               Get_Message(MessageTable::A, 0, 1) + " " + Get_Message(MessageTable::A, 1, 1));
 }
 
-// Every visible control of a visible file-manager panel lies inside its panel, and the
-// window shows the whole tab without scrolling: nothing is cut off or hidden under another.
+// Every visible control of a visible file-manager panel lies inside its panel with room for
+// at least one line, and the window shows the whole tab without scrolling: nothing is cut off.
 TEST(MainWindow, FileManagerPanelsHoldTheirControlsWithoutScrolling) {
     for (std::uint8_t edition : {0, 1, 2}) {
         SCOPED_TRACE(edition);
@@ -115,6 +115,7 @@ TEST(MainWindow, FileManagerPanelsHoldTheirControlsWithoutScrolling) {
                     if (!child->isVisible()) continue;
                     SCOPED_TRACE(name + (" > " + child->objectName().toStdString()));
                     EXPECT_TRUE(panel->rect().contains(child->geometry()));
+                    EXPECT_GE(child->height(), child->minimumSizeHint().height());
                 }
             });
         EXPECT_GE(panels, 3);
