@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bn2_builder.h"
+#include "support/bn2_builder.h"
 
 namespace kadexa::files {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <numeric>
 
-#include "bn_builder.h"
 #include "core/files/check_values.h"
 #include "core/files/sector.h"
+#include "support/bn_builder.h"
 
 namespace kadexa::files {
 namespace {

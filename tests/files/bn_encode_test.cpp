@@ -5,10 +5,10 @@
 
 #include <random>
 
-#include "bn_builder.h"
 #include "core/files/bn_decode.h"
 #include "core/files/bn_key.h"
 #include "core/files/sector.h"
+#include "support/bn_builder.h"
 
 namespace kadexa::files {
 namespace {

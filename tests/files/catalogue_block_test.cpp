@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "bn_builder.h"
 #include "core/catalogue/fat_record.h"
+#include "support/bn_builder.h"
 
 namespace kadexa::files {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "bn_builder.h"
 #include "core/app/build_settings.h"
 #include "core/files/utf8_check.h"
+#include "support/bn_builder.h"
 
 namespace kadexa::files {
 namespace {

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <random>
 
-#include "bn2_builder.h"
-#include "bn_builder.h"
 #include "core/files/bn_encode.h"
 #include "core/files/sector.h"
+#include "support/bn2_builder.h"
+#include "support/bn_builder.h"
 #include "support/form_fixture.h"
 
 namespace kadexa {

@@ -1,0 +1,141 @@
+// kadexa-cli's software-file commands as a person runs them: files in, files and text out,
+// "Fault code:" and exit 1 for a bad file, exit 2 for a wrong command line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "core/files/bn_encode.h"
+#include "core/files/sector.h"
+#include "device_e2e.h"
+#include "support/bn2_builder.h"
+#include "support/bn_builder.h"
+
+namespace kadexa::e2e {
+namespace {
+
+using files::kSectorSize;
+
+class CliFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (access(kCli.c_str(), X_OK) != 0) GTEST_SKIP() << "kadexa-cli is not built";
+    }
+    std::string path(const std::string& name) const { return dir.path() + name; }
+    std::string write(const std::string& name, std::span<const std::uint8_t> bytes) const {
+        std::ofstream out(path(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        return path(name);
+    }
+    std::string write(const std::string& name, std::string_view text) const {
+        return write(name,
+                     std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
+    std::vector<std::uint8_t> read(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    test::TempDir dir;
+};
+
+// Three sectors: data in 0 and 2, the catalogue (one entry) in 1.
+std::vector<std::uint8_t> software_image() {
+    std::vector<std::uint8_t> image(3 * kSectorSize, 0x5A);
+    const KDX_FatData e = test::entry(2, "SYSTEM", 0, 3);
+    const auto block = test::catalogue_block(std::span(&e, 1));
+    std::copy(block.begin(), block.end(), image.begin() + kSectorSize);
+    return image;
+}
+
+TEST_F(CliFiles, EncodeThenDecodeGivesTheImageAndItsCatalogue) {
+    const auto image = software_image();
+    const std::string in = write("image.bin", image);
+    const CliResult enc =
+        run_cli({"bn", "encode", in, path("image.bn"), "--id", "0102030405060708"});
+    ASSERT_EQ(enc.rc, 0) << enc.err;
+
+    const CliResult text = run_cli({"bn", "decode", path("image.bn"), path("back.bin")});
+    ASSERT_EQ(text.rc, 0) << text.err;
+    EXPECT_NE(text.out.find("Software ID: 0102030405060708"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("SYSTEM"), std::string::npos);
+    auto expected = image;
+    std::fill_n(expected.begin() + kSectorSize, kSectorSize, 0xFF);  // sector 1 reads back blank
+    EXPECT_TRUE(read("back.bin") == expected);
+
+    const CliResult json = run_cli({"bn", "decode", path("image.bn"), path("back.bin"), "--json"});
+    ASSERT_EQ(json.rc, 0);
+    EXPECT_EQ(json.out.rfind("{\"software_id\": \"0102030405060708\", \"check_value\": \"", 0), 0u)
+        << json.out;
+    EXPECT_NE(json.out.find("\"image_bytes\": 196608"), std::string::npos);
+    EXPECT_NE(json.out.find("\"name\": \"SYSTEM\""), std::string::npos);
+    EXPECT_NE(json.out.find("\"sectors\": 3"), std::string::npos);
+}
+
+TEST_F(CliFiles, BadFilesPrintTheirFaultCodeAndExitOne) {
+    struct Case {
+        const char* why;
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const std::string junk = write("junk.bn", std::string(20, '\0'));
+    const std::string odd = write("odd.bin", std::string(100, '\0'));
+    const std::string hx = write("empty.hx", "S00600004844521B\nS9030000FC\n");
+    const Case cases[] = {
+        {"a .bn file without records", {"bn", "decode", junk, path("x.bin")}, "Fault code:0011\n"},
+        {"an image that is no whole sectors",
+         {"bn", "encode", odd, path("x.bn")},
+         "Fault code:0013\n"},
+        {"an S-record file without data", {"srec", hx, path("x.bin")}, "Fault code:0019\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const CliResult r = run_cli(c.args);
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_EQ(r.out, c.out);
+    }
+    EXPECT_EQ(run_cli({"bn", "decode", path("missing.bn"), path("x.bin")}).rc, 1);
+    EXPECT_EQ(run_cli({"bn2", junk}).rc, 1);
+}
+
+TEST_F(CliFiles, SrecordIsCutToItsSectors) {
+    const std::string hx = write("card.hx", "S1050010C0DE00\nS3060001FFFF5A00\n");
+    const CliResult r = run_cli({"srec", hx, path("card.bin")});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("Sectors: 2\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Check value: "), std::string::npos);
+    const auto image = read("card.bin");
+    ASSERT_EQ(image.size(), 2 * kSectorSize);
+    EXPECT_EQ(image[0x10], 0xC0);
+    EXPECT_EQ(image[0x1FFFF], 0x5A);
+}
+
+TEST_F(CliFiles, BundleEntriesAreListed) {
+    const auto bundle = test::make_bn2(
+        {{.path = "BMW\\E90\\BMW\nV2", .data = std::vector<std::uint8_t>(65537, 1)}});
+    const std::string file = write("set.bn2", bundle);
+    const CliResult json = run_cli({"bn2", file, "--json"});
+    ASSERT_EQ(json.rc, 0) << json.err;
+    EXPECT_NE(json.out.find("\"name\": \"BMW\\nV2\", \"directory\": \"BMW\\\\E90\""),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"length\": 65537, \"units\": 2"), std::string::npos);
+    const CliResult text = run_cli({"bn2", file});
+    EXPECT_NE(text.out.find("units 2"), std::string::npos) << text.out;
+}
+
+TEST_F(CliFiles, WrongCommandLinesExitTwo) {
+    const std::string in = write("image.bin", software_image());
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"bn"},
+                                                 {"bn", "squeeze", in, path("x")},
+                                                 {"bn", "decode", in},
+                                                 {"bn", "encode", in, path("x.bn"), "--id", "12"},
+                                                 {"srec", in},
+                                                 {"bn2"}}) {
+        SCOPED_TRACE(args.size());
+        EXPECT_EQ(run_cli(args).rc, 2);
+    }
+}
+
+}  // namespace
+}  // namespace kadexa::e2e
