@@ -69,6 +69,10 @@ void Cartridge::set_line(const LineConfig& line, bool reopened) {
 void Cartridge::receive(std::span<const std::uint8_t> bytes, std::uint64_t now_ms) {
     if (bytes.empty() || io_.unplugged()) return;
     const Micros at = link_.arrive(bytes.size(), now_ms * kMs);
+    if (link_.saturated()) {
+        refuse(bytes.size(), at, "the card's answers are not being collected; its input is full");
+        return;
+    }
     if (line_mismatch(line_, probe_line()).empty()) {
         probe_bytes(bytes, at);
         return;

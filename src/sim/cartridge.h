@@ -48,6 +48,8 @@ public:
     std::uint64_t next_output_ms() const;
     // The answer bytes due by now_ms, in order (may be empty).
     Bytes take_output(std::uint64_t now_ms);
+    // Answer bytes produced and not yet taken: a host that does not read makes this grow.
+    std::size_t queued_output() const { return link_.queued_bytes(); }
     // False once unplugged (by fault) and the last answer has gone out.
     bool connected() const { return !(io_.unplugged() && link_.idle()); }
 

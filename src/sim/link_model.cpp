@@ -19,6 +19,7 @@ void LinkModel::send(Bytes bytes, Micros ready) {
     if (bytes.empty()) return;
     const Micros start = std::max(ready + config_.latency_us, out_free_);
     out_free_ = start + transfer(bytes.size());
+    queued_ += bytes.size();
     queue_.push_back({std::move(bytes), start, 0});
 }
 
@@ -51,6 +52,7 @@ Bytes LinkModel::take(Micros now) {
         if (due > front.sent) {
             out.insert(out.end(), front.bytes.begin() + static_cast<std::ptrdiff_t>(front.sent),
                        front.bytes.begin() + static_cast<std::ptrdiff_t>(due));
+            queued_ -= due - front.sent;
             front.sent = due;
         }
         if (front.sent < front.bytes.size()) break;
@@ -61,12 +63,15 @@ Bytes LinkModel::take(Micros now) {
 
 void LinkModel::clear() {
     queue_.clear();
+    queued_ = 0;
     out_free_ = 0;
 }
 
 void LinkModel::cancel_from(Micros when) {
-    while (!queue_.empty() && queue_.back().start > when && queue_.back().sent == 0)
+    while (!queue_.empty() && queue_.back().start > when && queue_.back().sent == 0) {
+        queued_ -= queue_.back().bytes.size();
         queue_.pop_back();
+    }
     out_free_ = when;
     if (!queue_.empty())
         out_free_ = std::max(when, queue_.back().start + transfer(queue_.back().bytes.size()));

@@ -26,6 +26,15 @@ public:
     // Every byte due by now, in order.
     Bytes take(Micros now);
     bool idle() const { return queue_.empty(); }
+    // Answer bytes queued and not yet taken.
+    std::size_t queued_bytes() const { return queued_; }
+    // So many answers wait that a card would have stopped taking input long ago.
+    bool saturated() const {
+        return queued_ > kMaxQueuedBytes || queue_.size() > kMaxQueuedAnswers;
+    }
+
+    static constexpr std::size_t kMaxQueuedBytes = 1 << 20;
+    static constexpr std::size_t kMaxQueuedAnswers = 16384;  // the longest self-test has 6145
     // A reopened port starts empty.
     void clear();
     // Drops answers that have not started by `when` (the card was reset meanwhile).
@@ -42,6 +51,7 @@ private:
 
     LinkConfig config_;
     std::deque<Segment> queue_;
+    std::size_t queued_ = 0;
     Micros in_free_ = 0;
     Micros out_free_ = 0;
 };

@@ -17,6 +17,11 @@ namespace {
 // While nobody has the terminal open the master reports a hang-up without pause, so the
 // server looks again at this interval instead.
 constexpr int kClosedPollMs = 20;
+// A host that sends but does not read is not read either beyond this much unread answer,
+// as a USB device stops taking data while its answers are not collected.
+constexpr std::size_t kMaxUnreadAnswers = 1 << 20;
+// Small reads keep the answers one read can produce small.
+constexpr std::size_t kReadSize = 4096;
 // The terminal stays a moment after the last answer, so that the host can read it.
 constexpr std::uint64_t kUnplugLingerMs = 200;
 
@@ -83,9 +88,13 @@ bool PtyServer::host_present() {
     return !(p.revents & POLLHUP) || (p.revents & POLLIN);
 }
 
+bool PtyServer::backed_up() const {
+    return out_.size() + card_.queued_output() > kMaxUnreadAnswers;
+}
+
 void PtyServer::read_host() {
-    std::uint8_t buffer[65536];
-    for (;;) {
+    std::uint8_t buffer[kReadSize];
+    while (!backed_up()) {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n > 0) {
             termios t{};
@@ -95,12 +104,15 @@ void PtyServer::read_host() {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) return;
-        // EIO: the last holder of the terminal closed it.
-        host_open_ = false;
-        out_.clear();
-        log_("[" + std::to_string(now_ms()) + " ms] the host closed the port");
+        host_closed();  // EIO: the last holder of the terminal closed it
         return;
     }
+}
+
+void PtyServer::host_closed() {
+    host_open_ = false;
+    out_.clear();
+    log_("[" + std::to_string(now_ms()) + " ms] the host closed the port");
 }
 
 void PtyServer::write_host() {
@@ -143,14 +155,19 @@ void PtyServer::run(int stop_fd, const std::function<void()>& on_unplug) {
         if (master_ >= 0 && unplug_at_) timeout = static_cast<int>(kUnplugLingerMs);
 
         pollfd fds[2] = {{stop_fd, POLLIN, 0}, {-1, 0, 0}};
-        if (master_ >= 0 && host_open_)
-            fds[1] = {master_, static_cast<short>(POLLIN | (out_.empty() ? 0 : POLLOUT)), 0};
+        if (master_ >= 0 && host_open_) {
+            const short in = backed_up() ? 0 : POLLIN;
+            fds[1] = {master_, static_cast<short>(in | (out_.empty() ? 0 : POLLOUT)), 0};
+        }
         if (poll(fds, 2, timeout) < 0 && errno != EINTR) {
             log_(std::string("poll failed: ") + std::strerror(errno));
             return;
         }
         if (fds[0].revents) return;
-        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) read_host();
+        if (fds[1].revents & (POLLIN | POLLERR))
+            read_host();
+        else if (fds[1].revents & POLLHUP)
+            host_closed();
     }
 }
 

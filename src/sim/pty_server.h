@@ -29,7 +29,9 @@ public:
 private:
     std::uint64_t now_ms() const;
     bool host_present();
+    bool backed_up() const;
     void read_host();
+    void host_closed();
     void write_host();
 
     Cartridge& card_;
