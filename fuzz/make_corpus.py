@@ -44,7 +44,7 @@ class Bn:
         # The reader keeps one 7-byte header buffer; a short header leaves byte 6 as it was.
         self.hdr = bytearray(7)
 
-    def record(self, rtype, plain, key=0x35, sector=0, long_form=False, spoil=0):
+    def record(self, rtype, plain, key=0x35, sector=0, long_form=False):
         t = 0xD0 + rtype
         n = len(plain) - 1
         if long_form:
@@ -56,7 +56,7 @@ class Bn:
         self.hdr[: len(hdr)] = hdr
         stored = scramble(plain, key)
         s, x = check_pair(stored + bytes(self.hdr[: self.h]))
-        self.out += hdr + stored + bytes([(s + spoil) & 0xFF, x])
+        self.out += hdr + stored + bytes([s, x])
         return self
 
 
@@ -71,8 +71,8 @@ def fat_entry(kind, name, start, sectors, info=b"", type_byte=0):
     return bytes(e)
 
 
-def catalogue(entries, signature=b"\xA1\x1E", full=False):
-    size = 65536 if full else max(108 + 212 * min(len(entries), 151), 108)
+def catalogue(entries, signature=b"\xA1\x1E"):
+    size = 108 + 212 * min(len(entries), 151)
     if len(entries) > 151:
         size = 32768 + 212 * (len(entries) - 151)
     b = bytearray(size)
