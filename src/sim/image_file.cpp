@@ -1,6 +1,7 @@
 #include "sim/image_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,8 @@ ImageOpen ImageFile::open(const std::string& path, int generation, SparseStore& 
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return {nullptr, "cannot open image " + path + ": " + std::strerror(errno)};
     std::unique_ptr<ImageFile> file(new ImageFile(fd, std::move(on_error)));
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return {nullptr, "image " + path + " is in use by another simulator"};
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return {nullptr, "image " + path + " is not a regular file"};

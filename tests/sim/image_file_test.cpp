@@ -110,5 +110,12 @@ TEST_F(ImageFileTest, RefusesFilesItCannotUse) {
     EXPECT_NE(bench.card.attach_image(dir_), "") << "a directory";
 }
 
+TEST_F(ImageFileTest, OneSimulatorPerImage) {
+    Bench first(card_config(4));
+    ASSERT_EQ(first.card.attach_image(path_), "");
+    Bench second(card_config(4));
+    EXPECT_NE(second.card.attach_image(path_).find("in use"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kadexa::sim::testing
