@@ -168,7 +168,14 @@ TEST(Detect, ProbesTheLastListedPortFirst) {
 TEST(Detect, NoCartridgeLeavesTheNotConnectedState) {
     DeviceFixture f;
     f.silent("COM1");
-    auto& form = f.detected("COM1:COM9");  // COM9 does not exist: skipped quietly
+    auto& form = f.window("COM1:COM9");  // COM9 does not exist: skipped quietly
+    form.Software_Loaded = true;
+    form.FatCount_IN = 3;
+    form.Load_Image.assign(10, 0);
+    form.Function_Detect();
+    EXPECT_FALSE(form.Software_Loaded);
+    EXPECT_EQ(form.FatCount_IN, 0);
+    EXPECT_TRUE(form.Load_Image.empty());
     EXPECT_FALSE(form.Device_Connected);
     EXPECT_TRUE(form.Detect_Done);
     EXPECT_EQ(form.StaticText_Status1.caption, "Device not EXIST");

@@ -88,6 +88,8 @@ void TForm_MAIN::UI_Device_Not_Connected() {
     TreeView_FAT_IN.clear();
     TreeView_FAT_OUT.clear();
     TreeView_FAT_PrintScreen.clear();
+    FatCount_IN = 0;  // the software loaded for installation goes with the card
+    FatData_IN.clear();
 }
 
 }  // namespace kadexa

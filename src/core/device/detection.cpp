@@ -83,6 +83,7 @@ bool TForm_MAIN::Function_Detect() {
         Memo1.clear();
         Memo2.clear();
         Memo1.font_colour = kBlack;
+        Software_Loaded = false;
         if (Comm1) Comm1->close();
         Form_Wait.Label_WaitInfo.caption = Message_Cache[24];
         Form_Wait.ProgressBar_Wait.position = 0;
