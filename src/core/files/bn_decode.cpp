@@ -96,7 +96,10 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
             length = (std::uint64_t{data[0]} << 24 | std::uint64_t{data[1]} << 16 |
                       std::uint64_t{data[2]} << 8 | data[3]) +
                      1;
-            if (length > options.max_image_bytes) return R::failure(kFaultBnImageLength);
+            if (length > options.max_image_bytes) {
+                if (diagnostics) *diagnostics = {position, length};
+                return R::failure(kFaultBnImageLength);
+            }
             expected_check = static_cast<std::uint16_t>(data[4] << 8 | data[5]);
             std::copy_n(data.begin() + 6, out.software_id.size(), out.software_id.begin());
             announced += (length / kSectorSize + 1) * kSectorSize;
