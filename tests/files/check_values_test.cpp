@@ -1,5 +1,6 @@
 // Check pair, image check value and the record key.
 #include "core/files/check_values.h"
+#include "core/files/hex_text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ std::vector<std::uint8_t> bytes(std::string_view s) {
 
 TEST(CheckValues, AbcGivesTheDocumentedValues) {
     EXPECT_EQ(image_check_value(bytes("abc")), 0x2C64);
+    EXPECT_EQ(hex_text(image_check_value(bytes("abc")), 4), "2C64");
     EXPECT_EQ(check_pair(bytes("abc")), (CheckPair{0x26, 0x60}));
     EXPECT_EQ(image_check_value({}), 0x0000);
 }
