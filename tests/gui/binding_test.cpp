@@ -99,6 +99,26 @@ TEST(Binding, ModelChangesReachTheWidgets) {
     EXPECT_FALSE(g.window->widget_for("Panel_Debug")->isVisible());
 }
 
+// The driver notice covers the whole window once the core gives it a place and shows it.
+TEST(Binding, APanelGivenAPlaceLaterCoversWhatItIsGiven) {
+    GuiFixture g;
+    g.open({.Edition = 2});
+    Panel& note = g.form->Panel1_note;
+    note.caption = "USB driver changed, please un-plug USB cable and restart windows";
+    note.left = note.top = 0;
+    note.width = 300;
+    note.height = 200;
+    note.visible = true;
+    g.settle();
+    QWidget* panel = g.window->widget_for("Panel1_note");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 300, 200));
+    const auto labels = panel->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text().toStdString(), note.caption);
+}
+
 TEST(Binding, ListsShowRowsAndTakeTheSelection) {
     GuiFixture g;
     g.open({.Edition = 1});
