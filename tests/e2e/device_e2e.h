@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,6 +211,9 @@ struct Generation {
     const char* name;
     const char* capacity;
 };
+inline void PrintTo(const Generation& g, std::ostream* os) {
+    *os << g.name;
+}
 inline constexpr Generation kGenerations[] = {
     {1, "Kadexa I", "Capacity: 8 MB (128 sectors of 64 KB)"},
     {2, "Kadexa II", "Capacity: 8 MB (128 sectors of 64 KB)"},

@@ -4,6 +4,10 @@
 #include <pty.h>
 #include <termios.h>
 
+#include <fstream>
+#include <regex>
+
+#include "core/device/udev_port_source.h"
 #include "device_e2e.h"
 
 namespace kadexa::e2e {
@@ -81,6 +85,18 @@ TEST(DevicePorts, UnplugThenANoticeDisconnectsAndResetsTheControls) {
     EXPECT_FALSE(f.UpDown_ReadStartAddr.enabled);
     EXPECT_TRUE(f.Panel_STEP1.visible);
     EXPECT_FALSE(w.port.is_open());
+}
+
+TEST(DevicePorts, SystemListHoldsNoVirtualConsoleNorTheSystemConsole) {
+    std::set<std::string> consoles;
+    std::ifstream active("/sys/class/tty/console/active");
+    for (std::string name; active >> name;) consoles.insert("/dev/" + name);
+    for (const std::string& p : UdevPortSource().system_ports()) {
+        SCOPED_TRACE(p);
+        EXPECT_FALSE(std::regex_match(p, std::regex("/dev/tty[0-9]*"))) << "a virtual console";
+        EXPECT_EQ(consoles.count(p), 0u);
+        EXPECT_NE(p, "/dev/ptmx");
+    }
 }
 
 }  // namespace
