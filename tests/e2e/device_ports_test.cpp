@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 
 #include "core/device/udev_port_source.h"
 #include "device_e2e.h"
