@@ -66,7 +66,7 @@ TEST(Reporting, DeviceStatusAndFaultLines) {
     EXPECT_EQ(form.StaticText_Device_1.caption, "Device EXIST");
     EXPECT_EQ(form.StaticText_CUST_Device_1.font_colour, kBlue);
     EXPECT_EQ(form.StaticText_Status1.caption, "Device EXIST");
-    EXPECT_EQ(form.StaticText_Status1.font_colour, kBlack) << "colour of the phase line unchanged";
+    EXPECT_EQ(form.StaticText_Status1.font_colour, kBlue) << "the phase line keeps its blue";
     form.Report_Fault("0032");
     EXPECT_EQ(form.StaticText_Status2.caption, "Fault code:0032");
     EXPECT_EQ(form.Memo1.lines.back(), "Fault code:0032");

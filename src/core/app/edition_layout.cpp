@@ -130,12 +130,14 @@ void TForm_MAIN::Apply_Edition_Layout() {
                 c->height = list_h;
             ListView_FAT_PrintScreen.height = TreeView_FAT_PrintScreen.height = print_h;
             const int panel_w = TreeView_FAT_OUT.width + g.list_width + 20;
-            place(Panel_STEP1, 0, 0, 0, 70);
-            place(Panel_STEP2, 0, 70, 0, 70);
-            place(Panel_FAT_OUT, 0, 220, panel_w, panel_h);
-            place(Panel_FAT_IN, panel_w, 220, panel_w, panel_h);
-            place(Panel_STEP3, 0, 220 + panel_h, 0, 70);
-            place(Panel_STEP4, 0, 290 + panel_h, 0, 70);
+            // Step 2 carries the longest guidance text (six lines).
+            place(Panel_STEP1, 0, 0, 0, 90);
+            place(Panel_STEP2, 0, 90, 0, 130);
+            const int lists_top = 300;  // below Panel_Status
+            place(Panel_FAT_OUT, 0, lists_top, panel_w, panel_h);
+            place(Panel_FAT_IN, panel_w, lists_top, panel_w, panel_h);
+            place(Panel_STEP3, 0, lists_top + panel_h, 0, 90);
+            place(Panel_STEP4, 0, lists_top + panel_h + 90, 0, 90);
             for (Control* b : {&Button_DEL, &Button_Install, &Button_DeleteIN})
                 b->top = list_h + 40;  // the buttons follow the lists, 10 pixels apart
             Main_Window.width = 2 * panel_w;

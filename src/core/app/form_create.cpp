@@ -111,6 +111,8 @@ void TForm_MAIN::FormCreate() {
                        &Button_DEL, &Button_SelectAll_OUT, &Button_ClearAll_OUT})
         b->enabled = false;
 
+    StaticText_Status1.font_colour = StaticText_Status2.font_colour = kBlue;
+
     // 11.
     OS_Kind = GetOSVersionInfo();
 
