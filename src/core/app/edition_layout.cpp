@@ -115,7 +115,9 @@ void TForm_MAIN::Apply_Edition_Layout() {
                                    static_cast<Control*>(&TreeView_FAT_OUT)})
                     c->font_size = 6;
             } else {
-                TreeView_FAT_IN.width = TreeView_FAT_OUT.width = 200;
+                // Both list panels side by side fit the screen: the trees give way first.
+                const int tree = std::clamp(Screen.width / 2 - g.list_width - 20, 100, 200);
+                TreeView_FAT_IN.width = TreeView_FAT_OUT.width = tree;
             }
             int list_h = 400, print_h = 600, panel_h = 560;
             if (Screen.height < 601) {
