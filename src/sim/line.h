@@ -6,7 +6,7 @@
 
 namespace kadexa::sim {
 
-// What the card can tell about the host's port; Unknown where it cannot (a pty hides parity).
+// What the card can tell about the host's port; Unknown where it cannot.
 enum class LineParity { Unknown, None, Mark, Other };
 
 struct LineConfig {

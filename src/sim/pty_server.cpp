@@ -37,11 +37,19 @@ int baud_of(speed_t speed) {
     return -1;
 }
 
-// A pty forces 8 data bits and clears PARENB, so only baud rate and stop bits tell.
+// A pty forces 8 data bits and clears PARENB, but keeps PARODD and CMSPAR: mark parity
+// shows as both, none as neither (even parity looks like none and passes).
+LineParity parity_of(tcflag_t cflag) {
+    const tcflag_t bits = cflag & (PARODD | CMSPAR);
+    if (bits == (PARODD | CMSPAR)) return LineParity::Mark;
+    return bits == 0 ? LineParity::None : LineParity::Other;
+}
+
 LineConfig line_of(const termios& t) {
     LineConfig line;
     line.baud = baud_of(cfgetospeed(&t));
     line.stop_bits = (t.c_cflag & CSTOPB) ? 2 : 1;
+    line.parity = parity_of(t.c_cflag);
     return line;
 }
 

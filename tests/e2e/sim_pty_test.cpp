@@ -138,7 +138,7 @@ private:
 
 const LineSettings kProbe{9600, 8, Parity::Mark, 1, 10};
 const LineSettings kGen2{230400, 8, Parity::Mark, 2, 10};
-const LineSettings kWrong{115200, 8, Parity::Mark, 2, 10};
+const LineSettings kGen4{230400, 8, Parity::None, 2, 10};
 
 class SimPtyTest : public ::testing::Test {
 protected:
@@ -149,12 +149,13 @@ protected:
     }
     void TearDown() override {
         unlink((dir_ + "/card").c_str());
+        unlink((dir_ + "/card.img").c_str());
         rmdir(dir_.c_str());
     }
     std::string dir_;
 };
 
-TEST_F(SimPtyTest, IdentifiesThenRefusesTheWrongBaudRate) {
+TEST_F(SimPtyTest, IdentifiesThenRefusesTheWrongLineSettings) {
     const std::string link = dir_ + "/card";
     SimProcess sim({"--gen", "2", "--serial", "00 01 2C 5A", "--link", link});
     ASSERT_TRUE(sim.started());
@@ -173,11 +174,28 @@ TEST_F(SimPtyTest, IdentifiesThenRefusesTheWrongBaudRate) {
     EXPECT_EQ(Bytes(answer.begin() + 6, answer.begin() + 11),
               (Bytes{0x00, 0x01, 0x2C, 0x5A, 0x80}));
 
-    ASSERT_TRUE(host.open(link, kWrong));
-    EXPECT_TRUE(host.exchange({0x81, 0x70, 0xF1}, 3, 500).empty());
-    EXPECT_NE(sim.errors().find("not answering 3 bytes: the host talks at 115200 baud"),
-              std::string::npos)
-        << sim.errors();
+    // The card sees the slave's settings from the master side: baud rate, stop bits and the
+    // mark-parity bits that a pty keeps.
+    struct Wrong {
+        LineSettings settings;
+        const char* logged;
+        const char* why;
+    };
+    const Wrong wrong[] = {
+        {{115200, 8, Parity::Mark, 2, 10}, "the host talks at 115200 baud", "generation I's rate"},
+        {{230400, 8, Parity::Mark, 1, 10},
+         "the host talks at 230400 baud, mark parity, 1 stop",
+         "one stop bit"},
+        {{230400, 8, Parity::None, 2, 10},
+         "the host talks at 230400 baud, no parity",
+         "generation II wants mark parity"},
+    };
+    for (const Wrong& w : wrong) {
+        SCOPED_TRACE(w.why);
+        ASSERT_TRUE(host.open(link, w.settings));
+        EXPECT_TRUE(host.exchange({0x81, 0x70, 0xF1}, 3, 500).empty());
+        EXPECT_NE(sim.errors().find(w.logged), std::string::npos) << sim.errors();
+    }
 
     ASSERT_TRUE(host.open(link, kGen2));
     EXPECT_EQ(host.exchange({0x81, 0x70, 0xF1}, 3, 1000), (Bytes{0x81, 0xB0, 0x31}));
@@ -186,6 +204,53 @@ TEST_F(SimPtyTest, IdentifiesThenRefusesTheWrongBaudRate) {
     EXPECT_EQ(sim.stop(SIGTERM, 3000), 0);
     struct stat st {};
     EXPECT_NE(lstat(link.c_str(), &st), 0) << "the link is removed at exit";
+}
+
+TEST_F(SimPtyTest, TheImageKeepsTheFlashAcrossARestartAndHoldsOnlyWhatWasWritten) {
+    const std::string image = dir_ + "/card.img";
+    Bytes data(65536);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 13 + 7);
+    const auto start_card = [&](SimProcess& sim, Host& host) {
+        const std::string path = sim.first_line(5000);
+        ASSERT_FALSE(path.empty()) << sim.errors();
+        ASSERT_TRUE(host.open(path, kProbe));
+        ASSERT_EQ(host.exchange({0x80}, 12, 2000).size(), 12u);
+        ASSERT_TRUE(host.open(path, kGen4));
+    };
+    {
+        SimProcess sim({"--gen", "4", "--image", image});
+        ASSERT_TRUE(sim.started());
+        Host host;
+        start_card(sim, host);
+        // A0 sh sl 00 00 00 10, then 16 packets, each answered "Z"
+        ASSERT_EQ(host.exchange({0xA0, 0x01, 0x2C, 0x00, 0x00, 0x00, 0x10}, 1, 1000), Bytes{0x5A});
+        for (std::size_t at = 0; at < data.size(); at += 4096)
+            ASSERT_EQ(host.exchange(Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                          data.begin() + static_cast<std::ptrdiff_t>(at + 4096)),
+                                    1, 1000),
+                      Bytes{0x5A})
+                << "packet at " << at;
+        host.close();
+        EXPECT_EQ(sim.stop(SIGTERM, 3000), 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(image.c_str(), &st), 0);
+    EXPECT_LT(st.st_size, 2 * 65536) << "a 16384-sector card keeps one written sector";
+
+    SimProcess sim({"--gen", "4", "--image", image});
+    ASSERT_TRUE(sim.started());
+    Host host;
+    start_card(sim, host);
+    ASSERT_EQ(host.exchange({0xA1, 0x01, 0x2C, 0x00, 0x00, 0x00, 0x10}, 1, 1000), Bytes{0x5A});
+    Bytes read;
+    for (int pull = 0; pull < 16; ++pull) {
+        const Bytes block = host.exchange({0x5A}, 4096, 1000);
+        ASSERT_EQ(block.size(), 4096u) << "pull " << pull;
+        read.insert(read.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(read, data);
+    host.close();
+    EXPECT_EQ(sim.stop(SIGTERM, 3000), 0);
 }
 
 TEST_F(SimPtyTest, UnplugClosesTheTerminalAndRemovesTheLink) {

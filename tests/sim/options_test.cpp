@@ -45,6 +45,11 @@ TEST(Options, Faults) {
     EXPECT_TRUE(f.fast_erase);
     EXPECT_EQ(f.qc_fail_sector, 9u);
     EXPECT_TRUE(f.qc_fail_in_write);
+
+    const auto verify = parse({"--qc-fail=4"});
+    ASSERT_EQ(verify.error, "");
+    EXPECT_EQ(verify.options.card.faults.qc_fail_sector, 4u);
+    EXPECT_FALSE(verify.options.card.faults.qc_fail_in_write) << "the failure after the check";
 }
 
 TEST(Options, Mistakes) {

@@ -1,6 +1,7 @@
 // The two send-and-wait routines of the serial link. Both run the event loop while they
 // wait, so the receive parsers fill Rx_Buffer meanwhile; nothing here spins.
 #include <algorithm>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -45,6 +46,34 @@ Try send_and_wait(TForm_MAIN& f, std::span<const std::uint8_t> bytes, int try_ms
     return Try::Replied;
 }
 
+// Tries until the deadline, each try opened by a step of the busy indicator. Under the
+// long-operation rule an unexpected reply resets the retries after a pause (a card that
+// answers "busy" keeps the operation alive) and a silent try counts them down, so that
+// Retry_Count 0 means one try. No accepted reply: fault "0000".
+bool exchange_until_accepted(TForm_MAIN& f, std::span<const std::uint8_t> bytes, int total_ms,
+                             int try_ms, bool refresh_busy, const std::function<bool()>& accepted) {
+    std::int64_t retries = f.Retry_Count;
+    const bool long_rule = total_ms == protocol::kLongOperationMs;
+    const std::uint64_t deadline = after(f.loop.now_ms(), total_ms);
+    while (f.loop.now_ms() < deadline) {
+        f.Advance_Busy_Indicator();
+        const Try t = send_and_wait(f, bytes, try_ms, refresh_busy);
+        if (t == Try::PortGone) break;
+        if (t == Try::Replied) {
+            if (accepted()) return true;
+            if (long_rule) {
+                retries = f.Retry_Count;
+                f.loop.pump(protocol::kUnexpectedPauseMs);
+            }
+        } else if (long_rule) {
+            if (retries <= 0) break;
+            --retries;
+        }
+    }
+    f.Report_Fault("0000");
+    return false;
+}
+
 }  // namespace
 
 bool TForm_MAIN::Comm1_WriteCommData(const std::uint8_t* buffer, std::size_t length) {
@@ -61,63 +90,27 @@ bool TForm_MAIN::Comm1_WriteCommData(const std::uint8_t* buffer, std::size_t len
 }
 
 bool TForm_MAIN::Send_Package(const std::uint8_t* packet, int mode, int total_ms, int try_ms) {
-    std::int64_t retries = Retry_Count;
     Receive_Mode = 1;
     const std::vector<std::uint8_t> frame = link::make_frame(packet);
     if (mode == 1) {
         send_and_wait(*this, frame, try_ms, false);
         return true;
     }
-    const bool long_rule = total_ms == protocol::kLongOperationMs;
-    const std::uint64_t deadline = after(loop.now_ms(), total_ms);
-    while (loop.now_ms() < deadline) {
-        Advance_Busy_Indicator();
-        const Try t = send_and_wait(*this, frame, try_ms, false);
-        if (t == Try::PortGone) break;
-        if (t == Try::Replied) {
-            const auto expected = [](std::uint8_t cmd) {
-                return static_cast<std::uint8_t>(cmd + protocol::kReplyOffset);
-            };
-            if (Rx_Buffer[1] == expected(Tx_Buffer[1]) || Rx_Buffer[1] == expected(Tx_Buffer[2]))
-                return true;
-            if (long_rule) {
-                retries = Retry_Count;  // a card that answers "busy" keeps the operation alive
-                loop.pump(protocol::kUnexpectedPauseMs);
-            }
-        } else if (long_rule) {
-            if (retries <= 0) break;
-            --retries;
-        }
-    }
-    Report_Fault("0000");
-    return false;
+    const auto expected = [](std::uint8_t cmd) {
+        return static_cast<std::uint8_t>(cmd + protocol::kReplyOffset);
+    };
+    return exchange_until_accepted(*this, frame, total_ms, try_ms, false, [&] {
+        return Rx_Buffer[1] == expected(Tx_Buffer[1]) || Rx_Buffer[1] == expected(Tx_Buffer[2]);
+    });
 }
 
 bool TForm_MAIN::Send_Package_KDX3(const std::uint8_t* bytes, int total_ms, int try_ms,
                                    int /*mode*/, std::size_t length) {
-    std::int64_t retries = Retry_Count;
-    const std::span<const std::uint8_t> out(bytes, length);
     const std::uint8_t first = length > 0 ? bytes[0] : 0;
-    const bool long_rule = total_ms == protocol::kLongOperationMs;
-    const std::uint64_t deadline = after(loop.now_ms(), total_ms);
-    while (loop.now_ms() < deadline) {
-        Advance_Busy_Indicator();
-        const Try t = send_and_wait(*this, out, try_ms, true);
-        if (t == Try::PortGone) break;
-        if (t == Try::Replied) {
-            // A pull succeeds as soon as its bulk block is complete.
-            if (link::is_kdx3_answer(Rx_Buffer[0]) || first == protocol::kPull) return true;
-            if (long_rule) {
-                retries = Retry_Count;
-                loop.pump(protocol::kUnexpectedPauseMs);
-            }
-        } else if (long_rule) {
-            if (retries <= 0) break;
-            --retries;
-        }
-    }
-    Report_Fault("0000");
-    return false;
+    // A pull succeeds as soon as its bulk block is complete.
+    return exchange_until_accepted(*this, {bytes, length}, total_ms, try_ms, true, [&] {
+        return link::is_kdx3_answer(Rx_Buffer[0]) || first == protocol::kPull;
+    });
 }
 
 }  // namespace kadexa
