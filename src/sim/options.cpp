@@ -232,10 +232,11 @@ Other:
   --verbose          log every command the card handles
   --help             show this text
 
-The host must identify the card with the byte 0x80 at 9600 baud, 1 stop bit (mark
-parity), then talk at the generation's settings: 115200 baud, 2 stop bits for
-generation I; 230400 baud, 2 stop bits for the others. Bytes sent at other settings
-are not answered, and the reason is logged.
+The host must identify the card with the byte 0x80 at 9600 baud, mark parity, 1 stop
+bit, then talk at the generation's settings: 115200 baud, no parity, 2 stop bits for
+generation I; 230400 baud, mark parity, 2 stop bits for generation II; 230400 baud,
+no parity, 2 stop bits for the others. Bytes sent at other settings are not answered,
+and the reason is logged.
 
 Example:
   kadexa-sim --gen 3 --type 0x85 --image kdx3.img --link /tmp/kadexa-card
