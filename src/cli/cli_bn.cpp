@@ -162,11 +162,7 @@ std::optional<std::array<std::uint8_t, 8>> parse_id(const std::string& text) {
     if (text.size() != 16) return std::nullopt;
     std::array<std::uint8_t, 8> id{};
     for (std::size_t i = 0; i < 16; ++i) {
-        const char c = text[i];
-        const int d = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
+        const int d = files::hex_digit_value(text[i]);
         if (d < 0) return std::nullopt;
         id[i / 2] = static_cast<std::uint8_t>(id[i / 2] << 4 | d);
     }

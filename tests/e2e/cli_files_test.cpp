@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "core/files/bn_encode.h"
+#include "core/files/check_values.h"
+#include "core/files/hex_text.h"
 #include "core/files/sector.h"
 #include "device_e2e.h"
 #include "support/bn2_builder.h"
@@ -70,6 +72,44 @@ TEST_F(CliFiles, EncodeThenDecodeGivesTheImageAndItsCatalogue) {
     EXPECT_NE(json.out.find("\"image_bytes\": 196608"), std::string::npos);
     EXPECT_NE(json.out.find("\"name\": \"SYSTEM\""), std::string::npos);
     EXPECT_NE(json.out.find("\"sectors\": 3"), std::string::npos);
+}
+
+TEST_F(CliFiles, DecodePrintsEveryCatalogueFieldInTheDocumentedShape) {
+    auto image = software_image();
+    KDX_FatData e = test::entry(2, "BMW", 2, 1);
+    e.Attribute = 7;
+    e.Version = catalogue::make_fat_text("V1.00");
+    e.VersionExt = catalogue::make_fat_text("R2");
+    const std::string legacy = "Diag\\M\xFCnchen";  // Windows-1252, upgraded to UTF-8
+    std::copy(legacy.begin(), legacy.end(), e.Info.begin() + 1);
+    e.Info[127] = 0x42;
+    const auto block = test::catalogue_block(std::span(&e, 1));
+    std::copy(block.begin(), block.end(), image.begin() + kSectorSize);
+    files::ImageCheck check;  // sector 1 counts as blank
+    check.add(std::span(image).first(kSectorSize));
+    check.add_repeated(0xFF, kSectorSize);
+    check.add(std::span(image).subspan(2 * kSectorSize));
+    const std::string check_value = files::hex_text(check.value(), 4);
+    ASSERT_EQ(run_cli({"bn", "encode", write("image.bin", image), path("image.bn"), "--id",
+                       "A1B2C3D4E5F60718"})
+                  .rc,
+              0);
+
+    const CliResult json = run_cli({"bn", "decode", path("image.bn"), path("back.bin"), "--json"});
+    ASSERT_EQ(json.rc, 0) << json.err;
+    EXPECT_EQ(json.out, "{\"software_id\": \"A1B2C3D4E5F60718\", \"check_value\": \"" +
+                            check_value +
+                            "\", \"image_bytes\": 196608, \"entries\": [{\"kind\": 2, "
+                            "\"attribute\": 7, \"name\": \"BMW\", \"version\": \"V1.00\", "
+                            "\"version_ext\": \"R2\", \"start\": 2, \"sectors\": 1, "
+                            "\"description\": \"Diag\\\\M\xC3\xBCnchen\", \"type_byte\": 66}]}\n");
+
+    const CliResult text = run_cli({"bn", "decode", path("image.bn"), path("back.bin")});
+    ASSERT_EQ(text.rc, 0) << text.err;
+    EXPECT_EQ(text.out, "Software ID: A1B2C3D4E5F60718\nCheck value: " + check_value +
+                            "\nImage: 196608 bytes (3 sectors)\nEntries: 1\n"
+                            "  kind 2  attribute 07  BMW V1.00 R2  start 2  sectors 1  type 42  "
+                            "Diag\\M\xC3\xBCnchen\n");
 }
 
 TEST_F(CliFiles, BadFilesPrintTheirFaultCodeAndExitOne) {

@@ -2,6 +2,7 @@
 // Load_Image, Card_Image and FatData_IN, and what the person sees when a file fails.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -111,30 +112,73 @@ TEST_F(LoadTest, StartsFollowTheImageEvenWhenTheLastEntryEndsBeforeIt) {
     EXPECT_EQ(sector_of(w.Load_Image, w.FatData_IN[2].Start), sector_of(b, 0));
 }
 
-TEST_F(LoadTest, AFailingBnFileChangesNeitherLoadImageNorTheInCatalogue) {
+TEST_F(LoadTest, TheDialogOffersTheFourKindsAndKeepsTheChosenIndex) {
     auto& w = form();
-    const Stream good = software_image(3, 0x10, {test::entry(2, "SYSTEM", 0, 3)});
-    std::vector<std::uint8_t> s0(kSectorSize, 0x33);
-    test::BnBuilder bad;  // header check value off by one
-    bad.record({.type = 0}, test::BnBuilder::header_data(kSectorSize, 0x1234));
-    bad.record({.type = 1}, s0);
-    bad.record({.type = 9}, test::catalogue_block(std::vector{test::entry(2, "X", 0, 1)}));
-    choose({write("good.bn", bn_of(good))}, 1);
+    choose({write("card.hx", "S1040000AA00\n")}, 3);
     w.Function_Load();
-    const Stream image_before = w.Load_Image;
-    const KDX_FatData entry_before = w.FatData_IN[1];
+    w.Function_Load();  // cancelled
+    ASSERT_EQ(f.dialogs.file_requests.size(), 2u);
+    const OpenFileRequest& first = f.dialogs.file_requests[0];
+    EXPECT_EQ(
+        first.filter,
+        "Korvelin binary |*.bn|Korvelin binary2 |*.bn2|Motorala S-Record |*.hx|Binary |*.bin");
+    EXPECT_EQ(first.filter_index, 1);
+    EXPECT_TRUE(first.multi_select);
+    EXPECT_EQ(w.OpenDialog1.filter_index, 3);
+    EXPECT_EQ(f.dialogs.file_requests[1].filter_index, 3);
+    EXPECT_EQ(w.StaticText_Status1.caption, "Load Cancel!");
+}
 
-    choose({write("bad.bn", bad.bytes)}, 1);
-    w.Function_Load();
-    EXPECT_EQ(w.StaticText_Status2.caption, "Fault code:0014");
-    EXPECT_TRUE(logged(w, "Fault code:0014"));
-    EXPECT_EQ(w.StaticText_Status1.caption, "Load Fail!");
-    EXPECT_TRUE(logged(w, "0 files load ok!!"));
-    EXPECT_EQ(w.FatCount_IN, 1);
-    EXPECT_EQ(w.FatData_IN[1], entry_before);
-    EXPECT_EQ(w.FatData_IN.allocated(), 1u);
-    EXPECT_TRUE(w.Load_Image == image_before);
-    EXPECT_EQ(f.dialogs.texts().back(), "Load Fail!");
+TEST_F(LoadTest, AFailingLoadChangesNeitherLoadImageNorTheInCatalogue) {
+    std::vector<std::uint8_t> s0(kSectorSize, 0x33);
+    test::BnBuilder wrong_check;  // every record sound, but the image check value is off
+    wrong_check.record({.type = 0}, test::BnBuilder::header_data(kSectorSize, 0x1234));
+    wrong_check.record({.type = 1}, s0);
+    wrong_check.record({.type = 9}, test::catalogue_block(std::vector{test::entry(2, "X", 0, 1)}));
+    const auto bundle = test::make_bn2({{.path = "BMW\\a.dat", .data = {1, 2, 3}}});
+    auto as_bytes = [](std::string_view t) {
+        return std::vector<std::uint8_t>(t.begin(), t.end());
+    };
+    struct Case {
+        const char* why;
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        int filter_index;
+        const char* status2;
+    };
+    const Case cases[] = {
+        {"a wrong image check value", "check.bn", wrong_check.bytes, 1, "Fault code:0014"},
+        {"eight junk bytes and no record", "junk.bn", std::vector<std::uint8_t>(8, 0), 1,
+         "Fault code:0011"},
+        {"an S-record file without data", "empty.hx", as_bytes("S9030000FC\n"), 3,
+         "Fault code:0019"},
+        {"a bundle on generation III", "set.bn2", bundle, 2, ""},
+        {"an empty binary image", "empty.bin", {}, 4, ""},
+        {"a file that is not there", "", {}, 1, "Fault code:0010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto& w = form();
+        choose({write("good.bn", bn_of(software_image(3, 0x10, {test::entry(2, "SYSTEM", 0, 3)})))},
+               1);
+        w.Function_Load();
+        ASSERT_EQ(w.FatCount_IN, 1);
+        const Stream load_before = w.Load_Image, card_before = w.Card_Image;
+        const KDX_FatData entry_before = w.FatData_IN[1];
+
+        choose({c.name.empty() ? f.data.path() + "missing.bn" : write(c.name, c.bytes)},
+               c.filter_index);
+        w.Function_Load();
+        EXPECT_EQ(w.StaticText_Status2.caption, c.status2);
+        EXPECT_EQ(w.StaticText_Status1.caption, "Load Fail!");
+        EXPECT_TRUE(logged(w, "0 files load ok!!"));
+        EXPECT_EQ(w.FatCount_IN, 1);
+        EXPECT_EQ(w.FatData_IN[1], entry_before);
+        EXPECT_EQ(w.FatData_IN.allocated(), 1u);
+        EXPECT_TRUE(w.Load_Image == load_before);
+        EXPECT_TRUE(w.Card_Image == card_before);
+        EXPECT_EQ(f.dialogs.texts().back(), "Load Fail!");
+    }
 }
 
 TEST_F(LoadTest, EachBnFaultIsReportedWithItsCode) {
@@ -187,8 +231,10 @@ TEST_F(LoadTest, DescriptionsAreUpgradedFromTheLanguagesCodePageOrTheSetting) {
     ASSERT_FALSE(chinese.BNtoBIN(bn).empty());
     EXPECT_EQ(description(chinese.FatData_IN[1]), "\xE5\xAF\xB6\xE9\xA6\xAC");
 
+    std::filesystem::create_directories(f.data.path() + "info");
+    std::ofstream(f.data.path() + "info/KDX.ini") << "user_id=7\nsystem_code_page=CP950\n";
     auto& english = form(kEditionCustomer, 2, kEnglish);
-    english.System_Code_Page = "CP950";
+    ASSERT_EQ(english.System_Code_Page, "CP950");
     ASSERT_FALSE(english.BNtoBIN(bn).empty());
     EXPECT_EQ(description(english.FatData_IN[1]), "\xE5\xAF\xB6\xE9\xA6\xAC");
 }
@@ -295,6 +341,33 @@ TEST_F(LoadTest, SrecordEndingAt0x1FFFFGivesTwoSectorsAndTheirTableEntries) {
     EXPECT_EQ(w.Sector_Table[2].Rewrite, 0);
     EXPECT_EQ(w.FatCount_IN, 0);
     EXPECT_EQ(TForm_MAIN::GetFileSize(path + ".DBG"), static_cast<std::int64_t>(2 * kSectorSize));
+}
+
+TEST_F(LoadTest, SrecordDataBeyondTheCardIsSkipped) {
+    // Unbounded, one record far out would grow the image to gigabytes.
+    struct Case {
+        const char* why;
+        std::uint32_t card_sectors;
+        const char* record;
+    };
+    constexpr Case cases[] = {
+        {"no card: 2,048 sectors", 0, "S30608000000AAFF"},
+        {"a card of 3,000 sectors", 3000, "S3060BB80000AAFF"},
+        {"the last address of the 32-bit space", 3000, "S306FFFFFFFFAAFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto& w = form(kEditionRD);
+        w.Device_SectorCount = c.card_sectors;
+        const std::string text = std::string("S1040000BB00\n") + c.record + "\n";
+        const Stream image = w.HexToBin_Conv(Stream(text.begin(), text.end()));
+        ASSERT_EQ(image.size(), kSectorSize);
+        EXPECT_EQ(image[0], 0xBB);
+        EXPECT_EQ(w.Image_Sector_Count, 1);
+        const std::string only(std::string(c.record) + "\n");
+        EXPECT_TRUE(w.HexToBin_Conv(Stream(only.begin(), only.end())).empty());
+        EXPECT_EQ(w.StaticText_Status2.caption, "Fault code:0019");
+    }
 }
 
 TEST_F(LoadTest, SrecordWithoutDataGivesFault0019) {

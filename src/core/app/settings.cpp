@@ -17,6 +17,8 @@ void TForm_MAIN::Load_Settings() {
             const std::string stored = Settings_List.Value("user_pswd");
             // A sealed value this user's key cannot open counts as no password.
             User_Password = Unprotect_Password(stored, Config_Dir).value_or(std::string{});
+            // Code page of legacy catalogue texts; none: the interface language's.
+            System_Code_Page = Settings_List.Value("system_code_page");
             break;
         }
     }

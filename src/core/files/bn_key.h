@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace kadexa::files {
 
@@ -85,53 +86,45 @@ void unscramble_run(const std::uint8_t* in, std::uint8_t* out, std::size_t n, st
     for (; i < n; ++i) out[i] = std::rotl(static_cast<std::uint8_t>(in[i] - k), R);
 }
 
+// Calls run with the rotation 0..7 as a compile-time constant, so each gets its own loop.
+template <class Run>
+void with_rotation(unsigned rotation, Run run) {
+    switch (rotation % 8) {
+        case 0:
+            return run(std::integral_constant<int, 0>{});
+        case 1:
+            return run(std::integral_constant<int, 1>{});
+        case 2:
+            return run(std::integral_constant<int, 2>{});
+        case 3:
+            return run(std::integral_constant<int, 3>{});
+        case 4:
+            return run(std::integral_constant<int, 4>{});
+        case 5:
+            return run(std::integral_constant<int, 5>{});
+        case 6:
+            return run(std::integral_constant<int, 6>{});
+        default:
+            return run(std::integral_constant<int, 7>{});
+    }
+}
+
 }  // namespace detail
 
 // n bytes of a record under one key; in and out may be the same buffer.
 inline void scramble_run(const std::uint8_t* in, std::uint8_t* out, std::size_t n,
                          std::uint8_t key) {
     const auto k = static_cast<std::uint8_t>(key_offset(key));
-    switch (key_rotation(key) % 8) {
-        case 0:
-            return detail::scramble_run<0>(in, out, n, k);
-        case 1:
-            return detail::scramble_run<1>(in, out, n, k);
-        case 2:
-            return detail::scramble_run<2>(in, out, n, k);
-        case 3:
-            return detail::scramble_run<3>(in, out, n, k);
-        case 4:
-            return detail::scramble_run<4>(in, out, n, k);
-        case 5:
-            return detail::scramble_run<5>(in, out, n, k);
-        case 6:
-            return detail::scramble_run<6>(in, out, n, k);
-        default:
-            return detail::scramble_run<7>(in, out, n, k);
-    }
+    detail::with_rotation(key_rotation(key),
+                          [&](auto r) { detail::scramble_run<decltype(r)::value>(in, out, n, k); });
 }
 
 inline void unscramble_run(const std::uint8_t* in, std::uint8_t* out, std::size_t n,
                            std::uint8_t key) {
     const auto k = static_cast<std::uint8_t>(key_offset(key));
-    switch (key_rotation(key) % 8) {
-        case 0:
-            return detail::unscramble_run<0>(in, out, n, k);
-        case 1:
-            return detail::unscramble_run<1>(in, out, n, k);
-        case 2:
-            return detail::unscramble_run<2>(in, out, n, k);
-        case 3:
-            return detail::unscramble_run<3>(in, out, n, k);
-        case 4:
-            return detail::unscramble_run<4>(in, out, n, k);
-        case 5:
-            return detail::unscramble_run<5>(in, out, n, k);
-        case 6:
-            return detail::unscramble_run<6>(in, out, n, k);
-        default:
-            return detail::unscramble_run<7>(in, out, n, k);
-    }
+    detail::with_rotation(key_rotation(key), [&](auto r) {
+        detail::unscramble_run<decltype(r)::value>(in, out, n, k);
+    });
 }
 
 }  // namespace kadexa::files

@@ -12,13 +12,6 @@
 
 namespace kadexa {
 
-namespace {
-
-// A .bn image must fit the card it is loaded for; 2,048 sectors at least, as for .hx images.
-constexpr std::uint32_t kMinImageSectors = 2048;
-
-}  // namespace
-
 std::string TForm_MAIN::Files_Code_Page() const {
     return System_Code_Page.empty() ? files::default_system_code_page(Language) : System_Code_Page;
 }
@@ -32,7 +25,7 @@ Stream TForm_MAIN::BNtoBIN(const Stream& file) {
     files::set_load_bars(*this, 0, 1);
     files::BnDecodeOptions options;
     options.max_image_bytes =
-        std::uint64_t{std::max(Device_SectorCount, kMinImageSectors)} * files::kSectorSize;
+        std::uint64_t{std::max(Device_SectorCount, files::kLoadMinSectors)} * files::kSectorSize;
     options.code_page = Files_Code_Page();
     options.progress = [this](std::size_t done, std::size_t total) {
         files::set_load_bars(*this, done, total);
@@ -43,16 +36,14 @@ Stream TForm_MAIN::BNtoBIN(const Stream& file) {
         r = files::Result<files::DecodedBn>::failure(files::kFaultCatalogue);
     }
     if (!r.ok()) {
-        if (r.fault() == files::kFaultNoMemory) {
-            dialogs.message_box(BoxKind::Information, "Kadexa", r.fault(), BoxButtons::Ok);
-        } else if (r.fault() == files::kFaultBnFraming) {
+        if (r.fault() == files::kFaultBnImageLength) {
+            Memo1.add(files::hex_text(diagnostics.position, 8));
+            Memo1.add(files::hex_text(diagnostics.image_length, 8));
+        }
+        if (r.fault() == files::kFaultBnFraming) {
             MSG_Show_FaultCode_0011();
         } else {
-            if (r.fault() == files::kFaultBnImageLength) {
-                Memo1.add(files::hex_text(diagnostics.position, 8));
-                Memo1.add(files::hex_text(diagnostics.image_length, 8));
-            }
-            Report_Fault(r.fault());
+            files::report_reader_fault(*this, r.fault());
         }
         return {};
     }

@@ -23,7 +23,8 @@ struct FilesState {
     SlotArray<KDX_FatData> FatData_IN;
     bool FatDirty = false;          // the FAT sector must be rebuilt at the next programming run
     std::vector<BN2DATA> BN2_Data;  // the last bundle's entries; entry g at index g - 1
-    // Code page of catalogue texts that are not UTF-8; empty: the default of Language.
+    // Code page of catalogue texts that are not UTF-8 (settings key "system_code_page");
+    // empty: the default of Language.
     std::string System_Code_Page;
     files::RandomSource BN_Key_Random = files::make_random_source();
 };

@@ -36,15 +36,29 @@ std::optional<Stream> read_whole_file(const std::string& name, std::uint64_t lim
     }
 }
 
-std::uint64_t read_limit(int index) {
-    return index == kBinary ? kMaxPlainBytes : kMaxFileBytes;
+// The file read whole for the reader of index; "Fault code:0010" when it cannot be.
+std::optional<Stream> read_for_reader(TForm_MAIN& f, const std::string& name, int index) {
+    auto file = read_whole_file(name, index == kBinary ? kMaxPlainBytes : kMaxFileBytes);
+    if (!file) files::report_unreadable(f);
+    return file;
 }
 
-// The ".DBG" copy of a converted S-record image in the debug edition; a failure is ignored.
-void save_debug_copy(const std::string& file_name, const Stream& image) {
-    std::ofstream out(file_name + ".DBG", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()),
-              static_cast<std::streamsize>(image.size()));
+// StaticText_PROG_Size shows the offset of a plain image's last byte.
+void show_plain_size(TForm_MAIN& f, std::size_t bytes) {
+    f.StaticText_PROG_Size.caption = files::hex_text(bytes - 1, 8);
+}
+
+// A converted S-record image replaces both images; the debug edition keeps a ".DBG" copy,
+// and a failure to save it is ignored.
+void take_srecord_image(TForm_MAIN& f, const std::string& file_name, Stream image) {
+    if (f.Edition == kEditionDebug) {
+        std::ofstream out(file_name + ".DBG", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(image.data()),
+                  static_cast<std::streamsize>(image.size()));
+    }
+    show_plain_size(f, image.size());
+    f.Card_Image = image;
+    f.Load_Image = std::move(image);
 }
 
 }  // namespace
@@ -52,11 +66,8 @@ void save_debug_copy(const std::string& file_name, const Stream& image) {
 bool TForm_MAIN::Function_LoadFromFile(const std::string& file_name) {
     if (Device_Generation == 5) return KDX6_Function_LoadFromFile(file_name);
     const int index = OpenDialog1.filter_index;
-    auto file = read_whole_file(file_name, read_limit(index));
-    if (!file) {
-        files::report_unreadable(*this);
-        return false;
-    }
+    auto file = read_for_reader(*this, file_name, index);
+    if (!file) return false;
     files::report_loading(*this, file_name);
 
     Stream image;
@@ -88,13 +99,10 @@ bool TForm_MAIN::Function_LoadFromFile(const std::string& file_name) {
             files::log_software_id(*this);
             break;
         case kSrecord:
-            if (Edition == kEditionDebug) save_debug_copy(file_name, image);
-            StaticText_PROG_Size.caption = files::hex_text(image.size() - 1, 8);
-            Card_Image = image;
-            Load_Image = std::move(image);
+            take_srecord_image(*this, file_name, std::move(image));
             break;
         default:
-            StaticText_PROG_Size.caption = files::hex_text(image.size() - 1, 8);
+            show_plain_size(*this, image.size());
             Card_Image = std::move(image);
             break;
     }
@@ -107,11 +115,8 @@ bool TForm_MAIN::KDX6_Function_LoadFromFile(const std::string& file_name) {
     const int index = OpenDialog1.filter_index;
     Stream file;
     if (index != kBundle) {
-        auto read = read_whole_file(file_name, read_limit(index));
-        if (!read) {
-            files::report_unreadable(*this);
-            return false;
-        }
+        auto read = read_for_reader(*this, file_name, index);
+        if (!read) return false;
         file = std::move(*read);
     }
     files::report_loading(*this, file_name);
@@ -150,14 +155,11 @@ bool TForm_MAIN::KDX6_Function_LoadFromFile(const std::string& file_name) {
             files::log_software_id(*this);
             break;
         case kSrecord:
-            if (Edition == kEditionDebug) save_debug_copy(file_name, image);
-            StaticText_PROG_Size.caption = files::hex_text(image.size() - 1, 8);
-            Card_Image = image;
-            Load_Image = std::move(image);
+            take_srecord_image(*this, file_name, std::move(image));
             break;
         default:
             Image_Sector_Count = static_cast<std::uint16_t>(files::sectors_for(file.size()));
-            StaticText_PROG_Size.caption = files::hex_text(file.size() - 1, 8);
+            show_plain_size(*this, file.size());
             Card_Image = std::move(file);
             break;
     }

@@ -45,6 +45,14 @@ void report_load_ok(TForm_MAIN& f) {
     f.Memo1.add(f.Message_Cache[28]);
 }
 
+void report_reader_fault(TForm_MAIN& f, const std::string& fault) {
+    if (fault == kFaultNoMemory) {
+        f.dialogs.message_box(BoxKind::Information, "Kadexa", fault, BoxButtons::Ok);
+    } else {
+        f.Report_Fault(fault);
+    }
+}
+
 void log_software_id(TForm_MAIN& f) {
     std::string line = "Software ID : ";
     for (std::size_t i = 4; i < 8; ++i) {

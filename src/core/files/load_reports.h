@@ -1,5 +1,5 @@
 // The texts and bars every loading path shows: "Loading.....", "Load OK!", "Load Fail!", the
-// unreadable-file fault and the three load bars. Used by the loaders of this folder only.
+// readers' faults and the three load bars. Used by the loaders of this folder only.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,9 @@ void report_unreadable(TForm_MAIN& f);
 // "Load Fail!" after a reader gave nothing; the bars go back to 0.
 void report_load_fail(TForm_MAIN& f, const std::string& file_name);
 void report_load_ok(TForm_MAIN& f);
+// A reader's fault code on the detail line and in the log; running out of memory is shown as
+// its own text in a box instead.
+void report_reader_fault(TForm_MAIN& f, const std::string& fault);
 // "Software ID : " and bytes 4 to 7 of Software_ID, separated by blanks.
 void log_software_id(TForm_MAIN& f);
 

@@ -1,9 +1,12 @@
 // HexToBin_Conv and Bin_Conv on the main window: plain card images with their sector count,
 // check value and sector-table entries.
+#include <algorithm>
 #include <string_view>
 
 #include "core/files/hex_text.h"
+#include "core/files/load_reports.h"
 #include "core/files/plain_image.h"
+#include "core/files/sector.h"
 #include "core/files/srecord.h"
 #include "core/tform_main.h"
 
@@ -28,6 +31,10 @@ void fill_sector_table(std::vector<SectorRecord>& table,
 Stream TForm_MAIN::HexToBin_Conv(const Stream& file) {
     StaticText_Status2.caption.clear();
     files::SrecOptions options;
+    // Records beyond the card (at least 2,048 sectors) could never be programmed; skipping them
+    // keeps one line far out from growing the image to gigabytes.
+    options.max_sectors =
+        std::min(std::max(Device_SectorCount, files::kLoadMinSectors), files::kSrecMaxSectors);
     options.progress = [this](std::size_t line, std::size_t lines) {
         ProgressBar1.position =
             static_cast<int>(static_cast<long double>(line) * ProgressBar1.max / lines);
@@ -35,11 +42,7 @@ Stream TForm_MAIN::HexToBin_Conv(const Stream& file) {
     const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
     auto r = files::read_srecord(text, options);
     if (!r.ok()) {
-        if (r.fault() == files::kFaultNoMemory) {
-            dialogs.message_box(BoxKind::Information, "Kadexa", r.fault(), BoxButtons::Ok);
-        } else {
-            Report_Fault(r.fault());
-        }
+        files::report_reader_fault(*this, r.fault());
         return {};
     }
     Image_Sector_Count = static_cast<std::uint16_t>(r->sector_count);

@@ -7,23 +7,17 @@
 #include <vector>
 
 #include "core/files/check_values.h"
+#include "core/files/hex_text.h"
 #include "core/files/sector.h"
 
 namespace kadexa::files {
 
 namespace {
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<std::uint32_t> hex_number(std::string_view digits) {
     std::uint32_t v = 0;
     for (const char c : digits) {
-        const int d = hex_digit(c);
+        const int d = hex_digit_value(c);
         if (d < 0) return std::nullopt;
         v = v << 4 | static_cast<std::uint32_t>(d);
     }
