@@ -232,6 +232,9 @@ private:
     bool Send_Raw(const std::vector<std::uint8_t>& bytes, int total_ms, int try_ms);
     bool Send_Data_Packet(const std::uint8_t* data, int total_ms, int try_ms);
     SectorRecord Sector_Record(std::uint32_t sector) const;
+    // The 64 KB a sector is programmed from: Card_Image at the sector's own place, or
+    // Load_Image at the source index of its record.
+    sector::Bytes Sector_Source_Block(std::uint32_t sector, bool from_card) const;
     bool KDX1_2_Select_Sector(std::uint8_t s);
     bool Erase_Before_Program(std::uint32_t s);
     bool Read_Sector_Bulk(const std::vector<std::uint8_t>& header,

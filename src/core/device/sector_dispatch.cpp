@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/device/protocol_constants.h"
+#include "core/device/sector_frames.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -33,6 +34,12 @@ bool TForm_MAIN::Send_Data_Packet(const std::uint8_t* data, int total_ms, int tr
 
 SectorRecord TForm_MAIN::Sector_Record(std::uint32_t sector) const {
     return sector < Sector_Table.size() ? Sector_Table[sector] : SectorRecord{};
+}
+
+sector::Bytes TForm_MAIN::Sector_Source_Block(std::uint32_t sector, bool from_card) const {
+    using protocol::kSectorSize;
+    if (from_card) return sector::block_at(Card_Image, std::uint64_t{sector} * kSectorSize);
+    return sector::block_at(Load_Image, std::uint64_t{Sector_Record(sector).Source} * kSectorSize);
 }
 
 bool TForm_MAIN::Function_ReadSector(std::uint32_t sector, bool raw) {

@@ -1,20 +1,13 @@
 // Generations I and II: framed sector select, then 64 KB moved raw with a (sum, xor) answer.
+#include <array>
+
+#include "core/device/identification.h"
 #include "core/device/protocol_constants.h"
 #include "core/device/sector_frames.h"
 #include "core/files/check_values.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
-
-namespace {
-
-constexpr char kHex[] = "0123456789ABCDEF";
-
-std::string hex2(unsigned v) {
-    return {kHex[(v >> 4) & 15], kHex[v & 15]};
-}
-
-}  // namespace
 
 bool TForm_MAIN::KDX1_2_Select_Sector(std::uint8_t s) {
     using namespace protocol;
@@ -67,9 +60,9 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
     }
     Report_Fault(fault);
     if (fault == "0055") {
-        Memo1.add("Error sector No. : " + hex2(s));
-        Memo1.add("CheckSum (File Manager): " + hex2(mine.sum) + " " + hex2(mine.xr));
-        Memo1.add("CheckSum (Cartridge)   : " + hex2(card_sum) + " " + hex2(card_xor));
+        Memo1.add("Error sector No. : " + hex_bytes_text(std::array{s}));
+        Memo1.add("CheckSum (File Manager): " + hex_bytes_text(std::array{mine.sum, mine.xr}));
+        Memo1.add("CheckSum (Cartridge)   : " + hex_bytes_text(std::array{card_sum, card_xor}));
     }
     Bulk_Stream.clear();
     return false;
@@ -89,10 +82,7 @@ bool TForm_MAIN::KDX1_2_Function_ProgramSector(std::uint8_t s) {
     for (;;) {
         if (rec.Rewrite && !Erase_Before_Program(s)) return false;
         if (!rec.Data) return true;
-        const sector::Bytes block =
-            (s == 1 || Source_Is_Card)
-                ? sector::block_at(Card_Image, std::uint64_t{s} * kSectorSize)
-                : sector::block_at(Load_Image, std::uint64_t{rec.Source} * kSectorSize);
+        const sector::Bytes block = Sector_Source_Block(s, s == 1 || Source_Is_Card);
         if (!KDX1_2_Select_Sector(s) ||
             !Send_Framed({0x83, kWrite64K, 0xFF, 0xFF}, 0, kStandardTotalMs, kStandardTryMs)) {
             Report_Fault("0032");
@@ -111,7 +101,7 @@ bool TForm_MAIN::KDX1_2_Function_ProgramSector(std::uint8_t s) {
             return true;
         if (retries == 0) {
             Report_Fault("0031");
-            Memo1.add("Error sector No. : " + hex2(s));
+            Memo1.add("Error sector No. : " + hex_bytes_text(std::array{s}));
             return false;
         }
         --retries;

@@ -64,10 +64,7 @@ bool TForm_MAIN::KDX3_Function_ProgramSector(std::uint16_t s) {
     if (!rec.Data) return true;
     unsigned retries = Retry_Count;
     for (;;) {
-        const sector::Bytes block =
-            (s == 1 || Source_Is_Card)
-                ? sector::block_at(Card_Image, std::uint64_t{s} * kSectorSize)
-                : sector::block_at(Load_Image, std::uint64_t{rec.Source} * kSectorSize);
+        const sector::Bytes block = Sector_Source_Block(s, s == 1 || Source_Is_Card);
         if (!Send_Raw(sector::header7(s == 1 ? kProgramSystem : kProgramSector, s),
                       kStandardTotalMs, kStandardTryMs)) {
             Report_Fault("0032");

@@ -4,18 +4,14 @@
 
 #include "core/device/protocol_constants.h"
 #include "core/device/sector_frames.h"
+#include "core/device/test_busy_claim.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
 
 namespace {
 
-// Clears Flag_test_busy on every way out of a program routine.
-struct BusyFlag {
-    bool& flag;
-    explicit BusyFlag(bool& f) : flag(f) { flag = true; }
-    ~BusyFlag() { flag = false; }
-};
+const char* const kRefusedBox = "kdx4_program_sector-- (Flag_test_busy  = TRUE)";
 
 }  // namespace
 
@@ -29,15 +25,11 @@ bool TForm_MAIN::KDX4_Function_ReadSector(std::uint16_t s, bool raw) {
 
 sector::Bytes TForm_MAIN::KDX4_Sector_Source(std::uint16_t s, bool mapping_write,
                                              bool system_sector) const {
-    using namespace protocol;
-    const SectorRecord rec = Sector_Record(s);
     if (mapping_write) {
-        const std::uint64_t half = s == MapSector_B ? kSectorSize : 0;
+        const std::uint64_t half = s == MapSector_B ? protocol::kSectorSize : 0;
         return sector::block_at(Mapping_Image, half);
     }
-    if (system_sector || Image_Is_Plain)
-        return sector::block_at(Card_Image, std::uint64_t{s} * kSectorSize);
-    return sector::block_at(Load_Image, std::uint64_t{rec.Source} * kSectorSize);
+    return Sector_Source_Block(s, system_sector || Image_Is_Plain);
 }
 
 bool TForm_MAIN::KDX4_Send_Sector(std::uint16_t s, std::uint16_t physical, bool system_sector,
@@ -61,12 +53,8 @@ bool TForm_MAIN::KDX4_Send_Sector(std::uint16_t s, std::uint16_t physical, bool 
 bool TForm_MAIN::KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write,
                                              bool system_sector) {
     using namespace protocol;
-    if (Flag_test_busy) {
-        dialogs.message_box(BoxKind::Information, "Kadexa",
-                            "kdx4_program_sector-- (Flag_test_busy  = TRUE)", BoxButtons::Ok);
-        return false;
-    }
-    BusyFlag busy(Flag_test_busy);
+    const TestBusyClaim busy(Flag_test_busy, dialogs, kRefusedBox);
+    if (!busy) return false;
     const SectorRecord rec = Sector_Record(s);
     unsigned retries = Retry_Count;
     for (;;) {
@@ -108,12 +96,8 @@ bool TForm_MAIN::KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write
 
 bool TForm_MAIN::KDX4_Function_ProgramSector_for_real_address(std::uint16_t s, bool system_sector) {
     using namespace protocol;
-    if (Flag_test_busy) {
-        dialogs.message_box(BoxKind::Information, "Kadexa",
-                            "kdx4_program_sector-- (Flag_test_busy  = TRUE)", BoxButtons::Ok);
-        return false;
-    }
-    BusyFlag busy(Flag_test_busy);
+    const TestBusyClaim busy(Flag_test_busy, dialogs, kRefusedBox);
+    if (!busy) return false;
     const std::string& typed = Edit_asign_sector_number.caption;
     unsigned offset = 0;
     const auto [end, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), offset);

@@ -2,17 +2,12 @@
 // the unit's data source chosen from its number, and the system space of the logo.
 #include "core/device/protocol_constants.h"
 #include "core/device/sector_frames.h"
+#include "core/device/test_busy_claim.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
 
 namespace {
-
-struct BusyFlag {
-    bool& flag;
-    explicit BusyFlag(bool& f) : flag(f) { flag = true; }
-    ~BusyFlag() { flag = false; }
-};
 
 const sector::Bytes kPull6{0x02, protocol::kPull, 0x00};
 
@@ -47,12 +42,9 @@ sector::Bytes TForm_MAIN::KDX6_Unit_Source(std::uint32_t unit, std::uint32_t sou
 
 bool TForm_MAIN::KDX6_program_sector(std::uint32_t unit, int /*mode*/, std::uint32_t source) {
     using namespace protocol;
-    if (Flag_test_busy) {
-        dialogs.message_box(BoxKind::Information, "Kadexa",
-                            "KDX6_program_sector-- (Flag_test_busy  = TRUE)", BoxButtons::Ok);
-        return false;
-    }
-    BusyFlag busy(Flag_test_busy);
+    const TestBusyClaim busy(Flag_test_busy, dialogs,
+                             "KDX6_program_sector-- (Flag_test_busy  = TRUE)");
+    if (!busy) return false;
     for (unsigned retries = Retry_Count;; --retries) {
         const sector::Bytes block = KDX6_Unit_Source(unit, source);
         if (Send_Raw(sector::unit_header(kProgramSector, unit), kMappedTotalMs, kMappedTryMs)) {
@@ -70,13 +62,9 @@ bool TForm_MAIN::KDX6_program_sector(std::uint32_t unit, int /*mode*/, std::uint
 bool TForm_MAIN::KDX6_WriteSystemSpace(std::uint8_t area, std::uint32_t first_sector,
                                        std::uint16_t packets) {
     using namespace protocol;
-    if (Flag_test_busy) {
-        dialogs.message_box(BoxKind::Information, "Kadexa",
-                            "KDX6_program_sKDX6_WriteSystemSpace, (Flag_test_busy  = TRUE)",
-                            BoxButtons::Ok);
-        return false;
-    }
-    BusyFlag busy(Flag_test_busy);
+    const TestBusyClaim busy(Flag_test_busy, dialogs,
+                             "KDX6_program_sKDX6_WriteSystemSpace, (Flag_test_busy  = TRUE)");
+    if (!busy) return false;
     const std::uint64_t start = std::uint64_t{first_sector} * kSectorSize;
     for (unsigned retries = Retry_Count;; --retries) {
         const sector::Bytes header{0x04, kWriteSystemSpace, area,
