@@ -327,19 +327,34 @@ TEST(DeviceNotice, ArmsDetectionOrDefersItDuringAnOperation) {
     EXPECT_FALSE(form.Timer1.enabled()) << "other window messages are ignored";
 }
 
-TEST(DeviceNotice, DuringAnOperationDetectionWaitsForALaterTick) {
+TEST(DeviceNotice, ANoticeDuringAnOperationStartsNoDetectionUntilALaterNotice) {
     DeviceFixture f;
     f.card("COM1", 3);
-    auto& form = f.window("COM1");
-    form.Operation_Busy = true;
+    auto& form = f.detected("COM1");
+    ASSERT_TRUE(form.Device_Connected);
+    // A cable wiggle 5 s into an All Erase, which takes the card about 20 s.
+    Timer wiggle;
+    wiggle.attach(f.loop, [&] {
+        wiggle.set_enabled(false);
+        form.WinCallBackOBJ1OsCallBack({kDeviceChangeMessage, kDeviceArrival, 0, 0});
+    });
+    wiggle.set_interval(5000);
+    wiggle.set_enabled(true);
+    form.Button_EraseClick();
+    ASSERT_EQ(form.StaticText_Status1.caption, "Erase OK!");
+    ASSERT_FALSE(wiggle.enabled()) << "the notice came during the erase";
+    EXPECT_TRUE(form.Device_Change_Deferred);
+    EXPECT_FALSE(form.Timer1.enabled());
+
+    f.loop.pump(5000);
+    EXPECT_EQ(f.sent("81 70 F1 "), 0u) << "no presence check after the operation by itself";
+    EXPECT_EQ(f.sent("80 >"), 0u) << "and no probe";
+
     form.WinCallBackOBJ1OsCallBack({kDeviceChangeMessage, kDeviceArrival, 0, 0});
     f.loop.pump(500);
-    EXPECT_FALSE(form.Device_Connected) << "no detection while the operation runs";
-    EXPECT_FALSE(form.Timer1.enabled());
-    form.Operation_Busy = false;
-    form.WinCallBackOBJ1OsCallBack({kDeviceChangeMessage, kDeviceArrival, 0, 0});
-    f.loop.pump(3000);
+    EXPECT_EQ(f.sent("81 70 F1 "), 1u) << "the later notice checks the card";
     EXPECT_TRUE(form.Device_Connected);
+    EXPECT_FALSE(form.Device_Change_Deferred);
 }
 
 }  // namespace

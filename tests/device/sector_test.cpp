@@ -154,29 +154,135 @@ TEST(ProgramSector, ASecondProgramWhileOneRunsIsRefused) {
     f.card("COM1", 5);
     auto& form = f.detected("COM1");
     form.Flag_test_busy = true;
+    const std::size_t traffic = form.Memo2.lines.size();
     EXPECT_FALSE(form.KDX4_Function_ProgramSector(5, false, false));
+    EXPECT_FALSE(form.KDX4_Function_ProgramSector_for_real_address(5, false));
     EXPECT_FALSE(form.KDX6_program_sector(5, 1, 0));
-    ASSERT_EQ(f.dialogs.boxes.size(), 2u);
+    EXPECT_FALSE(form.KDX6_WriteSystemSpace(0, 0, 1));
+    ASSERT_EQ(f.dialogs.boxes.size(), 4u);
     EXPECT_EQ(f.dialogs.boxes[0].text, "kdx4_program_sector-- (Flag_test_busy  = TRUE)");
-    EXPECT_EQ(f.dialogs.boxes[1].text, "KDX6_program_sector-- (Flag_test_busy  = TRUE)");
+    EXPECT_EQ(f.dialogs.boxes[1].text, "kdx4_program_sector-- (Flag_test_busy  = TRUE)");
+    EXPECT_EQ(f.dialogs.boxes[2].text, "KDX6_program_sector-- (Flag_test_busy  = TRUE)");
+    EXPECT_EQ(f.dialogs.boxes[3].text,
+              "KDX6_program_sKDX6_WriteSystemSpace, (Flag_test_busy  = TRUE)");
     EXPECT_TRUE(form.Flag_test_busy) << "the running program still owns the flag";
+    EXPECT_EQ(form.Memo2.lines.size(), traffic) << "nothing was sent";
+}
+
+TEST(ProgramSector, WriteToHereProgramsAtTheTypedOffsetAndLeavesTheMapAlone) {
+    DeviceFixture f;
+    auto& card = f.card("COM1", 4);
+    auto& form = f.detected("COM1");
+    const Bytes data = pattern(8), table = pattern(9);
+    put(form.Load_Image, 0, data);
+    form.Mapping_Image = table;
+    form.Sector_Table[5] = record_for(data, 0);
+    form.CheckBox_write_to_here.checked = true;
+    form.Edit_asign_sector_number.caption = "100";
+    const auto used = form.Sector_Used;
+
+    ASSERT_TRUE(form.Function_ProgramSector(5, false, false));
+    EXPECT_EQ(card.cartridge().flash().read_block(105), data);
+    EXPECT_EQ(form.Mapping_Table[5], kUnmapped);
+    EXPECT_EQ(form.Sector_Used, used);
+
+    ASSERT_TRUE(form.Function_ProgramSector(form.MapSector_A, true, false));
+    EXPECT_EQ(card.cartridge().flash().read_block(form.MapSector_A), table)
+        << "the table pair is always written at its own place";
+}
+
+TEST(ProgramSector, APacketWithoutAnswerIsLoggedAndTheSectorStartsAgain) {
+    struct Case {
+        int gen;
+        std::uint64_t drop;  // the identify, [0xAA,] the header, then the packets
+        const char* line;
+        int pause_ms;
+        const char* why;
+    };
+    constexpr Case cases[] = {
+        {5, 7, "send_write_pkg_no_response,pkg: 16384", 7000,
+         "generation V: the fifth packet, by its byte offset; the same physical sector again"},
+        {6, 8, "send_write_pkg_no_response,pkg: 16384", 700, "generation VI: a shorter pause"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeviceFixture f;
+        sim::Config config;
+        config.faults.drop_unit = c.drop;
+        auto& card = f.card("COM1", c.gen, config);
+        auto& form = f.detected("COM1");
+        ASSERT_TRUE(form.Device_Connected);
+        const Bytes data = pattern(3);
+        put(form.Load_Image, 0, data);
+        std::uint32_t target = 0;
+        const auto start = f.clock.now_ms();
+        if (c.gen == 6) {
+            target = form.KDX6_N_dirTable + 2;
+            ASSERT_TRUE(form.KDX6_program_sector(target, 1, 0));
+        } else {
+            form.Sector_Table[4] = record_for(data, 0, false);
+            ASSERT_TRUE(form.Function_ProgramSector(4, false, false));
+            target = form.Mapping_Table[4];
+            EXPECT_EQ(target, 0u);
+            EXPECT_EQ(std::count(form.Sector_Used.begin(), form.Sector_Used.end(), 1), 1)
+                << "the half-written sector was released before it was taken again";
+        }
+        EXPECT_TRUE(f.memo1_has(c.line));
+        EXPECT_GE(f.clock.now_ms() - start, static_cast<std::uint64_t>(c.pause_ms));
+        EXPECT_EQ(card.cartridge().flash().read_block(target), data);
+        EXPECT_TRUE(form.StaticText_Status2.caption.find("0032") == std::string::npos);
+    }
+}
+
+TEST(ProgramSector, GenerationSixSystemSpaceComesFromTheCardImage) {
+    DeviceFixture f;
+    sim::Config config;
+    config.faults.drop_unit = 8;  // the identify, 0xAA, the header, then packet number 4
+    f.card("COM1", 6, config);
+    auto& form = f.detected("COM1");
+    const Bytes image = pattern(5, 4 * 65536);
+    form.Card_Image = image;
+    ASSERT_TRUE(form.KDX6_WriteSystemSpace(1, 2, 20));  // one unit and four packets
+    EXPECT_TRUE(f.memo1_has("send_write_pkg_no_response,pkg: 4"));
+    EXPECT_EQ(f.sent("04 AB 01 00 14 "), 2u) << "the attempt starts again with its header";
+
+    // Area 1 starts at system unit 64.
+    ASSERT_TRUE(form.KDX6_Function_ReadSector(64, true));
+    EXPECT_EQ(form.Bulk_Stream, Bytes(image.begin() + 2 * 65536, image.begin() + 3 * 65536));
+    ASSERT_TRUE(form.KDX6_Function_ReadSector(65, true));
+    EXPECT_TRUE(std::equal(image.begin() + 3 * 65536, image.begin() + 3 * 65536 + 4 * 4096,
+                           form.Bulk_Stream.begin()));
+    EXPECT_FALSE(form.Flag_test_busy);
 }
 
 TEST(ProgramSector, UnplugMidProgramEndsWith0032AndTheNextNoticeClosesThePort) {
-    for (int gen : {3, 5}) {
-        SCOPED_TRACE("generation " + std::to_string(gen));
+    struct Case {
+        int gen;
+        std::uint64_t unplug_after;
+        const char* why;
+    };
+    constexpr Case cases[] = {
+        {1, 4, "generation I: the select, the write command, then the 64 KB are lost"},
+        {3, 6, "generation III: the header and a few packets"},
+        {5, 6, "generation V: the same, then the second run of the fallback"},
+        {6, 6, "generation VI: every header retry goes unanswered"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
         DeviceFixture f;
         sim::Config config;
-        config.faults.unplug_after = 6;  // the identify, the header and a few packets
-        f.card("COM1", gen, config);
+        config.faults.unplug_after = c.unplug_after;
+        f.card("COM1", c.gen, config);
         auto& form = f.detected("COM1");
         ASSERT_TRUE(form.Device_Connected);
         const Bytes data = pattern(1);
         put(form.Load_Image, 0, data);
         form.Sector_Table[4] = record_for(data, 0, false);
         const auto start = f.clock.now_ms();
-        EXPECT_FALSE(form.Function_ProgramSector(4, false, false));
-        EXPECT_LT(f.clock.now_ms() - start, 120000u) << "bounded in virtual time";
+        const bool ok = c.gen == 6 ? form.KDX6_program_sector(form.KDX6_N_dirTable + 4, 1, 0)
+                                   : form.Function_ProgramSector(4, false, false);
+        EXPECT_FALSE(ok);
+        EXPECT_LT(f.clock.now_ms() - start, 150000u) << "bounded in virtual time";
         EXPECT_EQ(form.StaticText_Status2.caption, "Fault code:0032");
         EXPECT_FALSE(form.Flag_test_busy);
 
