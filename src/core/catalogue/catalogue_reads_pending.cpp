@@ -1,6 +1,7 @@
-// The catalogue reads detection calls, until the catalogue and generation-6 file-system
-// readers take their place: each succeeds with an empty catalogue, so a detected cartridge
-// is connected and usable for sector work.
+// Stand-ins for the catalogue reads detection calls, waiting for the catalogue subsystem
+// (mapping table, FAT sector) and the generation-6 file system to replace them. Each reads
+// nothing from the card and succeeds; with no catalogue to fill yet, a detected cartridge is
+// connected with an empty software list and usable for sector work. None reports anything.
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -25,12 +26,15 @@ bool TForm_MAIN::KDX6_Match_check_free_space() {
     return true;
 }
 
+// The file-system renewal detection offers when a generation-6 read fails; not reached
+// while the reads above cannot fail.
 void TForm_MAIN::Backup_KDX5_System_file() {}
 
 void TForm_MAIN::Button_ReInitializeClick() {}
 
-// The layout numbers of a generation-6 card from its size; the card's sector count is the
-// size with the allocation table, rounded up to whole table units.
+// The layout numbers of a generation-6 card from its size, needed already by the unit
+// commands; the card's sector count is the size with the allocation table, rounded up to
+// whole table units. The file-system subsystem takes it over with its log lines.
 void TForm_MAIN::KDX6_Decide_parameters() {
     constexpr std::uint32_t kEntriesPerUnit = 16384;
     const std::uint64_t n = KDX6_N_max;
