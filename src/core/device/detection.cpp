@@ -6,16 +6,11 @@
 namespace kadexa {
 
 bool TForm_MAIN::Presence_Check() {
-    Tx_Buffer.fill(0);
-    if (Device_Generation == 5) {
-        Tx_Buffer[0] = 0x02;
-        Tx_Buffer[1] = 0x81;
-        Tx_Buffer[2] = protocol::kPresence;
-    } else {
-        Tx_Buffer[0] = 0x81;
-        Tx_Buffer[1] = protocol::kPresence;
-    }
-    return Send_Package(Tx_Buffer.data(), 0, protocol::kPresenceTotalMs, protocol::kPresenceTryMs);
+    using namespace protocol;
+    // In its command mode generation VI takes the framed command behind a length byte.
+    if (Device_Generation == 5)
+        return Send_Framed({0x02, 0x81, kPresence}, 0, kPresenceTotalMs, kPresenceTryMs);
+    return Send_Framed({0x81, kPresence}, 0, kPresenceTotalMs, kPresenceTryMs);
 }
 
 void TForm_MAIN::Read_Card_Catalogue() {
@@ -67,11 +62,9 @@ bool TForm_MAIN::Function_Detect() {
             Detect_Done = true;
             return true;
         }
-        if (Device_Generation <= 1) {
-            Tx_Buffer[0] = 0x81;
-            Tx_Buffer[1] = protocol::kLeave;
-            Send_Package(Tx_Buffer.data(), 1, protocol::kPresenceTryMs, protocol::kPresenceTryMs);
-        }
+        if (Device_Generation <= 1)
+            Send_Framed({0x81, protocol::kLeave}, 1, protocol::kPresenceTryMs,
+                        protocol::kPresenceTryMs);
         Device_Connected = false;
         if (Comm1) Comm1->close();
     } else {

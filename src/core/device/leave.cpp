@@ -9,9 +9,8 @@ namespace kadexa {
 void TForm_MAIN::Device_Leave() {
     if (!Device_Connected) return;
     if (Device_Generation == 0 || Device_Generation == 1) {
-        Tx_Buffer[0] = 0x81;
-        Tx_Buffer[1] = protocol::kLeave;
-        Send_Package(Tx_Buffer.data(), 1, protocol::kPresenceTryMs, protocol::kPresenceTryMs);
+        Send_Framed({0x81, protocol::kLeave}, 1, protocol::kPresenceTryMs,
+                    protocol::kPresenceTryMs);
     } else if (Device_Generation == 5) {
         Tx_Buffer[0] = 5;
         Tx_Buffer[1] = protocol::kLeaveCommandMode;
