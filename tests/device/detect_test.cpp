@@ -92,6 +92,17 @@ TEST(Detect, IdentifiesEveryGenerationAndReopensAtItsLineSettings) {
          59999,
          "Hardware: Kadexa VI",
          "generation VI with V >= 60000 ends in command mode"},
+        {6,
+         0x7F,
+         8000,
+         5,
+         7968,
+         230400,
+         Parity::None,
+         7998,
+         7999,
+         "Hardware: Kadexa VI_test",
+         "the VI test card sizes like generation V and ends in command mode"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -187,6 +198,10 @@ TEST(Detect, NoCartridgeLeavesTheNotConnectedState) {
     EXPECT_EQ(form.StaticText_PROG_Size.caption, "00000000");
     EXPECT_TRUE(f.dialogs.boxes.empty()) << "no box when nothing answers";
     EXPECT_FALSE(f.port.is_open());
+    EXPECT_EQ(form.Panel_BMWProgData_1.caption, "Device not EXIST");
+    EXPECT_EQ(form.Panel_BMWProgData_1.font_colour, kRed);
+    EXPECT_FALSE(form.Form_Wait.Window.visible);
+    EXPECT_EQ(form.Form_Wait.ProgressBar_Wait.position, form.Form_Wait.ProgressBar_Wait.max);
 }
 
 TEST(Detect, ConnectedStateEnablesTheFileManager) {
@@ -204,6 +219,8 @@ TEST(Detect, ConnectedStateEnablesTheFileManager) {
     EXPECT_FALSE(form.Panel_STEP1.visible);
     EXPECT_EQ(form.Blank_Sector, Bytes(65536, 0xFF));
     EXPECT_EQ(form.Zero_Sector, Bytes(65536, 0x00));
+    EXPECT_EQ(form.Panel_BMWProgData_1.caption, "Device EXIST");
+    EXPECT_FALSE(form.Form_Wait.Window.visible);
 }
 
 TEST(Detect, LargeCardsCapTheAddressUpDowns) {
@@ -282,15 +299,31 @@ TEST(Detect, FailedPresenceCheckDisconnectsWithoutProbingAndTheNextNoticeProbes)
 }
 
 TEST(Detect, PresenceCheckKeepsAConnectedCartridge) {
-    DeviceFixture f;
-    f.card("COM1", 3);
-    auto& form = f.detected("COM1");
-    form.StaticText_Status2.caption = "stale";
-    EXPECT_TRUE(form.Function_Detect());
-    EXPECT_EQ(form.StaticText_Status1.caption, "Device EXIST");
-    EXPECT_EQ(form.StaticText_Device_1.font_colour, kBlue);
-    EXPECT_TRUE(form.StaticText_Status2.caption.empty());
-    EXPECT_EQ(f.sent("81 70 F1 "), 1u);
+    struct Case {
+        int generation;
+        const char* sent;
+        const char* why;
+    };
+    constexpr Case cases[] = {
+        {3, "81 70 F1 ", "the framed presence command"},
+        {6, "02 81 70 F3 ", "generation VI in command mode: length-prefixed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeviceFixture f;
+        f.card("COM1", c.generation);
+        auto& form = f.detected("COM1");
+        form.StaticText_Status2.caption = "stale";
+        const std::size_t probes = f.sent("80 >");
+        EXPECT_TRUE(form.Function_Detect());
+        EXPECT_EQ(form.StaticText_Status1.caption, "Device EXIST");
+        EXPECT_EQ(form.StaticText_Device_1.font_colour, kBlue);
+        EXPECT_TRUE(form.StaticText_Status2.caption.empty());
+        EXPECT_EQ(f.sent(c.sent), 1u);
+        EXPECT_EQ(f.sent("80 >"), probes) << "no port probed";
+        EXPECT_TRUE(form.Detect_Done);
+        EXPECT_TRUE(form.Main_Window.enabled);
+    }
 }
 
 TEST(DeviceNotice, ArmsDetectionOrDefersItDuringAnOperation) {

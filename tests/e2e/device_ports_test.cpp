@@ -44,8 +44,16 @@ private:
     std::string name_;
 };
 
-TEST(DevicePorts, LastListedIsProbedFirstAndTheSecondTryIdentifies) {
-    SimCard card({"--gen", "3"});
+// Generation code after a completed detection: generation VI ends in its command mode (5).
+int detected_code(const Generation& g) {
+    return g.sim == 6 ? 5 : g.sim - 1;
+}
+
+class DevicePortsEach : public ::testing::TestWithParam<Generation> {};
+
+TEST_P(DevicePortsEach, LastListedIsProbedFirstAndTheSecondTryIdentifies) {
+    const Generation& g = GetParam();
+    SimCard card({"--gen", std::to_string(g.sim)});
     ASSERT_TRUE(card.ready()) << card.process().err();
     SilentPort empty;
     ASSERT_FALSE(empty.name().empty());
@@ -56,8 +64,32 @@ TEST(DevicePorts, LastListedIsProbedFirstAndTheSecondTryIdentifies) {
     EXPECT_GE(w.loop.now_ms() - start, 1000u) << "the silent port was waited for first";
     EXPECT_EQ(empty.received(), std::string(1, '\x80'));
     EXPECT_EQ(w.form->Comm1_Port_Name, card.link());
-    EXPECT_EQ(w.form->Device_Generation, 2);
+    EXPECT_EQ(w.form->Device_Generation, detected_code(g));
 }
+
+TEST_P(DevicePortsEach, UnplugThenANoticeDisconnectsAndResetsTheControls) {
+    const Generation& g = GetParam();
+    SimCard card({"--gen", std::to_string(g.sim)});
+    ASSERT_TRUE(card.ready()) << card.process().err();
+    RealWindow w(card.link());
+    TForm_MAIN& f = *w.form;
+    ASSERT_TRUE(f.Function_Detect());
+    ASSERT_TRUE(f.Button_LoadFile.enabled);
+
+    EXPECT_EQ(card.unplug(), 0);
+    // The path watch sees the link go, the notice arms Timer1, the presence check fails.
+    EXPECT_TRUE(w.pump_until([&] { return !f.Device_Connected && f.Detect_Done; }, 5000));
+    EXPECT_EQ(f.StaticText_Status1.caption, "Device not EXIST");
+    EXPECT_FALSE(f.Button_LoadFile.enabled);
+    EXPECT_FALSE(f.Button_Erase.enabled);
+    EXPECT_FALSE(f.UpDown_ReadStartAddr.enabled);
+    EXPECT_TRUE(f.Panel_STEP1.visible);
+    EXPECT_FALSE(w.port.is_open());
+    EXPECT_TRUE(f.Main_Window.enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryGeneration, DevicePortsEach, ::testing::ValuesIn(kGenerations),
+                         [](const auto& info) { return "Gen" + std::to_string(info.param.sim); });
 
 TEST(DevicePorts, CliProbesTheNamedPortsBeforeTheSystemsOnes) {
     SimCard card({"--gen", "5"});
@@ -68,24 +100,6 @@ TEST(DevicePorts, CliProbesTheNamedPortsBeforeTheSystemsOnes) {
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_NE(r.out.find("Port: " + card.link()), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Generation: Kadexa V"), std::string::npos) << r.out;
-}
-
-TEST(DevicePorts, UnplugThenANoticeDisconnectsAndResetsTheControls) {
-    SimCard card({"--gen", "3"});
-    ASSERT_TRUE(card.ready()) << card.process().err();
-    RealWindow w(card.link());
-    TForm_MAIN& f = *w.form;
-    ASSERT_TRUE(f.Function_Detect());
-    ASSERT_TRUE(f.Button_Erase.enabled);
-
-    EXPECT_EQ(card.unplug(), 0);
-    // The path watch sees the link go, the notice arms Timer1, detection finds nothing.
-    EXPECT_TRUE(w.pump_until([&] { return !f.Device_Connected && f.Detect_Done; }, 5000));
-    EXPECT_EQ(f.StaticText_Status1.caption, "Device not EXIST");
-    EXPECT_FALSE(f.Button_Erase.enabled);
-    EXPECT_FALSE(f.UpDown_ReadStartAddr.enabled);
-    EXPECT_TRUE(f.Panel_STEP1.visible);
-    EXPECT_FALSE(w.port.is_open());
 }
 
 TEST(DevicePorts, SystemListHoldsNoVirtualConsoleNorTheSystemConsole) {
