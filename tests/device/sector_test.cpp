@@ -341,7 +341,9 @@ TEST(EraseFlash, PairEraseSparesOrRestoresThePartner) {
     ASSERT_TRUE(form.Erase_Flash(1, 6));
     EXPECT_EQ(flash.read_block(6), Bytes(65536, 0xFF));
     EXPECT_EQ(flash.read_block(7), pattern(2)) << "the partner was read, erased and written back";
-    EXPECT_EQ(f.sent("A2 00 06 "), 1u);
+    EXPECT_EQ(f.sent("A1 00 07 "), 1u) << "read";
+    EXPECT_EQ(f.sent("A2 00 06 "), 1u) << "erased";
+    EXPECT_EQ(f.sent("A0 00 07 "), 1u) << "written back";
     EXPECT_EQ(form.Partner_Save, pattern(2));
 }
 
@@ -389,9 +391,13 @@ TEST(EraseFlash, ChipEraseFasterThanStandardFailsWith0090) {
     EXPECT_FALSE(form.Erase_Flash(0, form.Device_FirstChip));
     EXPECT_TRUE(f.memo1_has("Standard time is 33600 ms"));
     EXPECT_TRUE(f.memo1_has("Fault code:0090"));
-    bool timed = false;
-    for (const auto& l : form.Memo1.lines) timed |= l.rfind("Chip 0: ", 0) == 0;
-    EXPECT_TRUE(timed);
+    const auto timed =
+        std::find_if(form.Memo1.lines.begin(), form.Memo1.lines.end(),
+                     [](const std::string& l) { return l.rfind("Chip 0: ", 0) == 0; });
+    ASSERT_NE(timed, form.Memo1.lines.end());
+    const unsigned long ms = std::stoul(timed->substr(8));
+    EXPECT_GE(ms, 20000u) << "the card answered after 20 s";
+    EXPECT_LT(ms, 33600u);
 }
 
 TEST(AllErase, ErasesEveryChipAndReportsTheResult) {
