@@ -2,6 +2,7 @@
 // list bundles. They work on files alone; no cartridge is needed.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -107,6 +108,28 @@ EntryText entry_text(const KDX_FatData& e, const std::string& code_page) {
             e.Info[old_layout ? 29 : 127]};
 }
 
+// How large an image a command may build. A few bytes of a file can announce gigabytes, so
+// the default is the smallest card the program loads for; --max-sectors N raises it.
+std::optional<std::uint32_t> take_max_sectors(std::vector<std::string>& args) {
+    std::string error;
+    const auto text = take_option(args, "--max-sectors", error);
+    std::uint32_t n = files::kLoadMinSectors;
+    if (text) {
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(text->c_str(), &end, 10);
+        if (text->empty() || *end != '\0' || v == 0 || v > 65536) {
+            error = "--max-sectors takes a number from 1 to 65536";
+        } else {
+            n = static_cast<std::uint32_t>(v);
+        }
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "kadexa-cli: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    return n;
+}
+
 std::string hex_bytes(std::span<const std::uint8_t> bytes) {
     std::string s;
     for (const std::uint8_t b : bytes) s += files::hex_text(b, 2);
@@ -115,12 +138,15 @@ std::string hex_bytes(std::span<const std::uint8_t> bytes) {
 
 int bn_decode(const Options& options, std::vector<std::string>& args) {
     const bool json = take_flag(args, "--json");
-    if (wrong_args(args, 2)) return kExitUsage;
+    const auto max_sectors = take_max_sectors(args);
+    if (!max_sectors || wrong_args(args, 2)) return kExitUsage;
     const auto file = read_file(args[0]);
     if (!file) return cannot("read", args[0]);
     const std::string code_page =
         files::default_system_code_page(static_cast<std::uint8_t>(options.language));
-    const auto r = files::decode_bn(*file, {.code_page = code_page});
+    const auto r = files::decode_bn(
+        *file, {.max_image_bytes = std::uint64_t{*max_sectors} * files::kSectorSize,
+                .code_page = code_page});
     if (!r.ok()) return fault(r.fault());
     if (!write_file(args[1], r->image)) return cannot("write", args[1]);
 
@@ -206,10 +232,12 @@ int run_bn(const Options& options, std::vector<std::string>& args) {
 }
 
 int run_srec(const Options&, std::vector<std::string>& args) {
-    if (wrong_args(args, 2)) return kExitUsage;
+    const auto max_sectors = take_max_sectors(args);
+    if (!max_sectors || wrong_args(args, 2)) return kExitUsage;
     const auto file = read_file(args[0]);
     if (!file) return cannot("read", args[0]);
-    const auto r = files::read_srecord({reinterpret_cast<const char*>(file->data()), file->size()});
+    const auto r = files::read_srecord({reinterpret_cast<const char*>(file->data()), file->size()},
+                                       {.max_sectors = *max_sectors});
     if (!r.ok()) return fault(r.fault());
     if (!write_file(args[1], r->image)) return cannot("write", args[1]);
     std::printf("Sectors: %u\nCheck value: %s\n", r->sector_count,
@@ -258,9 +286,11 @@ int run_bn2(const Options&, std::vector<std::string>& args) {
 }
 
 constexpr Command kCommands[] = {
-    {"bn", "decode FILE.bn OUT.bin [--json] | encode IMAGE.bin OUT.bn [--id HEX16]",
+    {"bn",
+     "decode FILE.bn OUT.bin [--json] [--max-sectors N] | encode IMAGE.bin OUT.bn [--id HEX16]",
      "decode a .bn file to its image and catalogue, or encode an image as a .bn file", run_bn},
-    {"srec", "FILE.hx OUT.bin", "convert an S-record file to an image of whole sectors", run_srec},
+    {"srec", "FILE.hx OUT.bin [--max-sectors N]",
+     "convert an S-record file to an image of whole sectors", run_srec},
     {"bn2", "FILE.bn2 [--json]", "list the entries of a BN2 bundle", run_bn2},
 };
 

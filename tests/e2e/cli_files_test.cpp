@@ -177,5 +177,18 @@ TEST_F(CliFiles, WrongCommandLinesExitTwo) {
     }
 }
 
+TEST_F(CliFiles, ImagesStayWithinTheirSectorBound) {
+    // One byte at 2 MB: sector 32 of the image.
+    const std::string hx = write("far.hx", std::string_view("S30600200000AA2F\r\n"));
+    const CliResult bounded = run_cli({"srec", hx, path("far.bin"), "--max-sectors", "16"});
+    EXPECT_EQ(bounded.rc, 1);
+    EXPECT_NE(bounded.out.find("Fault code:0019"), std::string::npos) << bounded.out;
+    const CliResult raised = run_cli({"srec", hx, path("far.bin"), "--max-sectors", "64"});
+    ASSERT_EQ(raised.rc, 0) << raised.err;
+    EXPECT_NE(raised.out.find("Sectors: 33"), std::string::npos) << raised.out;
+    EXPECT_EQ(run_cli({"srec", hx, path("far.bin"), "--max-sectors", "0"}).rc, 2);
+    EXPECT_EQ(run_cli({"bn", "decode", hx, path("x.bin"), "--max-sectors", "x"}).rc, 2);
+}
+
 }  // namespace
 }  // namespace kadexa::e2e
