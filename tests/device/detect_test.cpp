@@ -92,16 +92,7 @@ TEST(Detect, IdentifiesEveryGenerationAndReopensAtItsLineSettings) {
          59999,
          "Hardware: Kadexa VI",
          "generation VI with V >= 60000 ends in command mode"},
-        {6,
-         0x7F,
-         8000,
-         5,
-         7968,
-         230400,
-         Parity::None,
-         7998,
-         7999,
-         "Hardware: Kadexa VI_test",
+        {6, 0x7F, 8000, 5, 7968, 230400, Parity::None, 7998, 7999, "Hardware: Kadexa VI_test",
          "the VI test card sizes like generation V and ends in command mode"},
     };
     for (const auto& c : cases) {
@@ -388,6 +379,16 @@ TEST(DeviceNotice, ANoticeDuringAnOperationStartsNoDetectionUntilALaterNotice) {
     EXPECT_EQ(f.sent("81 70 F1 "), 1u) << "the later notice checks the card";
     EXPECT_TRUE(form.Device_Connected);
     EXPECT_FALSE(form.Device_Change_Deferred);
+}
+
+TEST(Detect, TheWaitWindowSaysDetectingWhileThePortsAreProbed) {
+    test::DeviceFixture f;
+    f.silent("/dev/ttyUSB0");
+    auto& form = f.window("/dev/ttyUSB0");
+    form.Function_Detect();
+    EXPECT_FALSE(form.Device_Connected);
+    EXPECT_FALSE(form.Form_Wait.Window.visible);
+    EXPECT_EQ(form.Form_Wait.Label_WaitInfo.caption, "Detecting...");
 }
 
 }  // namespace

@@ -78,9 +78,9 @@ bool TForm_MAIN::Function_Detect() {
         Memo1.font_colour = kBlack;
         Software_Loaded = false;
         if (Comm1) Comm1->close();
+        Form_Wait.Show();  // showing empties the label: the text goes in afterwards
         Form_Wait.Label_WaitInfo.caption = Message_Cache[24];
         Form_Wait.ProgressBar_Wait.position = 0;
-        Form_Wait.Show();
         BMWProgData_UI(1, Message_Cache[24]);
         SetPriority(2);
         Device_Connected = Function_Device();
