@@ -381,7 +381,7 @@ TEST(DeviceNotice, ANoticeDuringAnOperationStartsNoDetectionUntilALaterNotice) {
     EXPECT_FALSE(form.Device_Change_Deferred);
 }
 
-TEST(Detect, TheWaitWindowSaysDetectingWhileThePortsAreProbed) {
+TEST(Detect, TheWaitWindowShowsEachStepOfADetection) {
     test::DeviceFixture f;
     f.silent("/dev/ttyUSB0");
     auto& form = f.window("/dev/ttyUSB0");
@@ -389,6 +389,13 @@ TEST(Detect, TheWaitWindowSaysDetectingWhileThePortsAreProbed) {
     EXPECT_FALSE(form.Device_Connected);
     EXPECT_FALSE(form.Form_Wait.Window.visible);
     EXPECT_EQ(form.Form_Wait.Label_WaitInfo.caption, "Detecting...");
+
+    f.card("/dev/ttyUSB1", 3);
+    auto& found = f.window("/dev/ttyUSB1");
+    found.Function_Detect();
+    ASSERT_TRUE(found.Device_Connected);
+    EXPECT_EQ(found.Form_Wait.Label_WaitInfo.caption, "Initializing....");
+    EXPECT_EQ(found.Form_Wait.ProgressBar_Wait.position, 100);
 }
 
 }  // namespace

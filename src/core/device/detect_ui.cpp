@@ -24,9 +24,9 @@ void TForm_MAIN::UI_Device_Connected() {
     BMWProgData_UI(4, Message_Cache[25]);
     StaticText_Status2.caption.clear();
 
+    Form_Wait.Show();
     Form_Wait.Label_WaitInfo.caption = "Initializing....";
     Form_Wait.ProgressBar_Wait.position = 10;
-    Form_Wait.Show();
     Blank_Sector.assign(65536, 0xFF);
     Zero_Sector.assign(65536, 0x00);
     for (int percent = 10; percent <= 100; percent += 10) {
