@@ -9,7 +9,7 @@
 
 #include "core/files/bn_decode.h"
 #include "core/files/bn_encode.h"
-#include "core/files/catalogue_block.h"
+#include "core/catalogue/catalogue_block.h"
 #include "core/files/sector.h"
 
 namespace {

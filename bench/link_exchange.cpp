@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/device/termios_port.h"
+#include "core/link/termios_port.h"
 #include "core/tform_main.h"
 
 namespace kadexa {

@@ -17,7 +17,7 @@
 #include "core/files/bn2_bundle.h"
 #include "core/files/bn_decode.h"
 #include "core/files/bn_encode.h"
-#include "core/files/catalogue_block.h"
+#include "core/catalogue/catalogue_block.h"
 #include "core/files/check_values.h"
 #include "core/files/code_page.h"
 #include "core/files/sector.h"
@@ -77,7 +77,7 @@ inline void srecord_one(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto r = read_srecord(text, {.max_sectors = kSrecSectorLimit});
     if (!r.ok()) {
-        require(r.fault() == kFaultSrecNoData, "unexpected S-record fault");
+        require(r.fault() == fault::kSrecNoData, "unexpected S-record fault");
         return;
     }
     require(r->sector_count >= 1 && r->sector_count <= kSrecSectorLimit,
@@ -112,7 +112,7 @@ inline void catalogue_block_one(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> block(data, size);
     const auto r = read_catalogue_block(block);
     if (!r.ok()) {
-        require(r.fault() == kFaultCatalogue, "unexpected catalogue fault");
+        require(r.fault() == fault::kCatalogue, "unexpected catalogue fault");
         return;
     }
     require(r->entries.size() <= kMaxCatalogueEntries, "too many entries");

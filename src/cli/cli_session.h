@@ -8,7 +8,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_dialogs.h"
-#include "core/device/termios_port.h"
+#include "core/link/termios_port.h"
 #include "core/device/udev_port_source.h"
 #include "core/tform_main.h"
 

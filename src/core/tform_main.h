@@ -18,7 +18,7 @@
 #include "core/app/platform.h"
 #include "core/device/device_state.h"
 // ---- link: state headers ----
-#include "core/device/link_state.h"
+#include "core/link/link_state.h"
 // ---- device: state headers ----
 #include "core/device/detect_state.h"
 #include "core/device/device_notifier.h"

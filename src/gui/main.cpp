@@ -6,7 +6,7 @@
 #include "core/app/event_loop.h"
 #include "core/app/helpers.h"
 #include "core/device/port_list.h"
-#include "core/device/termios_port.h"
+#include "core/link/termios_port.h"
 #include "core/device/udev_notifier.h"
 #include "core/device/udev_port_source.h"
 #include "core/tform_main.h"

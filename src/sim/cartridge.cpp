@@ -1,6 +1,6 @@
 #include "sim/cartridge.h"
 
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 #include "sim/gen12_commands.h"
 #include "sim/gen35_commands.h"
 #include "sim/gen6_commands.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 #include "sim/timing.h"
 
 namespace kadexa::sim {

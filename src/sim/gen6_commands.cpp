@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 #include "sim/frame.h"
 #include "sim/hex_text.h"
 #include "sim/timing.h"

@@ -1,6 +1,6 @@
 #include "sim/identify.h"
 
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 #include "sim/frame.h"
 
 namespace kadexa::sim {

@@ -1,6 +1,6 @@
 #include "sim/line.h"
 
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 
 namespace kadexa::sim {
 

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 
 namespace kadexa::sim {
 

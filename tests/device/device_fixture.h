@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/device/in_process_port.h"
+#include "core/link/in_process_port.h"
 #include "support/form_fixture.h"
 #include "support/scripted_peer.h"
 #include "support/sim_peer.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/device/port_list.h"
-#include "core/device/termios_port.h"
+#include "core/link/termios_port.h"
 #include "core/device/udev_notifier.h"
 #include "core/tform_main.h"
 #include "support/scripted_dialogs.h"

@@ -17,7 +17,7 @@
 
 #include "core/app/clock.h"
 #include "core/app/event_loop.h"
-#include "core/device/termios_port.h"
+#include "core/link/termios_port.h"
 
 extern char** environ;
 

@@ -119,18 +119,18 @@ TEST(BnDecode, FaultsOfBrokenFiles) {
     const std::size_t sector0_data = 150 + 6, sector2_data = 150 + 65544 + 6;
     const std::size_t catalogue_data = 150 + 2 * 65544 + 6;
     const Case cases[] = {
-        {"eight junk bytes", three_sector_file({.junk = 8}), kFaultBnFraming},
-        {"seven junk bytes", three_sector_file({.junk = 7}), kFaultBnFraming},
-        {"empty file", {}, kFaultBnFraming},
-        {"one byte", {0xD0}, kFaultBnFraming},
-        {"cut inside the header record", cut(100), kFaultBnFraming},
-        {"cut inside a sector record", cut(sector2_data + 10), kFaultBnFraming},
-        {"ends where the catalogue record should begin", cut(catalogue_data - 6), kFaultBnFraming},
-        {"cut before the catalogue's check pair", cut(good.size() - 1), kFaultBnFraming},
-        {"header data changed", flipped(7), kFaultBnHeaderCheck},
-        {"sector data changed", flipped(sector0_data + 5), kFaultBnSectorCheck},
-        {"catalogue data changed", flipped(catalogue_data + 300), kFaultBnCatalogueCheck},
-        {"image check value wrong", three_sector_file({.check_delta = 1}), kFaultBnImageCheck},
+        {"eight junk bytes", three_sector_file({.junk = 8}), fault::kBnFraming},
+        {"seven junk bytes", three_sector_file({.junk = 7}), fault::kBnFraming},
+        {"empty file", {}, fault::kBnFraming},
+        {"one byte", {0xD0}, fault::kBnFraming},
+        {"cut inside the header record", cut(100), fault::kBnFraming},
+        {"cut inside a sector record", cut(sector2_data + 10), fault::kBnFraming},
+        {"ends where the catalogue record should begin", cut(catalogue_data - 6), fault::kBnFraming},
+        {"cut before the catalogue's check pair", cut(good.size() - 1), fault::kBnFraming},
+        {"header data changed", flipped(7), fault::kBnHeaderCheck},
+        {"sector data changed", flipped(sector0_data + 5), fault::kBnSectorCheck},
+        {"catalogue data changed", flipped(catalogue_data + 300), fault::kBnCatalogueCheck},
+        {"image check value wrong", three_sector_file({.check_delta = 1}), fault::kBnImageCheck},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -161,11 +161,11 @@ TEST(BnDecode, RefusesWhatLiesOutsideTheFormat) {
     over_full[106] = 0x01;  // the writer stops at 256; declare 257
     over_full[107] = 0x01;
     const Case cases[] = {
-        {"rotation nibble 9", header_then({.type = 1, .key = 0x91}, one), kFaultBnFraming},
-        {"rotation nibble 15", header_then({.type = 9, .key = 0xF0}, catalogue), kFaultBnFraming},
+        {"rotation nibble 9", header_then({.type = 1, .key = 0x91}, one), fault::kBnFraming},
+        {"rotation nibble 15", header_then({.type = 9, .key = 0xF0}, catalogue), fault::kBnFraming},
         {"header record over 1,024 data bytes", BnBuilder{}.record({.type = 0}, big_header).bytes,
-         kFaultBnFraming},
-        {"catalogue declaring 257 entries", one_sector_file(over_full), kFaultCatalogue},
+         fault::kBnFraming},
+        {"catalogue declaring 257 entries", one_sector_file(over_full), fault::kCatalogue},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -185,7 +185,7 @@ TEST(BnDecode, ImageMustEndAtTheHeadersLength) {
     BnDiagnostics d;
     const auto r = decode_bn(b.bytes, {}, &d);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.fault(), kFaultBnImageLength);
+    EXPECT_EQ(r.fault(), fault::kBnImageLength);
     EXPECT_EQ(d.position, kSectorSize);
     EXPECT_EQ(d.image_length, 2 * kSectorSize);
 }
@@ -206,7 +206,7 @@ TEST(BnDecode, CatalogueSignatureAndBadEntryCount) {
         const auto r = decode_bn(one_sector_file(test::catalogue_block({}, c.signature)));
         EXPECT_EQ(r.ok(), c.ok);
         if (!c.ok) {
-            EXPECT_EQ(r.fault(), kFaultCatalogue);
+            EXPECT_EQ(r.fault(), fault::kCatalogue);
         }
     }
 }
@@ -223,7 +223,7 @@ TEST(BnDecode, HeaderLongerThanTheLimitIsRefusedBeforeAnyMemoryIsTaken) {
     b.record({.type = 0}, BnBuilder::header_data(0xFFFFFFFF, 0));
     const auto r = decode_bn(b.bytes, {.max_image_bytes = 64 * kSectorSize});
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.fault(), kFaultBnImageLength);
+    EXPECT_EQ(r.fault(), fault::kBnImageLength);
 }
 
 TEST(BnDecode, ReportsProgressUpToTheFileSize) {

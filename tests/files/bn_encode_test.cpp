@@ -141,7 +141,7 @@ TEST(BnEncode, RefusesImagesThatAreNotTwoOrMoreWholeSectors) {
         const std::vector<std::uint8_t> image(size, 0);
         const auto bn = encode_bn(image, {}, seeded(0));
         ASSERT_FALSE(bn.ok());
-        EXPECT_EQ(bn.fault(), kFaultBnImageLength);
+        EXPECT_EQ(bn.fault(), fault::kBnImageLength);
     }
 }
 

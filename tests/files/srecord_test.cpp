@@ -27,7 +27,7 @@ TEST(Srecord, NoDataRecordGivesFault0019) {
         SCOPED_TRACE(text);
         const auto r = read_srecord(text);
         ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.fault(), kFaultSrecNoData);
+        EXPECT_EQ(r.fault(), fault::kSrecNoData);
     }
 }
 
@@ -114,7 +114,7 @@ TEST(Srecord, RecordsBeyondTheSectorLimitAreSkipped) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->sector_count, 1u);
     const auto none = read_srecord("S3060800000011FF\n", {.max_sectors = 16});
-    EXPECT_EQ(none.fault(), kFaultSrecNoData);
+    EXPECT_EQ(none.fault(), fault::kSrecNoData);
 }
 
 TEST(Srecord, ProgressCountsLines) {

@@ -1,5 +1,5 @@
 // The in-process port: open by name, writes reach the peer, output arrives by the clock.
-#include "core/device/in_process_port.h"
+#include "core/link/in_process_port.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/device/in_process_port.h"
+#include "core/link/in_process_port.h"
 #include "support/form_fixture.h"
 #include "support/scripted_peer.h"
 

@@ -9,7 +9,7 @@
 
 #include <thread>
 
-#include "core/device/termios_port.h"
+#include "core/link/termios_port.h"
 #include "core/tform_main.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/device/link_frame.h"
+#include "core/link/link_frame.h"
 #include "link_fixture.h"
 
 namespace kadexa::test {

@@ -1,6 +1,6 @@
 // The termios port on real pseudo-terminals: line settings as the master sees them, 8-bit
 // clean transfer both ways, exclusive open, open errors, and the help text for a held port.
-#include "core/device/termios_port.h"
+#include "core/link/termios_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

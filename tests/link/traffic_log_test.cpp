@@ -1,6 +1,6 @@
 // The traffic-log lines, the busy indicator, the command sequence numbers and the switch of a
 // generation-6 cartridge into command mode.
-#include "core/device/traffic_log.h"
+#include "core/link/traffic_log.h"
 
 #include <gtest/gtest.h>
 

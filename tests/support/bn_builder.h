@@ -9,7 +9,7 @@
 
 #include "core/catalogue/fat_record.h"
 #include "core/files/bn_key.h"
-#include "core/files/catalogue_block.h"
+#include "core/catalogue/catalogue_block.h"
 #include "core/files/check_values.h"
 
 namespace kadexa::test {

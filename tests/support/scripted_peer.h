@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "core/device/serial_port.h"
+#include "core/link/serial_port.h"
 
 namespace kadexa::test {
 

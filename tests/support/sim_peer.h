@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/device/serial_port.h"
+#include "core/link/serial_port.h"
 #include "sim/cartridge.h"
 
 namespace kadexa::test {

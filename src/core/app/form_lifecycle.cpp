@@ -1,7 +1,7 @@
 // FormShow, the detection scheduler Timer1Timer, FormClose and the priority switch.
 #include <sys/resource.h>
 
-#include "core/device/serial_port.h"
+#include "core/link/serial_port.h"
 #include "core/tform_main.h"
 
 namespace kadexa {

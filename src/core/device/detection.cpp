@@ -1,6 +1,6 @@
 // Function_Detect: the presence check of a connected cartridge, or a port scan followed by
 // the catalogue read; ends in the connected or the not-connected control state.
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
 namespace kadexa {

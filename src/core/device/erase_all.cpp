@@ -1,5 +1,5 @@
 // "All Erase": every chip of the card erased, timed and reported; the card read again after.
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
 namespace kadexa {

@@ -1,6 +1,6 @@
 // Erase_Flash: a whole chip or one sector (a sector pair on generations III-V), with the
 // unlock sequences of generations I and II and their standard chip-erase times.
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 #include "core/device/sector_frames.h"
 #include "core/tform_main.h"
 

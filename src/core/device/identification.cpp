@@ -1,7 +1,7 @@
 // The identification table of the six cartridge generations.
 #include "core/device/identification.h"
 
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 
 namespace kadexa {
 

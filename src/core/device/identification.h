@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/device/serial_port.h"
+#include "core/link/serial_port.h"
 
 namespace kadexa {
 

@@ -1,9 +1,9 @@
 // Function_Device: probing every serial port with the identify byte and taking over the
 // identification of the cartridge that answers.
 #include "core/device/identification.h"
-#include "core/device/protocol_constants.h"
-#include "core/device/termios_port.h"
-#include "core/device/traffic_log.h"
+#include "core/link/protocol_constants.h"
+#include "core/link/termios_port.h"
+#include "core/link/traffic_log.h"
 #include "core/tform_main.h"
 
 namespace kadexa {

@@ -2,7 +2,7 @@
 // helpers every sector routine shares.
 #include <algorithm>
 
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 #include "core/device/sector_frames.h"
 #include "core/tform_main.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 
 namespace kadexa::sector {
 

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "core/device/identification.h"
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 #include "core/device/sector_frames.h"
 #include "core/files/check_values.h"
 #include "core/tform_main.h"

@@ -1,6 +1,6 @@
 // Generations III to VI: a raw header, then 16 blocks of 4096 bytes pulled one by one or
 // sent one by one, each answered. Generation III programs in place; pairs share an erase.
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 #include "core/device/sector_frames.h"
 #include "core/tform_main.h"
 

@@ -2,7 +2,7 @@
 // sector and the map follows; reads go through the map unless asked for a physical sector.
 #include <charconv>
 
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 #include "core/device/sector_frames.h"
 #include "core/device/test_busy_claim.h"
 #include "core/tform_main.h"

@@ -1,6 +1,6 @@
 // Generation VI in command mode: units addressed by 32-bit numbers, length-prefixed commands,
 // the unit's data source chosen from its number, and the system space of the logo.
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 #include "core/device/sector_frames.h"
 #include "core/device/test_busy_claim.h"
 #include "core/tform_main.h"

@@ -60,27 +60,27 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
     for (;;) {
         Form form = Form::None;
         while (form == Form::None) {
-            if (size - pos < 2) return R::failure(kFaultBnFraming);
+            if (size - pos < 2) return R::failure(fault::kBnFraming);
             hdr[0] = file[pos];
             hdr[1] = file[pos + 1];
             pos += 2;
             form = tag_form(hdr[0], hdr[1]);
-            if (form == Form::None && pos > 7) return R::failure(kFaultBnFraming);
+            if (form == Form::None && pos > 7) return R::failure(fault::kBnFraming);
         }
         const std::uint8_t type = static_cast<std::uint8_t>(hdr[0] - 0xD0);
         if (type != kHeaderRecord && type != kSectorRecord && type != kCatalogueRecord) continue;
 
         const std::size_t header_len = form == Form::Short ? 6 : 7;
-        if (size - pos < header_len - 2) return R::failure(kFaultBnFraming);
+        if (size - pos < header_len - 2) return R::failure(fault::kBnFraming);
         std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(pos), header_len - 2,
                     hdr.begin() + 2);
         pos += header_len - 2;
         const std::uint32_t sector = form == Form::Short ? hdr[2] : (hdr[2] << 8 | hdr[3]);
         const std::uint8_t key = hdr[header_len - 3];
         const std::size_t len = (std::size_t{hdr[header_len - 2]} << 8 | hdr[header_len - 1]) + 1;
-        if (key_rotation(key) > kBnMaxRotation) return R::failure(kFaultBnFraming);
-        if (type == kHeaderRecord && len > kBnMaxHeaderData) return R::failure(kFaultBnFraming);
-        if (size - pos < len + 2) return R::failure(kFaultBnFraming);
+        if (key_rotation(key) > kBnMaxRotation) return R::failure(fault::kBnFraming);
+        if (type == kHeaderRecord && len > kBnMaxHeaderData) return R::failure(fault::kBnFraming);
+        if (size - pos < len + 2) return R::failure(fault::kBnFraming);
         const auto stored = file.subspan(pos, len);
         const CheckPair written{file[pos + len], file[pos + len + 1]};
         pos += len + 2;
@@ -90,7 +90,7 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
         check.add(std::span(hdr).first(h));
 
         if (type == kHeaderRecord) {
-            if (check != written) return R::failure(kFaultBnHeaderCheck);
+            if (check != written) return R::failure(fault::kBnHeaderCheck);
             std::array<std::uint8_t, kBnMaxHeaderData> data{};
             unscramble_run(stored.data(), data.data(), stored.size(), key);
             length = (std::uint64_t{data[0]} << 24 | std::uint64_t{data[1]} << 16 |
@@ -98,7 +98,7 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
                      1;
             if (length > options.max_image_bytes) {
                 if (diagnostics) *diagnostics = {position, length};
-                return R::failure(kFaultBnImageLength);
+                return R::failure(fault::kBnImageLength);
             }
             expected_check = static_cast<std::uint16_t>(data[4] << 8 | data[5]);
             std::copy_n(data.begin() + 6, out.software_id.size(), out.software_id.begin());
@@ -108,19 +108,19 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
             image.reserve(static_cast<std::size_t>(
                 std::min<std::uint64_t>({announced, cap_limit, round_up_to_sector(size)})));
         } else if (type == kSectorRecord) {
-            if (check != written) return R::failure(kFaultBnSectorCheck);
+            if (check != written) return R::failure(fault::kBnSectorCheck);
             const std::uint64_t at = std::uint64_t{sector} * kSectorSize;
             store(image, at, stored, key, std::min(announced, cap_limit));
             position = at + len;
             last_sector = sector;
         } else {
-            if (check != written) return R::failure(kFaultBnCatalogueCheck);
+            if (check != written) return R::failure(fault::kBnCatalogueCheck);
             catalogue.resize(len);
             unscramble_run(stored.data(), catalogue.data(), len, key);
             if (options.progress) options.progress(pos, size);
             if (position != length) {
                 if (diagnostics) *diagnostics = {position, length};
-                return R::failure(kFaultBnImageLength);
+                return R::failure(fault::kBnImageLength);
             }
             break;
         }
@@ -131,7 +131,7 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
     if (image.size() < length) image.resize(static_cast<std::size_t>(length), kBlankByte);
     if (image_check_value(std::span(image).first(static_cast<std::size_t>(length))) !=
         expected_check) {
-        return R::failure(kFaultBnImageCheck);
+        return R::failure(fault::kBnImageCheck);
     }
     image.resize((std::size_t{last_sector} + 1) * kSectorSize, kBlankByte);
 
@@ -151,7 +151,7 @@ Result<DecodedBn> decode_bn(std::span<const std::uint8_t> file, const BnDecodeOp
     try {
         return decode(file, options, diagnostics);
     } catch (const std::bad_alloc&) {
-        return Result<DecodedBn>::failure(kFaultNoMemory);
+        return Result<DecodedBn>::failure(fault::kNoMemory);
     }
 }
 

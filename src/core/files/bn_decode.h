@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/files/catalogue_block.h"
-#include "core/files/result.h"
+#include "core/catalogue/catalogue_block.h"
+#include "core/app/result.h"
+#include "core/app/fault_codes.h"
 
 namespace kadexa::files {
 

@@ -72,7 +72,7 @@ Result<std::vector<std::uint8_t>> encode(std::span<const std::uint8_t> image,
     using R = Result<std::vector<std::uint8_t>>;
     const std::uint64_t size = image.size();
     if (size % kSectorSize != 0 || size < 2 * kSectorSize || size > (std::uint64_t{1} << 32)) {
-        return R::failure(kFaultBnImageLength);
+        return R::failure(fault::kBnImageLength);
     }
     const std::size_t n = image.size() / kSectorSize;
     auto sector = [&](std::size_t j) { return image.subspan(j * kSectorSize, kSectorSize); };
@@ -135,7 +135,7 @@ Result<std::vector<std::uint8_t>> encode_bn(std::span<const std::uint8_t> image,
     try {
         return encode(image, identification, random);
     } catch (const std::bad_alloc&) {
-        return Result<std::vector<std::uint8_t>>::failure(kFaultNoMemory);
+        return Result<std::vector<std::uint8_t>>::failure(fault::kNoMemory);
     }
 }
 

@@ -9,7 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "core/files/result.h"
+#include "core/app/result.h"
+#include "core/app/fault_codes.h"
 
 namespace kadexa::files {
 

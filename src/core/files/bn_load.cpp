@@ -17,7 +17,7 @@ std::string TForm_MAIN::Files_Code_Page() const {
 }
 
 void TForm_MAIN::MSG_Show_FaultCode_0011() {
-    Report_Fault(std::string(files::kFaultBnFraming));
+    Report_Fault(std::string(fault::kBnFraming));
 }
 
 Stream TForm_MAIN::BNtoBIN(const Stream& file) {
@@ -33,14 +33,14 @@ Stream TForm_MAIN::BNtoBIN(const Stream& file) {
     files::BnDiagnostics diagnostics;
     auto r = files::decode_bn(file, options, &diagnostics);
     if (r.ok() && FatCount_IN + r->catalogue.entries.size() > SlotArray<KDX_FatData>::kMaxSlots) {
-        r = files::Result<files::DecodedBn>::failure(files::kFaultCatalogue);
+        r = Result<files::DecodedBn>::failure(fault::kCatalogue);
     }
     if (!r.ok()) {
-        if (r.fault() == files::kFaultBnImageLength) {
+        if (r.fault() == fault::kBnImageLength) {
             Memo1.add(files::hex_text(diagnostics.position, 8));
             Memo1.add(files::hex_text(diagnostics.image_length, 8));
         }
-        if (r.fault() == files::kFaultBnFraming) {
+        if (r.fault() == fault::kBnFraming) {
             MSG_Show_FaultCode_0011();
         } else {
             files::report_reader_fault(*this, r.fault());

@@ -1,7 +1,8 @@
 #include "core/files/load_reports.h"
 
 #include "core/files/hex_text.h"
-#include "core/files/result.h"
+#include "core/app/result.h"
+#include "core/app/fault_codes.h"
 #include "core/tform_main.h"
 
 namespace kadexa::files {
@@ -23,7 +24,7 @@ void report_loading(TForm_MAIN& f, const std::string& file_name) {
 void report_unreadable(TForm_MAIN& f) {
     f.StaticText_Status1.caption = f.Message_Cache[29];
     f.Memo1.add(f.Message_Cache[29]);
-    f.Report_Fault(std::string(kFaultFileRead));
+    f.Report_Fault(std::string(fault::kFileRead));
     if (f.Edition == kEditionCustomer) {
         f.dialogs.message_box(BoxKind::Error, "Kadexa", f.Message_Cache[29], BoxButtons::Ok);
     }
@@ -45,11 +46,11 @@ void report_load_ok(TForm_MAIN& f) {
     f.Memo1.add(f.Message_Cache[28]);
 }
 
-void report_reader_fault(TForm_MAIN& f, const std::string& fault) {
-    if (fault == kFaultNoMemory) {
-        f.dialogs.message_box(BoxKind::Information, "Kadexa", fault, BoxButtons::Ok);
+void report_reader_fault(TForm_MAIN& f, const std::string& code) {
+    if (code == fault::kNoMemory) {
+        f.dialogs.message_box(BoxKind::Information, "Kadexa", code, BoxButtons::Ok);
     } else {
-        f.Report_Fault(fault);
+        f.Report_Fault(code);
     }
 }
 

@@ -95,7 +95,7 @@ Result<PlainImage> read(std::string_view text, const SrecOptions& options) {
         }
         if (options.progress) options.progress(i + 1, lines.size());
     }
-    if (end == 0) return Result<PlainImage>::failure(kFaultSrecNoData);
+    if (end == 0) return Result<PlainImage>::failure(fault::kSrecNoData);
 
     PlainImage p;
     p.sector_count = static_cast<std::uint32_t>(sectors_for(end));
@@ -113,7 +113,7 @@ Result<PlainImage> read_srecord(std::string_view text, const SrecOptions& option
     try {
         return read(text, options);
     } catch (const std::bad_alloc&) {
-        return Result<PlainImage>::failure(kFaultNoMemory);
+        return Result<PlainImage>::failure(fault::kNoMemory);
     }
 }
 

@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "core/files/plain_image.h"
-#include "core/files/result.h"
+#include "core/app/result.h"
+#include "core/app/fault_codes.h"
 
 namespace kadexa::files {
 

@@ -1,5 +1,5 @@
 // The 212-byte entry layout and the catalogue block: the jump to byte 32768, limits, faults.
-#include "core/files/catalogue_block.h"
+#include "core/catalogue/catalogue_block.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST(CatalogueBlock, RejectsBadBlocks) {
         SCOPED_TRACE(c.why);
         const auto r = read_catalogue_block(c.block, c.max_entries);
         ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.fault(), kFaultCatalogue);
+        EXPECT_EQ(r.fault(), fault::kCatalogue);
     }
     const auto exact =
         read_catalogue_block(std::vector(good.begin(), good.begin() + 108 + 3 * 212));

@@ -6,8 +6,8 @@
 #include <limits>
 #include <span>
 
-#include "core/device/link_frame.h"
-#include "core/device/traffic_log.h"
+#include "core/link/link_frame.h"
+#include "core/link/traffic_log.h"
 #include "core/tform_main.h"
 
 namespace kadexa {

@@ -1,5 +1,5 @@
 // Traffic-log lines and the check whether anybody would see them.
-#include "core/device/traffic_log.h"
+#include "core/link/traffic_log.h"
 
 #include "core/tform_main.h"
 

@@ -1,9 +1,9 @@
 // Frame building and checking for the serial exchange.
-#include "core/device/link_frame.h"
+#include "core/link/link_frame.h"
 
 #include <numeric>
 
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 
 namespace kadexa::link {
 

@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "core/device/link_frame.h"
-#include "core/device/serial_port.h"
-#include "core/device/traffic_log.h"
+#include "core/link/link_frame.h"
+#include "core/link/serial_port.h"
+#include "core/link/traffic_log.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -111,6 +111,27 @@ bool TForm_MAIN::Send_Package_KDX3(const std::uint8_t* bytes, int total_ms, int 
     return exchange_until_accepted(*this, {bytes, length}, total_ms, try_ms, true, [&] {
         return link::is_kdx3_answer(Rx_Buffer[0]) || first == protocol::kPull;
     });
+}
+
+// The busy indicator of a waiting exchange: "Please wait" and one to five ">" marks.
+void TForm_MAIN::Advance_Busy_Indicator() {
+    if (++Busy_Step > 4) Busy_Step = 0;
+    Busy_Marks.assign(Busy_Step + 1u, '>');
+    StaticText_Status2.caption = Message_Cache[23] + Busy_Marks;
+}
+
+// The command sequence number the Q.C. commands carry, so an answer can be matched to them.
+std::uint8_t TForm_MAIN::Get_Command_Serial_Number() {
+    Command_Seq_No = (Command_Seq_No + 1) % 256;
+    return static_cast<std::uint8_t>(Command_Seq_No);
+}
+
+// Switching a generation-6 cartridge into its command mode.
+bool TForm_MAIN::KDX6_enter_KDX6_CMD_mode() {
+    Memo1.add("Enter KDX6 CMD mode, send $AA to KDX6 device");
+    Tx_Buffer[0] = protocol::kEnterCommandMode;
+    return Send_Package_KDX3(Tx_Buffer.data(), protocol::kStandardTotalMs, protocol::kStandardTryMs,
+                             0, 1);
 }
 
 }  // namespace kadexa

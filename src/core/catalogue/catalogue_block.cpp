@@ -1,4 +1,4 @@
-#include "core/files/catalogue_block.h"
+#include "core/catalogue/catalogue_block.h"
 
 #include <algorithm>
 
@@ -25,11 +25,11 @@ Result<CatalogueBlock> read_catalogue_block(std::span<const std::uint8_t> block,
                                             std::size_t max_entries) {
     using catalogue::fat_entry_offset;
     if (block.size() < catalogue::kFatFirstEntryOffset || !valid_signature(block)) {
-        return Result<CatalogueBlock>::failure(kFaultCatalogue);
+        return Result<CatalogueBlock>::failure(fault::kCatalogue);
     }
     const std::size_t n = read_u16(block, catalogue::kFatCountOffset);
     if (n > max_entries || (n > 0 && fat_entry_offset(n) + kFatEntrySize > block.size())) {
-        return Result<CatalogueBlock>::failure(kFaultCatalogue);
+        return Result<CatalogueBlock>::failure(fault::kCatalogue);
     }
     CatalogueBlock c;
     c.header.Signature = read_u16(block, 0);

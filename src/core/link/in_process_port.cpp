@@ -1,5 +1,5 @@
 // The in-process serial port: writes go straight to the peer, its output is due by the clock.
-#include "core/device/in_process_port.h"
+#include "core/link/in_process_port.h"
 
 namespace kadexa {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/app/event_loop.h"
-#include "core/device/serial_port.h"
+#include "core/link/serial_port.h"
 
 namespace kadexa {
 

@@ -1,6 +1,6 @@
 // Platform-specific (Linux): the serial port over termios + poll(), and the busy-port lookup
 // through /proc. Never PARMRK: it would double every 0xFF the cartridge sends.
-#include "core/device/termios_port.h"
+#include "core/link/termios_port.h"
 
 #include <fcntl.h>
 #include <grp.h>

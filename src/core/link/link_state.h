@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/device/protocol_constants.h"
+#include "core/link/protocol_constants.h"
 
 namespace kadexa {
 
