@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_completion.h"
+#include "cli/cli_doctor.h"
 #include "cli/cli_files.h"
 
 namespace kadexa::cli {
@@ -43,7 +45,7 @@ bool take_flag(std::vector<std::string>& args, const std::string& name) {
 namespace {
 
 std::vector<std::span<const Command>> tables() {
-    return {device_commands(), files_commands()};
+    return {device_commands(), files_commands(), doctor_commands()};
 }
 
 void print_help(std::FILE* out) {
@@ -55,13 +57,12 @@ void print_help(std::FILE* out) {
         for (const Command& c : table)
             std::fprintf(out, "  %s%s%s\n      %s\n", c.name, *c.usage ? " " : "", c.usage,
                          c.summary);
+    std::fputs("Options:\n", out);
+    for (const CommonOption& o : common_options())
+        std::fprintf(out, "  %-13s %s\n",
+                     (std::string(o.name) + (*o.value ? " " : "") + o.value).c_str(), o.summary);
     std::fputs(
-        "Options:\n"
-        "  --port PATH   probe only this serial port\n"
-        "  --edition N   edition 0..4 (default 2, the customer file manager)\n"
-        "  --lang N      language 0 English, 1 Traditional Chinese, 2 Simplified Chinese,"
-        " 3 Japanese\n"
-        "  --verbose     print the operation log on stderr\n"
+        "  --completion bash  print the bash completion script\n"
         "Exit codes: 0 success, 1 operation failed, 2 usage, 3 no cartridge.\n",
         out);
 }
@@ -95,6 +96,12 @@ int main(int argc, char** argv) {
     }
     Options options;
     std::string error;
+    const auto shell = take_option(args, "--completion", error);
+    if (shell && *shell != "bash") error = "--completion takes bash";
+    if (shell && error.empty()) {
+        print_bash_completion(stdout, tables());
+        return kExitOk;
+    }
     options.port = take_option(args, "--port", error);
     const auto edition = take_option(args, "--edition", error);
     const auto language = take_option(args, "--lang", error);
