@@ -166,18 +166,37 @@ void print_json(const DoctorFacts& facts, const DoctorReport& report) {
     std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 
-int print_udev_rule(const Options& options, CliSession& session) {
-    if (!session.detect()) {
-        session.end_progress();
-        std::fprintf(stderr,
-                     "kadexa-cli: no cartridge found, so no udev rule: plug it in; "
-                     "\"kadexa-cli doctor\" shows what stands in the way\n");
-        return kExitNoCartridge;
-    }
+// The port a cartridge answered on; or, when none answered, the port named with --port as
+// long as it cannot be opened yet (a rule is what makes it open).
+std::optional<PortFacts> rule_port(const Options& options, CliSession& session) {
+    const bool found = session.detect();
     session.end_progress();
-    const std::string port = session.form().Comm1_Port_Name;
+    if (found) return gather_port_facts(session.form().Comm1_Port_Name, !options.port);
+    if (!options.port) {
+        std::fprintf(stderr,
+                     "kadexa-cli: no cartridge found, so no udev rule: plug it in. When its port "
+                     "cannot be opened yet, name it: kadexa-cli doctor --udev-rule --port "
+                     "/dev/ttyACM0\n");
+        return std::nullopt;
+    }
+    PortFacts port = gather_port_facts(*options.port, false);
+    if (!port.exists || (port.can_open && port.holder.empty())) {
+        std::fprintf(stderr, "kadexa-cli: no cartridge answered on %s, so no udev rule\n",
+                     options.port->c_str());
+        return std::nullopt;
+    }
+    std::fprintf(stderr,
+                 "kadexa-cli: %s cannot be opened yet, so no cartridge was asked; the rule is "
+                 "for its USB device\n",
+                 options.port->c_str());
+    return port;
+}
+
+int print_udev_rule(const Options& options, CliSession& session) {
+    const std::optional<PortFacts> port = rule_port(options, session);
+    if (!port) return kExitNoCartridge;
     std::string error;
-    const auto rule = udev_rule_for(gather_port_facts(port, !options.port), error);
+    const auto rule = udev_rule_for(*port, error);
     if (!rule) {
         std::fprintf(stderr, "kadexa-cli: no udev rule: %s\n", error.c_str());
         return kExitFailed;

@@ -37,9 +37,11 @@ bool four_hex(const std::string& text) {
                                            [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
-constexpr const char* kRuleAdvice =
-    "kadexa-cli doctor --udev-rule prints a rule that lets whoever is logged in open the "
-    "cartridge (see the README)";
+// Named with the port: the rule can be made before the port may be opened.
+std::string rule_advice(const PortFacts& p) {
+    return "kadexa-cli doctor --udev-rule --port " + p.path +
+           " prints a udev rule that lets whoever is logged in open it (see the README)";
+}
 
 void check_access(const DoctorFacts& facts, const PortFacts& p, std::vector<Finding>& out) {
     if (p.can_open) return;
@@ -47,7 +49,7 @@ void check_access(const DoctorFacts& facts, const PortFacts& p, std::vector<Find
     const bool in_session = contains(facts.user.process_gids, p.gid);
     const bool in_database = contains(facts.user.member_gids, p.gid);
     const std::string who = facts.user.name.empty() ? "$USER" : facts.user.name;
-    const std::string rule = p.usb ? std::string(" Or: ") + kRuleAdvice + "." : std::string();
+    const std::string rule = p.usb ? " Or: " + rule_advice(p) + "." : std::string();
     if (group_rw && serial_group(p.group) && in_database && !in_session) {
         out.push_back({Severity::Blocking, p.path, "group-pending",
                        "You are in the group \"" + p.group +
@@ -69,7 +71,7 @@ void check_access(const DoctorFacts& facts, const PortFacts& p, std::vector<Find
                    "It belongs to " + (p.owner.empty() ? std::string("another user") : p.owner) +
                        ", group \"" + p.group + "\", mode " + mode_text(p.mode) + ": " + who +
                        " may not read and write it.",
-                   p.usb ? std::string(kRuleAdvice) + "."
+                   p.usb ? rule_advice(p) + "."
                          : "Run the program as a user who may open it, or change the device's "
                            "permissions."});
 }
@@ -81,7 +83,7 @@ void check_holder(const PortFacts& p, std::vector<Finding>& out) {
                        "It is in use by " + p.holder + ", which probes it as a modem.",
                        "Wait a few seconds and run the doctor again. To keep ModemManager "
                        "away for good: " +
-                           std::string(kRuleAdvice) + "."});
+                           rule_advice(p) + "."});
         return;
     }
     out.push_back({Severity::Blocking, p.path, "held", "It is in use by " + p.holder + ".",
@@ -116,7 +118,7 @@ void check_modem_manager(const DoctorFacts& facts, const PortFacts& p, std::vect
     out.push_back({Severity::Warning, p.path, "modem-manager",
                    "ModemManager is running. It probes cdc_acm ports with AT commands for "
                    "seconds after plug-in, and that disturbs a cartridge.",
-                   std::string(kRuleAdvice) +
+                   rule_advice(p) +
                        ", and ModemManager leaves the port alone. Without a mobile modem you "
                        "may also stop it: sudo systemctl disable --now ModemManager"});
 }
