@@ -6,9 +6,9 @@
 #include "core/app/event_loop.h"
 #include "core/app/helpers.h"
 #include "core/device/port_list.h"
-#include "core/link/termios_port.h"
 #include "core/device/udev_notifier.h"
 #include "core/device/udev_port_source.h"
+#include "core/link/termios_port.h"
 #include "core/tform_main.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"
@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
     platform.clock = &clock;
     platform.loop = &loop;
     platform.dialogs = &dialogs;
+    platform.env = kadexa::Process_Env;
+    platform.set_priority = kadexa::Process_Set_Priority;
+    platform.port_facts = kadexa::system_port_facts;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         platform.screen = {screen->size().width(), screen->size().height()};
     platform.program_dir =

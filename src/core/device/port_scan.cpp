@@ -1,8 +1,8 @@
 // Function_Device: probing every serial port with the identify byte and taking over the
 // identification of the cartridge that answers.
 #include "core/device/identification.h"
+#include "core/link/port_advice.h"
 #include "core/link/protocol_constants.h"
-#include "core/link/termios_port.h"
 #include "core/link/traffic_log.h"
 #include "core/tform_main.h"
 
@@ -52,16 +52,24 @@ std::span<const std::uint8_t> collected_answer(const TForm_MAIN& f) {
 
 bool TForm_MAIN::Probe_Port(const std::string& port) {
     loop.pump(10);
-    const OpenResult opened = Comm1->open(port, probe_settings());
+    const PortFacts facts = Port_Facts ? Port_Facts(port) : PortFacts{};
+    // Another process's hold counts even where the system would let us in (running as root
+    // passes TIOCEXCL); a path that is no terminal is not opened at all.
+    OpenResult opened{OpenError::Busy, "held by " + facts.holder};
+    if (is_known_non_terminal(facts))
+        opened = {OpenError::Other, "not a terminal"};
+    else if (facts.holder.empty())
+        opened = Comm1->open(port, probe_settings());
     if (!opened.ok()) {
         // A missing port is skipped quietly; a busy or forbidden one is explained once.
         if (Port_Advice_Shown.insert(port).second) {
-            const std::string advice =
-                port_open_advice(port, opened, port_group(port), find_port_holder(port));
-            if (!advice.empty())
+            const std::string advice = port_open_advice(port, opened.error, facts);
+            if (!advice.empty()) {
                 Memo1.add(advice);
-            else
+                Port_Advice.push_back(advice);
+            } else {
                 Port_Advice_Shown.erase(port);
+            }
         }
         return false;
     }
@@ -87,6 +95,7 @@ bool TForm_MAIN::Function_Device() {
     StaticText_Status2.caption.clear();
     Receive_Mode = 1;
     reset_detection_facts(*this);
+    Port_Advice.clear();
 
     ProgressBar& progress = Form_Wait.ProgressBar_Wait;
     bool found = false;
