@@ -29,6 +29,10 @@ struct AppState {
     // The platform's environment and priority switch (see Platform).
     std::function<std::optional<std::string>(const char*)> Environment;
     std::function<void(int)> Priority_Setter;
+    // A variable of the platform's environment; nullopt when unset or there is none.
+    std::optional<std::string> Env(const char* name) const {
+        return Environment ? Environment(name) : std::nullopt;
+    }
     // Problems found at start (data folder, key file), each also in Memo1; a front-end
     // without the log shows them itself.
     std::vector<std::string> Start_Notices;

@@ -24,9 +24,7 @@ void TForm_MAIN::FormCreate() {
     Button_new_order.visible = false;
 
     // 2.-3.
-    const auto env = [this](const char* name) -> std::optional<std::string> {
-        return Environment ? Environment(name) : std::nullopt;
-    };
+    const auto env = [this](const char* name) { return Env(name); };
     if (Program_Dir.empty()) Program_Dir = Resolve_Program_Dir(Get_Program_Dir(), env);
     if (Config_Dir.empty()) Config_Dir = Resolve_Config_Dir(env);
     Check_Data_Folder(*this);
