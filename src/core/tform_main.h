@@ -203,7 +203,8 @@ public:
     void Backup_KDX5_System_file();
 
     // ---- fs6: methods ----
-    // The layout numbers from KDX6_N_max; Device_SectorCount becomes the aligned size.
+    // The layout numbers from the identified unit count; Device_SectorCount becomes the
+    // aligned size.
     void KDX6_Decide_parameters();
     // The reads detection calls on generation VI, and the file-system renewal.
     bool KDX6_Read_alloc_table();

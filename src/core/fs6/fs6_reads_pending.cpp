@@ -23,6 +23,7 @@ void TForm_MAIN::Button_ReInitializeClick() {}
 
 // Needed already by the unit commands; the card's sector count is the aligned size.
 void TForm_MAIN::KDX6_Decide_parameters() {
+    KDX6_N_max = Device_UnitCount6;
     const fs6::Layout l = fs6::layout_for(KDX6_N_max);
     KDX6_N_max_alligned64KB = l.aligned;
     KDX6_N_AllocationTable = l.allocation_units;
