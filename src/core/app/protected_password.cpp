@@ -70,7 +70,7 @@ KeyFileCheck Check_Password_Key(const std::string& key_dir) {
     KeyFileCheck check;
     check.path = key_path(key_dir);
     struct stat st {};
-    if (::lstat(check.path.c_str(), &st) != 0) {
+    if (::stat(check.path.c_str(), &st) != 0) {
         if (errno == ENOENT) return check;
         check.state = KeyFileState::Unreadable;
         check.reason = std::strerror(errno);
