@@ -18,11 +18,11 @@
 #include "core/files/bn_decode.h"
 #include "core/files/bn_encode.h"
 #include "core/catalogue/catalogue_block.h"
-#include "core/files/check_values.h"
-#include "core/files/code_page.h"
+#include "core/app/check_values.h"
+#include "core/catalogue/code_page.h"
 #include "core/files/sector.h"
 #include "core/files/srecord.h"
-#include "core/files/utf8_check.h"
+#include "core/catalogue/utf8_check.h"
 
 namespace kadexa::fuzz {
 
@@ -109,6 +109,7 @@ inline void bn2_parse_one(const std::uint8_t* data, std::size_t size) {
 
 inline void catalogue_block_one(const std::uint8_t* data, std::size_t size) {
     using namespace files;
+    using namespace catalogue;
     const std::span<const std::uint8_t> block(data, size);
     const auto r = read_catalogue_block(block);
     if (!r.ok()) {

@@ -13,11 +13,11 @@
 #include "core/files/bn2_bundle.h"
 #include "core/files/bn_decode.h"
 #include "core/files/bn_encode.h"
-#include "core/files/code_page.h"
+#include "core/catalogue/code_page.h"
 #include "core/files/hex_text.h"
 #include "core/files/sector.h"
 #include "core/files/srecord.h"
-#include "core/files/utf8_check.h"
+#include "core/catalogue/utf8_check.h"
 
 namespace kadexa::cli {
 
@@ -58,7 +58,7 @@ bool wrong_args(const std::vector<std::string>& args, std::size_t n) {
 
 // Text as UTF-8: kept when it already is, else read in the system code page.
 std::string as_utf8(std::string_view text, const std::string& code_page) {
-    return files::Isutf8str(text) ? std::string(text) : files::code_page_to_utf8(text, code_page);
+    return catalogue::Isutf8str(text) ? std::string(text) : catalogue::code_page_to_utf8(text, code_page);
 }
 
 std::string json_string(std::string_view s) {
@@ -143,7 +143,7 @@ int bn_decode(const Options& options, std::vector<std::string>& args) {
     const auto file = read_file(args[0]);
     if (!file) return cannot("read", args[0]);
     const std::string code_page =
-        files::default_system_code_page(static_cast<std::uint8_t>(options.language));
+        catalogue::default_system_code_page(static_cast<std::uint8_t>(options.language));
     const auto r = files::decode_bn(
         *file, {.max_image_bytes = std::uint64_t{*max_sectors} * files::kSectorSize,
                 .code_page = code_page});

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "core/files/bn_encode.h"
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "core/files/hex_text.h"
 #include "core/files/sector.h"
 #include "device_e2e.h"
@@ -85,7 +85,7 @@ TEST_F(CliFiles, DecodePrintsEveryCatalogueFieldInTheDocumentedShape) {
     e.Info[127] = 0x42;
     const auto block = test::catalogue_block(std::span(&e, 1));
     std::copy(block.begin(), block.end(), image.begin() + kSectorSize);
-    files::ImageCheck check;  // sector 1 counts as blank
+    ImageCheck check;  // sector 1 counts as blank
     check.add(std::span(image).first(kSectorSize));
     check.add_repeated(0xFF, kSectorSize);
     check.add(std::span(image).subspan(2 * kSectorSize));

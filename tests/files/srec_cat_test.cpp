@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "core/files/srecord.h"
 
 namespace kadexa::files {

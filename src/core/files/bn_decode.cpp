@@ -4,8 +4,8 @@
 #include <new>
 
 #include "core/files/bn_key.h"
-#include "core/files/check_values.h"
-#include "core/files/code_page.h"
+#include "core/app/check_values.h"
+#include "core/catalogue/code_page.h"
 #include "core/files/sector.h"
 
 namespace kadexa::files {
@@ -138,7 +138,7 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
     auto block = read_catalogue_block(catalogue);
     if (!block.ok()) return R::failure(block.fault());
     out.catalogue = std::move(block).value();
-    for (KDX_FatData& e : out.catalogue.entries) upgrade_description(e, options.code_page);
+    for (KDX_FatData& e : out.catalogue.entries) catalogue::upgrade_description(e, options.code_page);
     out.check_value = expected_check;
     out.image_length = length;
     return R::success(std::move(out));

@@ -9,7 +9,7 @@
 
 #include "core/catalogue/fat_record.h"
 
-namespace kadexa::files {
+namespace kadexa::catalogue {
 
 // "CP1252" (English), "CP950" (Traditional Chinese), "CP936" (Simplified Chinese),
 // "CP932" (Japanese); any other language gets "CP1252".
@@ -29,4 +29,4 @@ namespace kadexa::files {
 // 127) so the longer text cannot overwrite its type byte. True when the text was converted.
 bool upgrade_description(KDX_FatData& entry, const std::string& code_page);
 
-}  // namespace kadexa::files
+}  // namespace kadexa::catalogue

@@ -1,4 +1,4 @@
-#include "core/files/code_page.h"
+#include "core/catalogue/code_page.h"
 
 #include <iconv.h>
 
@@ -6,9 +6,9 @@
 #include <array>
 #include <cerrno>
 
-#include "core/files/utf8_check.h"
+#include "core/catalogue/utf8_check.h"
 
-namespace kadexa::files {
+namespace kadexa::catalogue {
 
 namespace {
 
@@ -108,4 +108,4 @@ bool upgrade_description(KDX_FatData& entry, const std::string& code_page) {
     return true;
 }
 
-}  // namespace kadexa::files
+}  // namespace kadexa::catalogue
