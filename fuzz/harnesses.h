@@ -14,15 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/check_values.h"
+#include "core/catalogue/catalogue_block.h"
+#include "core/catalogue/code_page.h"
+#include "core/catalogue/utf8_check.h"
 #include "core/files/bn2_bundle.h"
 #include "core/files/bn_decode.h"
 #include "core/files/bn_encode.h"
-#include "core/catalogue/catalogue_block.h"
-#include "core/app/check_values.h"
-#include "core/catalogue/code_page.h"
 #include "core/files/sector.h"
 #include "core/files/srecord.h"
-#include "core/catalogue/utf8_check.h"
 
 namespace kadexa::fuzz {
 
@@ -91,8 +91,7 @@ inline void bn2_parse_one(const std::uint8_t* data, std::size_t size) {
     const auto r = parse_bn2(std::span(data, size), "fuzz.bn2");
     if (!r.ok()) {
         const std::string_view f = r.fault();
-        require(f == kBn2NotABundle || f == kBn2Truncated,
-                "unexpected fault");
+        require(f == kBn2NotABundle || f == kBn2Truncated, "unexpected fault");
         return;
     }
     require(r->entries.size() == (std::size_t{data[8]} << 8 | data[9]), "entry count");
