@@ -105,6 +105,18 @@ TEST(FatCompaction, LegacyBytesBehindTheTextDoNotSurviveTheConversion) {
     EXPECT_EQ(compact_catalogue(once.entries, "CP932").entries, once.entries);
 }
 
+TEST(FatCompaction, AnOldLayoutUtf8TextIsNotConvertedOnTheNextBuild) {
+    // Old-layout UTF-8 text with bytes behind its type byte that are not UTF-8: once the entry
+    // is in the current layout those bytes would fall inside the 96-byte test.
+    KDX_FatData old = fat_entry(1, "X", 0, 1, "\xE5\xAF\xB6", "V1", "", 0x42);
+    old.Info[40] = 0xFF;
+    const CompactedCatalogue once = compact_catalogue(std::vector{old}, "CP950");
+    EXPECT_EQ(description(once.entries[0]), "\xE5\xAF\xB6");
+    EXPECT_EQ(once.entries[0].Info[40], 0);
+    EXPECT_EQ(once.entries[0].Info[127], 0x42);
+    EXPECT_EQ(compact_catalogue(once.entries, "CP950").entries, once.entries);
+}
+
 KDX_FatData obdii(std::string_view version, std::string_view name = "OBDII") {
     return fat_entry(2, name, 0, 8, "", version);
 }

@@ -108,7 +108,8 @@ void upgrade_layout(KDX_FatData& entry) {
     if (entry.Kind != 1) return;
     entry.Kind = 2;
     entry.Info[kTypeByte] = entry.Info[kOldTypeByte];
-    entry.Info[kOldTypeByte] = 0;
+    // The old layout ends with its type byte; what lay behind it would count as description.
+    std::fill(entry.Info.begin() + kOldTypeByte, entry.Info.begin() + kTypeByte, 0);
 }
 
 bool upgrade_description(KDX_FatData& entry, const std::string& code_page) {

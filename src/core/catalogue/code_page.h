@@ -29,7 +29,8 @@ namespace kadexa::catalogue {
 // the next test to find. True when the text was converted.
 bool convert_description(KDX_FatData& entry, std::size_t limit, const std::string& code_page);
 
-// Moves a Kind 1 entry to the current layout: Kind 2, type byte from Info 29 to 127.
+// Moves a Kind 1 entry to the current layout: Kind 2, type byte from Info 29 to 127, Info 29
+// to 126 cleared so that nothing behind the old description is later taken for text.
 void upgrade_layout(KDX_FatData& entry);
 
 // Description upgrade of a loaded entry: convert_description with limit 28 for Kind 1, else 96.
