@@ -250,6 +250,7 @@ inline void mapping_table_one(const std::uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const KDX_FatData& before = entries[i];
         const KDX_FatData& after = packed.entries[i];
+        if (before.Sectors == 0) continue;  // holds nothing, so its Start says nothing
         require(after.Start + after.Sectors <= sector_count, "packed past the card");
         for (std::uint32_t k = 0; k < before.Sectors; ++k) {
             require(packed.table[after.Start + k] == pruned.table[before.Start + k],

@@ -230,6 +230,8 @@ def mapping_table_seeds():
     write("mapping_table", "small.map", mapping_input(64, entries, [0, 1, 2] + [0xEA74] * 7 + [3, 4]))
     write("mapping_table", "past_card.map",
           mapping_input(64, [(0, 2), (5, 2), (0, 0), (0, 0)], [0, 1, 0xEA74, 0xEA74, 0xEA74, 0xF000, 3]))
+    write("mapping_table", "zero_sector_entry_past_card.map",
+          mapping_input(64, [(0, 0), (1, 2), (2816, 0), (0, 0)], [0x02EA, 0x7474] + [0xEA74] * 5 + [3]))
 
 
 if __name__ == "__main__":
