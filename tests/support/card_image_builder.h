@@ -83,7 +83,7 @@ enum class CopySpoil { None, Sum, Marker, EntryZeroUnmapped };
 // The two sectors of a stored copy, spoilt as asked.
 inline catalogue::MappingCopyRead mapping_copy(catalogue::MappingTable t,
                                                CopySpoil spoil = CopySpoil::None) {
-    if (spoil == CopySpoil::EntryZeroUnmapped) t[0] = catalogue::kUnmapped;
+    if (spoil == CopySpoil::EntryZeroUnmapped) t[0] = kUnmapped;
     if (spoil == CopySpoil::Marker) t[catalogue::kMarkerEntry] ^= 0x0101;
     std::vector<std::uint8_t> image = catalogue::encode_mapping_table(t);
     if (spoil == CopySpoil::Sum) image[image.size() - 1] ^= 0x01;

@@ -10,12 +10,13 @@
 #include <span>
 #include <vector>
 
+#include "core/catalogue/catalogue_state.h"  // kUnmapped
+
 namespace kadexa::catalogue {
 
 inline constexpr std::size_t kMappingEntries = 65536;
 inline constexpr std::size_t kMappingSectorBytes = 65536;
 inline constexpr std::size_t kMappingImageBytes = 2 * kMappingSectorBytes;
-inline constexpr std::uint16_t kUnmapped = 0xEA74;
 inline constexpr std::size_t kMarkerEntry = 65520;    // four entries, two characters each
 inline constexpr std::size_t kMarkerOffset = 0xFFE0;  // the marker inside the second sector
 inline constexpr std::size_t kSumEntry = 65535;
