@@ -3,7 +3,6 @@
 #include "core/app/atomic_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,11 +12,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/small_tmpfs.h"
 #include "support/temp_dir.h"
 
 namespace kadexa {
 namespace {
 
+using test::SmallTmpfs;
 namespace fs = std::filesystem;
 
 std::string read_text(const std::string& path) {
@@ -137,10 +138,9 @@ TEST(AtomicFile, ATargetThatIsALinkIsWrittenWhereItPoints) {
 // that allows it); elsewhere the injected write errors above stand in for it.
 TEST(AtomicFile, OnAFullDiskTheOldFileSurvives) {
     test::TempDir dir;
-    const std::string mnt = dir.path() + "small";
-    fs::create_directory(mnt);
-    if (::mount("kadexa-test", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const SmallTmpfs small(dir.path() + "small", "64k");
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::string& mnt = small.path();
     const std::string target = mnt + "/out.bin";
     write_text(target, "old contents");
     const std::string big(1 << 20, 'x');
@@ -148,7 +148,6 @@ TEST(AtomicFile, OnAFullDiskTheOldFileSurvives) {
     EXPECT_EQ(error, "No space left on device");
     EXPECT_EQ(read_text(target), "old contents");
     EXPECT_EQ(entries_in(mnt), 1u);
-    ::umount(mnt.c_str());
 }
 
 TEST(SameFile, NamesOfOneFileAreTheSameAndOthersAreNot) {

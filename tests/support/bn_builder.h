@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "core/catalogue/catalogue_block.h"
 #include "core/catalogue/fat_record.h"
 #include "core/files/bn_key.h"
-#include "core/catalogue/catalogue_block.h"
 #include "core/files/check_values.h"
 
 namespace kadexa::test {

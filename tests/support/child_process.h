@@ -29,6 +29,8 @@ public:
     const std::string& err();
     // Reads until stdout holds a whole line or timeout_ms pass; that line, or empty.
     std::string first_line(int timeout_ms);
+    // Forgets what err() held, so that wait_for_err looks only at what comes next.
+    void clear_err() { err_text_.clear(); }
     // Reads until err() contains text or timeout_ms pass; whether it does.
     bool wait_for_err(const std::string& text, int timeout_ms);
     // Waits for the exit, reading the output meanwhile; the exit code, or -1 after timeout_ms
