@@ -29,7 +29,7 @@ using Bytes = std::vector<std::uint8_t>;
 // The input of a command, read within limits; nullopt after saying why not (rc then holds
 // the exit code). A start the format rules out is its framing fault.
 std::optional<Bytes> read_input(const std::string& path, const files::ReadLimits& limits,
-                                const char* too_large, int& rc) {
+                                const std::string& too_large, int& rc) {
     files::BoundedRead r = files::read_bounded(path, limits);
     rc = kExitFailed;
     switch (r.status) {
@@ -43,10 +43,15 @@ std::optional<Bytes> read_input(const std::string& path, const files::ReadLimits
             std::printf("Fault code:%s\n", std::string(fault::kBnFraming).c_str());
             break;
         case files::BoundedRead::Status::TooLarge:
-            std::fprintf(stderr, "kadexa-cli: %s: %s\n", path.c_str(), too_large);
+            std::fprintf(stderr, "kadexa-cli: %s: %s\n", path.c_str(), too_large.c_str());
             break;
     }
     return std::nullopt;
+}
+
+std::string larger_than(const char* kind, std::uint32_t max_sectors) {
+    return std::string("larger than ") + kind + " file of " + std::to_string(max_sectors) +
+           " sectors can be (--max-sectors N allows more)";
 }
 
 // Outputs that are one of the inputs are refused: the input would be lost.
@@ -171,7 +176,7 @@ int bn_decode(const Options& options, std::vector<std::string>& args) {
     const auto file = read_input(
         args[0],
         {.max_bytes = files::bn_max_file_bytes(max_image), .head_ok = files::bn_head_plausible},
-        "larger than a .bn file of --max-sectors sectors can be", rc);
+        larger_than("a .bn", *max_sectors), rc);
     if (!file) return rc;
     const std::string code_page =
         files::default_system_code_page(static_cast<std::uint8_t>(options.language));
@@ -268,9 +273,8 @@ int run_srec(const Options&, std::vector<std::string>& args) {
     if (!max_sectors || wrong_args(args, 2)) return kExitUsage;
     if (output_is_input(args[0], args[1])) return kExitFailed;
     int rc = kExitOk;
-    const auto file =
-        read_input(args[0], {.max_bytes = files::srec_max_text_bytes(*max_sectors)},
-                   "larger than an S-record file of --max-sectors sectors can be", rc);
+    const auto file = read_input(args[0], {.max_bytes = files::srec_max_text_bytes(*max_sectors)},
+                                 larger_than("an S-record", *max_sectors), rc);
     if (!file) return rc;
     const auto r = files::read_srecord({reinterpret_cast<const char*>(file->data()), file->size()},
                                        {.max_sectors = *max_sectors});
