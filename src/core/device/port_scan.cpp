@@ -132,7 +132,6 @@ void TForm_MAIN::Apply_Identification(const Identification& id) {
                           1);
     }
     if (id.gen6_parameters) {
-        KDX6_N_max = id.unit_count6;
         KDX6_Decide_parameters();
         BMWProgData_UI(2, Device_SN_Text);
     }
