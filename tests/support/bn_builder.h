@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
+#include "core/app/check_values.h"
+#include "core/catalogue/catalogue_block.h"
 #include "core/catalogue/fat_record.h"
 #include "core/files/bn_key.h"
-#include "core/catalogue/catalogue_block.h"
-#include "core/app/check_values.h"
 
 namespace kadexa::test {
 

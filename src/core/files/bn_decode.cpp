@@ -146,6 +146,19 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
 
 }  // namespace
 
+bool bn_head_plausible(std::span<const std::uint8_t> head) {
+    for (std::size_t pos = 0; pos + 1 < head.size() && pos < 8; pos += 2)
+        if (tag_form(head[pos], head[pos + 1]) != Form::None) return true;
+    return false;
+}
+
+std::uint64_t bn_max_file_bytes(std::uint64_t max_image_bytes) {
+    constexpr std::uint64_t kRecordOverhead = 7 + 2;  // long-form header, check pair
+    const std::uint64_t records = sectors_for(max_image_bytes) + 2;
+    return 8 + round_up_to_sector(max_image_bytes) + kSectorSize + kBnMaxHeaderData +
+           records * kRecordOverhead;
+}
+
 Result<DecodedBn> decode_bn(std::span<const std::uint8_t> file, const BnDecodeOptions& options,
                             BnDiagnostics* diagnostics) {
     try {
