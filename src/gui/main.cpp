@@ -1,6 +1,8 @@
 // The file manager's program entry: one edition and language per executable, fixed at build.
 #include <QApplication>
 #include <QScreen>
+#include <cstdio>
+#include <exception>
 
 #include "core/app/clock.h"
 #include "core/app/event_loop.h"
@@ -14,7 +16,8 @@
 #include "gui/qt_dialogs.h"
 #include "gui/run_file_manager.h"
 
-int main(int argc, char** argv) {
+// The last resort: whatever escaped is said, and the exit is a plain failure.
+int main(int argc, char** argv) try {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kadexa"));
 
@@ -48,4 +51,10 @@ int main(int argc, char** argv) {
                             platform);
     kadexa::gui::KadexaWindow window(form);
     return kadexa::gui::run_file_manager(form, loop, window);
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "kadexa: unexpected error: %s\n", e.what());
+    return 1;
+} catch (...) {
+    std::fprintf(stderr, "kadexa: unexpected error\n");
+    return 1;
 }

@@ -1,6 +1,7 @@
 // Two simulators and one --link path: a live link stays with its simulator, a stale one is
 // taken over, and a simulator removes the link at exit only while it is still its own.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -33,7 +34,7 @@ TEST(SimLink, ALiveLinkIsRefusedAStaleOneReplacedAndOnlyOurOwnRemoved) {
     // Someone else takes the path over: at exit the first simulator leaves it alone.
     ASSERT_EQ(unlink(link.c_str()), 0);
     ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
-    EXPECT_EQ(first.stop(3000), 0);
+    EXPECT_EQ(first.stop(SIGTERM, 3000), 0);
     EXPECT_EQ(link_target(link), "/dev/null");
 
     // A link whose terminal is gone is stale: the next simulator takes it.
@@ -42,7 +43,7 @@ TEST(SimLink, ALiveLinkIsRefusedAStaleOneReplacedAndOnlyOurOwnRemoved) {
     Child third(kSimulator, {"--gen", "3", "--link", link});
     const std::string third_pty = third.first_line(5000);
     EXPECT_EQ(link_target(link), third_pty);
-    EXPECT_EQ(third.stop(3000), 0);
+    EXPECT_EQ(third.stop(SIGTERM, 3000), 0);
     EXPECT_EQ(link_target(link), "") << "its own link goes at exit";
 }
 
