@@ -87,14 +87,27 @@ public:
     }
 };
 
-// The window's data folders, made once per process and shared by every run.
-inline const std::string& receive_data_dir() {
-    static const std::string dir = [] {
+// The window's data folders, made once per process, shared by every run, removed at exit.
+class ReceiveDataDir {
+public:
+    ReceiveDataDir() {
         std::string path = (std::filesystem::temp_directory_path() / "kadexa-fuzz-XXXXXX").string();
         if (!::mkdtemp(path.data())) std::abort();
-        return path + "/";
-    }();
-    return dir;
+        path_ = path + "/";
+    }
+    ~ReceiveDataDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+inline const std::string& receive_data_dir() {
+    static const ReceiveDataDir dir;
+    return dir.path();
 }
 
 inline std::deque<Answer> split_answers(std::span<const std::uint8_t> bytes) {
