@@ -84,7 +84,7 @@ void print_text(const DoctorFacts& facts, const DoctorReport& report) {
                                 : facts.brltty_running  ? "installed, running"
                                                         : "installed");
     print_findings(findings_for(report, ""), "");
-    for (const PortFacts& p : facts.ports) {
+    for (const DoctorPort& p : facts.ports) {
         const bool cartridge = p.usb || !p.from_system;
         std::printf("\n%s: %s\n", p.path.c_str(),
                     usable(report, p.path) ? "usable"
@@ -119,7 +119,7 @@ nlohmann::json findings_json(const DoctorReport& report, const std::string& port
 
 void print_json(const DoctorFacts& facts, const DoctorReport& report) {
     nlohmann::json ports = nlohmann::json::array();
-    for (const PortFacts& p : facts.ports) {
+    for (const DoctorPort& p : facts.ports) {
         nlohmann::json port = {{"path", p.path},
                                {"device", p.node},
                                {"exists", p.exists},
@@ -142,7 +142,7 @@ void print_json(const DoctorFacts& facts, const DoctorReport& report) {
         ports.push_back(std::move(port));
     }
     nlohmann::json locks = nlohmann::json::array();
-    for (const LockFacts& l : facts.locks)
+    for (const DoctorLock& l : facts.locks)
         locks.push_back({{"path", l.path},
                          {"port", l.port_name},
                          {"pid", l.pid ? nlohmann::json(*l.pid) : nlohmann::json()},
@@ -168,7 +168,7 @@ void print_json(const DoctorFacts& facts, const DoctorReport& report) {
 
 // The port a cartridge answered on; or, when none answered, the port named with --port as
 // long as it cannot be opened yet (a rule is what makes it open).
-std::optional<PortFacts> rule_port(const Options& options, CliSession& session) {
+std::optional<DoctorPort> rule_port(const Options& options, CliSession& session) {
     const bool found = session.detect();
     session.end_progress();
     if (found) return gather_port_facts(session.form().Comm1_Port_Name, !options.port);
@@ -179,7 +179,7 @@ std::optional<PortFacts> rule_port(const Options& options, CliSession& session) 
                      "/dev/ttyACM0\n");
         return std::nullopt;
     }
-    PortFacts port = gather_port_facts(*options.port, false);
+    DoctorPort port = gather_port_facts(*options.port, false);
     if (!port.exists || (port.can_open && port.holder.empty())) {
         std::fprintf(stderr, "kadexa-cli: no cartridge answered on %s, so no udev rule\n",
                      options.port->c_str());
@@ -193,7 +193,7 @@ std::optional<PortFacts> rule_port(const Options& options, CliSession& session) 
 }
 
 int print_udev_rule(const Options& options, CliSession& session) {
-    const std::optional<PortFacts> port = rule_port(options, session);
+    const std::optional<DoctorPort> port = rule_port(options, session);
     if (!port) return kExitNoCartridge;
     std::string error;
     const auto rule = udev_rule_for(*port, error);
@@ -208,6 +208,7 @@ int print_udev_rule(const Options& options, CliSession& session) {
 int run_doctor(const Options& options, std::vector<std::string>& args) {
     const bool json = take_flag(args, "--json");
     const bool rule = take_flag(args, "--udev-rule");
+    end_options(args);
     if (!args.empty()) {
         std::fprintf(stderr, "kadexa-cli: unexpected argument %s\n", args.front().c_str());
         return kExitUsage;

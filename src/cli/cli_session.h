@@ -8,8 +8,8 @@
 
 #include "cli/cli.h"
 #include "cli/cli_dialogs.h"
-#include "core/link/termios_port.h"
 #include "core/device/udev_port_source.h"
+#include "core/link/termios_port.h"
 #include "core/tform_main.h"
 
 namespace kadexa::cli {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,22 @@ void log_line(const std::string& line) {
     std::fflush(stderr);
 }
 
-// Replaces a stale symlink; refuses to touch anything else at that path.
+// Replaces only a symlink whose target is gone: a live one may be another simulator's
+// terminal, and taking it over would hide that card. Refuses anything else at that path.
 bool make_link(const std::string& link, const std::string& target) {
     struct stat st {};
     if (lstat(link.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
             log_line("--link " + link + " exists and is not a symlink; not replacing it");
+            return false;
+        }
+        struct stat points_at {};
+        if (stat(link.c_str(), &points_at) == 0) {
+            char buffer[4096];
+            const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
+            const std::string old = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "?";
+            log_line("--link " + link + " already points at " + old +
+                     ", which exists (another simulator?); not replacing it");
             return false;
         }
         unlink(link.c_str());
@@ -64,7 +75,8 @@ std::string describe_card(const kadexa::sim::Cartridge& card) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The last resort: whatever escaped is said, and the exit is a plain failure.
+int main(int argc, char** argv) try {
     using namespace kadexa::sim;
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedOptions parsed = parse_options(args);
@@ -114,4 +126,10 @@ int main(int argc, char** argv) {
     remove_link(options.link, path);
     log_line("stopped");
     return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "kadexa-sim: unexpected error: %s\n", e.what());
+    return 1;
+} catch (...) {
+    std::fprintf(stderr, "kadexa-sim: unexpected error\n");
+    return 1;
 }

@@ -16,7 +16,7 @@ constexpr unsigned kDialout = 20;
 DoctorFacts healthy() {
     DoctorFacts f;
     f.user = {"anna", false, {1000, 27}, {"anna", "sudo"}, {1000, 27}};
-    PortFacts p;
+    DoctorPort p;
     p.path = p.node = "/dev/ttyACM0";
     p.exists = true;
     p.driver = "cdc_acm";
@@ -112,13 +112,27 @@ constexpr Case kCases[] = {
      },
      false, "no-access", Severity::Blocking, "bert, group \"tty\", mode crw--w----", "--udev-rule",
      "usermod"},
-    {"a port of a group that is not a serial-port group",
+    {"a port of the group root: joining it is not the fix",
      [](DoctorFacts& f) {
          f.ports[0].can_open = false;
-         f.ports[0].group = "plugdev";
-         f.ports[0].gid = 46;
+         f.ports[0].group = "root";
+         f.ports[0].gid = 0;
      },
      false, "no-access", Severity::Blocking, "crw-rw----", "--udev-rule", "usermod"},
+    {"a device's own group with read and write counts as the serial-port group",
+     [](DoctorFacts& f) {
+         f.ports[0].can_open = false;
+         f.ports[0].group = "uucp";
+         f.ports[0].gid = 10;
+     },
+     false, "not-in-group", Severity::Blocking, "\"uucp\"", "sudo usermod -aG uucp anna", ""},
+    {"a named path that is a regular file",
+     [](DoctorFacts& f) {
+         f.ports[0].kind = PortKind::Regular;
+         f.ports[0].usb = false;
+         f.ports[0].from_system = false;
+     },
+     false, "not-terminal", Severity::Blocking, "a regular file, not a terminal", "--port", ""},
     {"only a built-in serial port",
      [](DoctorFacts& f) {
          f.ports[0].path = f.ports[0].node = "/dev/ttyS0";
@@ -128,7 +142,7 @@ constexpr Case kCases[] = {
      false, "no-port", Severity::Blocking, "No USB serial port", "Plug the cartridge in", ""},
     {"a named port that has gone (a stopped simulator)",
      [](DoctorFacts& f) {
-         f.ports[0] = PortFacts{};
+         f.ports[0] = DoctorPort{};
          f.ports[0].path = "/tmp/kadexa-card";
          f.ports[0].from_system = false;
      },
@@ -161,7 +175,7 @@ TEST(DoctorChecks, EachProblemIsFoundWithItsAdvice) {
 
 TEST(DoctorChecks, OneUsablePortIsEnoughAndEachPortKeepsItsFindings) {
     DoctorFacts facts = healthy();
-    PortFacts held = facts.ports[0];
+    DoctorPort held = facts.ports[0];
     held.path = held.node = "/dev/ttyACM1";
     held.holder = "screen (pid 99)";
     facts.ports.insert(facts.ports.begin(), held);
@@ -173,7 +187,7 @@ TEST(DoctorChecks, OneUsablePortIsEnoughAndEachPortKeepsItsFindings) {
 }
 
 TEST(DoctorChecks, AUdevRuleNeedsAUsbParentWithPlainIdentifiers) {
-    PortFacts pty;
+    DoctorPort pty;
     pty.path = "/tmp/kadexa-card";
     pty.node = "/dev/pts/4";
     pty.exists = true;
@@ -181,7 +195,7 @@ TEST(DoctorChecks, AUdevRuleNeedsAUsbParentWithPlainIdentifiers) {
     EXPECT_FALSE(udev_rule_for(pty, error));
     EXPECT_NE(error.find("/tmp/kadexa-card is not a USB device"), std::string::npos) << error;
 
-    PortFacts usb = healthy().ports[0];
+    DoctorPort usb = healthy().ports[0];
     usb.usb_name = "QinHeng USB Single Serial";
     const auto rule = udev_rule_for(usb, error);
     ASSERT_TRUE(rule);

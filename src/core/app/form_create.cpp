@@ -1,5 +1,6 @@
 // FormCreate: the main window's state, settings and captions, in the window's own order.
 #include "core/app/helpers.h"
+#include "core/app/start_checks.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -23,9 +24,10 @@ void TForm_MAIN::FormCreate() {
     Button_new_order.visible = false;
 
     // 2.-3.
-    if (Program_Dir.empty()) Program_Dir = Resolve_Program_Dir(Get_Program_Dir(), Process_Env);
-    if (Config_Dir.empty()) Config_Dir = Resolve_Config_Dir(Process_Env);
-    Make_Dir_Path(Program_Dir + "info/");
+    const auto env = [this](const char* name) { return Env(name); };
+    if (Program_Dir.empty()) Program_Dir = Resolve_Program_Dir(Get_Program_Dir(), env);
+    if (Config_Dir.empty()) Config_Dir = Resolve_Config_Dir(env);
+    Check_Data_Folder(*this);
     Settings_File = Program_Dir + "info/KDX.ini";
     User_ID.clear();
     User_Password.clear();
@@ -101,12 +103,7 @@ void TForm_MAIN::FormCreate() {
     for (Control* b : {&Button_Program, &Button_Verify, &Button_CHECK, &Button_Auto, &Button_Read,
                        &Button_QC, &Button_QC_Blank, &Button_QC_Loop, &Button_Erase})
         b->enabled = false;
-    ListView_FAT_IN.clear();
-    ListView_FAT_OUT.clear();
-    ListView_FAT_PrintScreen.clear();
-    TreeView_FAT_IN.clear();
-    TreeView_FAT_OUT.clear();
-    TreeView_FAT_PrintScreen.clear();
+    Clear_Software_Lists();
     for (Control* b : {&Button_Install, &Button_SelectAll_IN, &Button_ClearAll_IN, &Button_DeleteIN,
                        &Button_DEL, &Button_SelectAll_OUT, &Button_ClearAll_OUT})
         b->enabled = false;

@@ -79,17 +79,9 @@ void TForm_MAIN::UI_Device_Not_Connected() {
     Blank_Sector.clear();
     Card_Image.clear();
     Bulk_Stream.clear();
-    Load_Image.clear();
     StaticText_PROG_Size.caption = StaticText_PROG_FINISH.caption = StaticText_Checksum.caption =
         "00000000";
-    ListView_FAT_IN.clear();
-    ListView_FAT_OUT.clear();
-    ListView_FAT_PrintScreen.clear();
-    TreeView_FAT_IN.clear();
-    TreeView_FAT_OUT.clear();
-    TreeView_FAT_PrintScreen.clear();
-    FatCount_IN = 0;  // the software loaded for installation goes with the card
-    FatData_IN.clear();
+    Clear_Software_Lists();  // the software loaded for installation goes with the card
 }
 
 }  // namespace kadexa

@@ -3,7 +3,6 @@
 #include "core/device/doctor_checks.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdint>
 
@@ -11,19 +10,17 @@ namespace kadexa {
 
 namespace {
 
-// The groups a distribution gives serial ports to; joining one of them is the usual fix.
-constexpr std::array<const char*, 2> kSerialGroups = {"dialout", "uucp"};
-
 bool contains(const std::vector<unsigned>& ids, unsigned id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-bool serial_group(const std::string& group) {
-    return std::any_of(kSerialGroups.begin(), kSerialGroups.end(),
-                       [&](const char* g) { return group == g; });
+// The same judgement as the operation log's advice: joining is suggested only for the
+// serial-port group.
+bool serial_group(const DoctorPort& p) {
+    return is_serial_port_group({PortKind::Terminal, p.owner, p.group, p.mode, ""});
 }
 
-bool cartridge_port(const PortFacts& p) {
+bool cartridge_port(const DoctorPort& p) {
     return p.usb || !p.from_system;
 }
 
@@ -38,19 +35,19 @@ bool four_hex(const std::string& text) {
 }
 
 // Named with the port: the rule can be made before the port may be opened.
-std::string rule_advice(const PortFacts& p) {
+std::string rule_advice(const DoctorPort& p) {
     return "kadexa-cli doctor --udev-rule --port " + p.path +
            " prints a udev rule that lets whoever is logged in open it (see the README)";
 }
 
-void check_access(const DoctorFacts& facts, const PortFacts& p, std::vector<Finding>& out) {
+void check_access(const DoctorFacts& facts, const DoctorPort& p, std::vector<Finding>& out) {
     if (p.can_open) return;
     const bool group_rw = (p.mode & 0060) == 0060;
     const bool in_session = contains(facts.user.process_gids, p.gid);
     const bool in_database = contains(facts.user.member_gids, p.gid);
     const std::string who = facts.user.name.empty() ? "$USER" : facts.user.name;
     const std::string rule = p.usb ? " Or: " + rule_advice(p) + "." : std::string();
-    if (group_rw && serial_group(p.group) && in_database && !in_session) {
+    if (group_rw && serial_group(p) && in_database && !in_session) {
         out.push_back({Severity::Blocking, p.path, "group-pending",
                        "You are in the group \"" + p.group +
                            "\" that may open it, but this login session started before you "
@@ -59,7 +56,7 @@ void check_access(const DoctorFacts& facts, const PortFacts& p, std::vector<Find
                            p.group + "\" works at once."});
         return;
     }
-    if (group_rw && serial_group(p.group) && !in_database) {
+    if (group_rw && serial_group(p) && !in_database) {
         out.push_back(
             {Severity::Blocking, p.path, "not-in-group",
              "Only the group \"" + p.group + "\" may open it (" + mode_text(p.mode) + "), and " +
@@ -76,7 +73,7 @@ void check_access(const DoctorFacts& facts, const PortFacts& p, std::vector<Find
                            "permissions."});
 }
 
-void check_holder(const PortFacts& p, std::vector<Finding>& out) {
+void check_holder(const DoctorPort& p, std::vector<Finding>& out) {
     if (p.holder.empty()) return;
     if (p.holder.rfind("ModemManager", 0) == 0) {
         out.push_back({Severity::Blocking, p.path, "held",
@@ -90,9 +87,9 @@ void check_holder(const PortFacts& p, std::vector<Finding>& out) {
                    "Close that program, then detect again."});
 }
 
-void check_locks(const DoctorFacts& facts, const PortFacts& p, std::vector<Finding>& out) {
+void check_locks(const DoctorFacts& facts, const DoctorPort& p, std::vector<Finding>& out) {
     const std::string name = base_name(p.node.empty() ? p.path : p.node);
-    for (const LockFacts& lock : facts.locks) {
+    for (const DoctorLock& lock : facts.locks) {
         if (lock.port_name != name) continue;
         if (lock.pid && lock.pid_alive) {
             if (!p.holder.empty()) continue;  // already named as its holder
@@ -113,7 +110,7 @@ void check_locks(const DoctorFacts& facts, const PortFacts& p, std::vector<Findi
     }
 }
 
-void check_modem_manager(const DoctorFacts& facts, const PortFacts& p, std::vector<Finding>& out) {
+void check_modem_manager(const DoctorFacts& facts, const DoctorPort& p, std::vector<Finding>& out) {
     if (!facts.modem_manager_running || p.driver != "cdc_acm" || p.modem_manager_ignores) return;
     out.push_back({Severity::Warning, p.path, "modem-manager",
                    "ModemManager is running. It probes cdc_acm ports with AT commands for "
@@ -144,7 +141,7 @@ DoctorReport check_doctor_facts(const DoctorFacts& facts) {
     DoctorReport report;
     check_brltty(facts, report.findings);
     bool any_cartridge_port = false;
-    for (const PortFacts& p : facts.ports) {
+    for (const DoctorPort& p : facts.ports) {
         const std::size_t first = report.findings.size();
         if (!p.exists) {
             report.findings.push_back({Severity::Blocking, p.path, "missing", "It does not exist.",
@@ -152,6 +149,12 @@ DoctorReport check_doctor_facts(const DoctorFacts& facts) {
                                                      : "Start the simulator or correct the "
                                                        "name (--port, KADEXA_PORTS or the "
                                                        "ports setting)."});
+        } else if (is_known_non_terminal({p.kind, p.owner, p.group, p.mode, ""})) {
+            report.findings.push_back(
+                {Severity::Blocking, p.path, "not-terminal",
+                 port_open_advice(p.path, OpenError::Other, {p.kind, p.owner, p.group, p.mode, ""}),
+                 "Name the cartridge's serial port with --port, KADEXA_PORTS or the ports "
+                 "setting."});
         } else {
             check_access(facts, p, report.findings);
             check_holder(p, report.findings);
@@ -183,7 +186,7 @@ std::optional<std::string> udev_rule_line(const std::string& vendor, const std::
            product + "\", TAG+=\"uaccess\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"";
 }
 
-std::optional<std::string> udev_rule_for(const PortFacts& port, std::string& error) {
+std::optional<std::string> udev_rule_for(const DoctorPort& port, std::string& error) {
     if (!port.usb || (port.usb_vendor.empty() && port.usb_product.empty())) {
         error = port.path +
                 " is not a USB device (a pseudo-terminal or a built-in serial port): it has no "

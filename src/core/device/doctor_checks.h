@@ -8,18 +8,21 @@
 #include <string_view>
 #include <vector>
 
+#include "core/link/port_advice.h"
+
 namespace kadexa {
 
 // One serial port as the system describes it; empty strings where a fact is unknown.
-struct PortFacts {
+struct DoctorPort {
     std::string path;  // as listed ("/tmp/kadexa-card")
     std::string node;  // the device node it resolves to ("/dev/pts/4")
     bool exists = false;
-    bool from_system = true;  // found by the system's port list, not named by the user
-    std::string driver;       // "cdc_acm", "ftdi_sio", "ch341"
-    bool usb = false;         // below a USB device
-    std::string usb_vendor;   // idVendor, four hex digits
-    std::string usb_product;  // idProduct
+    PortKind kind = PortKind::Terminal;  // of the node, once it exists
+    bool from_system = true;             // found by the system's port list, not named by the user
+    std::string driver;                  // "cdc_acm", "ftdi_sio", "ch341"
+    bool usb = false;                    // below a USB device
+    std::string usb_vendor;              // idVendor, four hex digits
+    std::string usb_product;             // idProduct
     std::string usb_serial;
     std::string usb_name;                // manufacturer and product strings
     std::string by_id;                   // "/dev/serial/by-id/usb-..."
@@ -33,7 +36,7 @@ struct PortFacts {
 };
 
 // A UUCP-style lock file for a port ("/run/lock/LCK..ttyUSB0").
-struct LockFacts {
+struct DoctorLock {
     std::string path;
     std::string port_name;   // the device's name in the file name ("ttyUSB0")
     std::optional<int> pid;  // nullopt when the content is not a pid
@@ -51,8 +54,8 @@ struct UserFacts {
 
 struct DoctorFacts {
     UserFacts user;
-    std::vector<PortFacts> ports;
-    std::vector<LockFacts> locks;
+    std::vector<DoctorPort> ports;
+    std::vector<DoctorLock> locks;
     bool modem_manager_running = false;
     bool brltty_installed = false;
     bool brltty_running = false;
@@ -83,7 +86,7 @@ DoctorReport check_doctor_facts(const DoctorFacts& facts);
 std::optional<std::string> udev_rule_line(const std::string& vendor, const std::string& product);
 
 // The rule for the port a cartridge was found on; error says why there is none.
-std::optional<std::string> udev_rule_for(const PortFacts& port, std::string& error);
+std::optional<std::string> udev_rule_for(const DoctorPort& port, std::string& error);
 
 // The pid a lock file names: ASCII decimal (HDB style, padded) or a 4-byte binary int (old
 // style); nullopt for anything else.

@@ -58,7 +58,7 @@ std::string user_name(unsigned uid) {
     return std::to_string(uid);
 }
 
-void add_udev_facts(const struct stat& st, PortFacts& p) {
+void add_udev_facts(const struct stat& st, DoctorPort& p) {
     std::unique_ptr<udev, UdevDeleter> ctx(udev_new());
     if (!ctx) return;
     std::unique_ptr<udev_device, UdevDeleter> dev(
@@ -104,8 +104,8 @@ std::set<std::string> running_programs() {
     return names;
 }
 
-std::vector<LockFacts> lock_files() {
-    std::vector<LockFacts> locks;
+std::vector<DoctorLock> lock_files() {
+    std::vector<DoctorLock> locks;
     std::set<fs::path> seen;
     for (const char* dir : {"/run/lock", "/var/lock"}) {
         std::error_code ec;
@@ -114,7 +114,7 @@ std::vector<LockFacts> lock_files() {
         for (const auto& entry : fs::directory_iterator(real, ec)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("LCK..", 0) != 0) continue;
-            LockFacts lock;
+            DoctorLock lock;
             lock.path = (fs::path(dir) / name).string();
             lock.port_name = name.substr(5);
             std::ifstream in(entry.path(), std::ios::binary);
@@ -173,8 +173,8 @@ bool exists_any(std::initializer_list<const char*> paths) {
 
 }  // namespace
 
-PortFacts gather_port_facts(const std::string& path, bool from_system) {
-    PortFacts p;
+DoctorPort gather_port_facts(const std::string& path, bool from_system) {
+    DoctorPort p;
     p.path = path;
     p.from_system = from_system;
     std::error_code ec;
@@ -183,12 +183,14 @@ PortFacts gather_port_facts(const std::string& path, bool from_system) {
     if (ec || ::stat(node.c_str(), &st) != 0) return p;
     p.exists = true;
     p.node = node.string();
-    p.owner = user_name(st.st_uid);
+    const PortFacts system = system_port_facts(p.node);
+    p.kind = system.kind;
+    p.owner = system.owner;
+    p.group = system.group;
     p.gid = st.st_gid;
-    p.group = group_name(st.st_gid);
-    p.mode = st.st_mode & 0777;
+    p.mode = system.mode & 0777;
+    p.holder = system.holder;
     p.can_open = ::access(node.c_str(), R_OK | W_OK) == 0;
-    p.holder = find_port_holder(path);
     if (S_ISCHR(st.st_mode)) add_udev_facts(st, p);
     p.by_id = by_id_link(node);
     return p;

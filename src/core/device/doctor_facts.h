@@ -16,6 +16,6 @@ DoctorFacts gather_doctor_facts(const std::vector<std::string>& ports,
                                 const std::vector<std::string>& system_ports);
 
 // The facts of one port, as gather_doctor_facts finds them.
-PortFacts gather_port_facts(const std::string& path, bool from_system);
+DoctorPort gather_port_facts(const std::string& path, bool from_system);
 
 }  // namespace kadexa

@@ -4,7 +4,7 @@
 #include "core/device/identification.h"
 #include "core/link/protocol_constants.h"
 #include "core/device/sector_frames.h"
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -20,7 +20,7 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
     using namespace protocol;
     const std::uint8_t zero = 0x00;
     std::string fault = "0057";
-    files::CheckPair mine;
+    CheckPair mine;
     std::uint8_t card_sum = 0, card_xor = 0;
     for (unsigned attempt = 0; attempt <= Retry_Count; ++attempt) {
         // A select or read command left unanswered means no data will follow this attempt.
@@ -41,7 +41,7 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
             Comm1_WriteCommData(&zero, 1);
             continue;
         }
-        mine = files::check_pair(Bulk_Stream);
+        mine = check_pair(Bulk_Stream);
         Reply_Received = false;
         Rx_Count = 0;
         Comm1_WriteCommData(&zero, 1);

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "core/files/bn_key.h"
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "core/files/sector.h"
 
 namespace kadexa::files {

@@ -1,0 +1,23 @@
+// Stand-in until the download service: its timers return at once, the version check and the
+// slot-reset request at close do nothing.
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+void TForm_MAIN::Timer2Timer() {
+    if (Closing) return;
+}
+
+void TForm_MAIN::Timer_downloadTimer() {
+    if (Closing) return;
+}
+
+void TForm_MAIN::Timer_download_checkTimer() {
+    if (Closing) return;
+}
+
+void TForm_MAIN::check_is_newest_version() {}
+
+void TForm_MAIN::Order_Clean_Count() {}
+
+}  // namespace kadexa
