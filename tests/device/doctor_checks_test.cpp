@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -203,6 +204,13 @@ TEST(DoctorChecks, AUdevRuleNeedsAUsbParentWithPlainIdentifiers) {
               std::string::npos);
     EXPECT_NE(rule->find("TAG+=\"uaccess\""), std::string::npos);
     EXPECT_NE(rule->find("ENV{ID_MM_DEVICE_IGNORE}=\"1\""), std::string::npos);
+
+    // The name comes from the device too: it stays inside the comment line.
+    usb.usb_name = "Evil\nRUN+=\"/bin/sh\"\r";
+    const auto quoted = udev_rule_for(usb, error);
+    ASSERT_TRUE(quoted);
+    EXPECT_EQ(std::count(quoted->begin(), quoted->end(), '\n'), 2) << *quoted;
+    EXPECT_EQ(quoted->find("\nRUN"), std::string::npos) << *quoted;
 
     // The identifiers come from the device: anything but four hex digits stays out of a rule.
     for (const char* vendor : {"1a8\"", "1a86\", RUN+=\"x", "", "1a8", "1a86a"}) {

@@ -198,10 +198,13 @@ std::optional<std::string> udev_rule_for(const DoctorPort& port, std::string& er
         error = "the USB identifiers of " + port.path + " cannot be read.";
         return std::nullopt;
     }
-    std::string rule = "# " + port.path;
-    if (!port.usb_name.empty()) rule += " (" + port.usb_name + ")";
-    rule += ": the logged-in user may open it, and ModemManager leaves it alone.\n";
-    return rule + *line + "\n";
+    std::string comment = port.path;
+    if (!port.usb_name.empty()) comment += " (" + port.usb_name + ")";
+    // The name comes from the device: a line break in it must not become a rule of its own.
+    for (char& c : comment)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return "# " + comment +
+           ": the logged-in user may open it, and ModemManager leaves it alone.\n" + *line + "\n";
 }
 
 std::optional<int> parse_lock_pid(std::string_view content) {
