@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "core/files/bn2_bundle.h"
 #include "core/files/bn_encode.h"
 #include "core/files/sector.h"
 #include "support/bn2_builder.h"

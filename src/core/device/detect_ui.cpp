@@ -1,6 +1,7 @@
 // The two control states detection ends in: a cartridge ready for work, or none.
 #include <algorithm>
 
+#include "core/catalogue/fat_record.h"
 #include "core/device/identification.h"
 #include "core/tform_main.h"
 

@@ -5,20 +5,14 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
-#include "core/app/result.h"
 #include "core/app/fault_codes.h"
+#include "core/app/result.h"
+#include "core/files/key_random.h"
 
 namespace kadexa::files {
-
-// Any 32-bit random numbers; the keys are drawn from them.
-using RandomSource = std::function<std::uint32_t()>;
-
-// A source of its own, seeded from the system's random device.
-[[nodiscard]] RandomSource make_random_source();
 
 // image: whole 64 KB sectors, at least two (sector 1 is the catalogue), at most 65,536.
 // Fault "0013" for any other size, "debug xx1" when memory runs out. Each key has r in 1..6 and k

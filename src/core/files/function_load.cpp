@@ -2,6 +2,7 @@
 // and the outcome on the status line, in the log and (customer edition) in a box.
 #include <string>
 
+#include "core/catalogue/fat_record.h"
 #include "core/files/load_reports.h"
 #include "core/tform_main.h"
 
