@@ -11,7 +11,8 @@ namespace kadexa::cli {
 
 namespace {
 
-const char* generation_name(std::uint8_t code) {
+const char* generation_name(Generation g) {
+    const std::uint8_t code = generation_code(g);
     static const char* const names[] = {"Kadexa I", "Kadexa II", "Kadexa III", "Kadexa IV",
                                         "Kadexa V", "Kadexa VI", "Kadexa VI"};
     return code < 7 ? names[code] : "unknown";
@@ -19,7 +20,7 @@ const char* generation_name(std::uint8_t code) {
 
 // 64 KB sectors the card offers: generation VI counts its own units.
 std::uint64_t capacity_sectors(const TForm_MAIN& f) {
-    return f.Device_Generation == 5 ? f.Device_UnitCount6 : f.Device_SectorCount;
+    return f.Device_Generation == Generation::KDX6 ? f.Device_UnitCount6 : f.Device_SectorCount;
 }
 
 bool unexpected_args(const std::vector<std::string>& args, std::size_t allowed) {
@@ -115,7 +116,8 @@ int run_read_sectors(const Options& options, std::vector<std::string>& args) {
     CliSession session(options);
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
-    const std::uint64_t limit = f.Device_Generation == 5 ? f.KDX6_N_max : f.Device_SectorCount;
+    const std::uint64_t limit =
+        f.Device_Generation == Generation::KDX6 ? f.KDX6_N_max : f.Device_SectorCount;
     if (!raw && stop >= limit) {
         std::fprintf(stderr, "kadexa-cli: the card has sectors 0 to %llu\n",
                      static_cast<unsigned long long>(limit - 1));

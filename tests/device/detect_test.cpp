@@ -107,7 +107,7 @@ TEST(Detect, IdentifiesEveryGenerationAndReopensAtItsLineSettings) {
         EXPECT_TRUE(form.Detect_Done);
         EXPECT_FALSE(form.Operation_Busy);
         EXPECT_TRUE(form.Main_Window.enabled);
-        EXPECT_EQ(form.Device_Generation, c.code);
+        EXPECT_EQ(form.Device_Generation, Generation{c.code});
         EXPECT_EQ(form.Device_SectorCount, c.sectors);
         EXPECT_EQ(form.MapSector_A, c.map_a);
         EXPECT_EQ(form.MapSector_B, c.map_b);
@@ -272,7 +272,7 @@ TEST(Detect, FailedPresenceCheckDisconnectsWithoutProbingAndTheNextNoticeProbes)
     auto& other = f.silent("COM2");
     auto& form = f.detected("COM2:COM1");
     ASSERT_TRUE(form.Device_Connected);
-    EXPECT_EQ(form.Device_Generation, 0);
+    EXPECT_EQ(form.Device_Generation, Generation::KDX1);
     const std::size_t probes = other.writes.size();
     card.plugged = false;
 

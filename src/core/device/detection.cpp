@@ -8,20 +8,20 @@ namespace kadexa {
 bool TForm_MAIN::Presence_Check() {
     using namespace protocol;
     // In its command mode generation VI takes the framed command behind a length byte.
-    if (Device_Generation == 5)
+    if (Device_Generation == Generation::KDX6)
         return Send_Framed({0x02, 0x81, kPresence}, 0, kPresenceTotalMs, kPresenceTryMs);
     return Send_Framed({0x81, kPresence}, 0, kPresenceTotalMs, kPresenceTryMs);
 }
 
 void TForm_MAIN::Read_Card_Catalogue() {
     switch (Device_Generation) {
-        case 3:
-        case 4:
+        case Generation::KDX4:
+        case Generation::KDX5:
             if (!Function_Read_MAPPING_TABLE() || !Function_ReadFAT()) Device_Connected = false;
             break;
-        case 6: {
+        case Generation::KDX6_Pre_Command: {
             Device_Connected = false;
-            Device_Generation = 5;
+            Device_Generation = Generation::KDX6;
             KDX6_enter_KDX6_CMD_mode();
             Device_Connected = true;
             if (!KDX6_Read_alloc_table() || !KDX6_Function_ReadFAT())
@@ -62,7 +62,7 @@ bool TForm_MAIN::Function_Detect() {
             Detect_Done = true;
             return true;
         }
-        if (Device_Generation <= 1)
+        if (is_framed(Device_Generation))
             Send_Framed({0x81, protocol::kLeave}, 1, protocol::kPresenceTryMs,
                         protocol::kPresenceTryMs);
         Device_Connected = false;

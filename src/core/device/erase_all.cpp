@@ -36,7 +36,7 @@ void TForm_MAIN::Button_EraseClick() {
     Memo1.font_colour = kBlack;
     if (Function_Erase()) {
         dialogs.beep();
-        if (Device_Generation == 3 || Device_Generation == 4) Function_Read_MAPPING_TABLE();
+        if (has_mapping_table(Device_Generation)) Function_Read_MAPPING_TABLE();
         Function_ReadFAT();
     } else {
         for (int i = 0; i < 3; ++i) dialogs.beep();

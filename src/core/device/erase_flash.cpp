@@ -1,7 +1,7 @@
 // Erase_Flash: a whole chip or one sector (a sector pair on generations III-V), with the
 // unlock sequences of generations I and II and their standard chip-erase times.
-#include "core/link/protocol_constants.h"
 #include "core/device/sector_frames.h"
+#include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -33,7 +33,7 @@ bool TForm_MAIN::Erase_Flash(int mode, std::uint32_t value) {
     using namespace protocol;
     const auto v = static_cast<std::uint8_t>(value);
     switch (Device_Generation) {
-        case 0: {
+        case Generation::KDX1: {
             if (value > 0xFF) return false;
             if (!Send_Framed({0x82, kSelectSector, v}, 0, kStandardTotalMs, kStandardTryMs))
                 return false;
@@ -45,7 +45,7 @@ bool TForm_MAIN::Erase_Flash(int mode, std::uint32_t value) {
                                         kGen1ChipEraseStandardMs);
             return Send_Framed({0x82, kFlashCommand, 0x30}, 0, kLongOperationMs, kStandardTryMs);
         }
-        case 1: {
+        case Generation::KDX2: {
             if (value > 0xFF) return false;
             if (mode == 0) {
                 return KDX2_Unlock(v) &&
@@ -68,9 +68,9 @@ bool TForm_MAIN::Erase_Flash(int mode, std::uint32_t value) {
             }
             return true;
         }
-        case 2:
-        case 3:
-        case 4:
+        case Generation::KDX3:
+        case Generation::KDX4:
+        case Generation::KDX5:
             if (mode == 0) return Send_Raw({kEraseChip}, kLongOperationMs, kChipEraseTryMs);
             return KDX3_Erase_Pair(value);
         default:

@@ -8,10 +8,10 @@ namespace kadexa {
 
 void TForm_MAIN::Device_Leave() {
     if (!Device_Connected) return;
-    if (Device_Generation == 0 || Device_Generation == 1) {
+    if (is_framed(Device_Generation)) {
         Send_Framed({0x81, protocol::kLeave}, 1, protocol::kPresenceTryMs,
                     protocol::kPresenceTryMs);
-    } else if (Device_Generation == 5) {
+    } else if (Device_Generation == Generation::KDX6) {
         Tx_Buffer[0] = 5;
         Tx_Buffer[1] = protocol::kLeaveCommandMode;
         std::copy(std::begin(protocol::kLeaveGuardWord), std::end(protocol::kLeaveGuardWord),

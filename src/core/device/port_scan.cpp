@@ -85,7 +85,7 @@ bool TForm_MAIN::Function_Device() {
 
     const Identification id = identify_cartridge(answer, Edition);
     if (id.fault == "0003") {
-        Device_Generation = 2;
+        Device_Generation = Generation::KDX3;
         Report_Fault("0003");
         dialogs.message_box(BoxKind::Warning, "Kadexa",
                             Msg_A(77) + " " + Message_Cache[63] + "0003", BoxButtons::Ok);
@@ -116,10 +116,11 @@ void TForm_MAIN::Apply_Identification(const Identification& id) {
     MapFirst_B = id.map_first_b;
     MapLast_A = id.map_last_a;
     MapLast_B = id.map_last_b;
-    if (id.generation == 4 || id.generation == 6) SystemFileName = "SYSTEM";
+    if (id.generation == Generation::KDX5 || id.generation == Generation::KDX6_Pre_Command)
+        SystemFileName = "SYSTEM";
 
     const std::string shown_serial =
-        id.generation == 2
+        id.generation == Generation::KDX3
             ? kdx3_serial_display({Device_ID[4], Device_ID[5], Device_ID[6], Device_ID[7]})
             : Device_SN_Text;
     StaticText_AuxNo.caption = StaticText_CUST_AuxNo.caption = Device_AuxNo_Text;

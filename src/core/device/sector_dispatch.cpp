@@ -2,8 +2,8 @@
 // helpers every sector routine shares.
 #include <algorithm>
 
-#include "core/link/protocol_constants.h"
 #include "core/device/sector_frames.h"
+#include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -44,18 +44,18 @@ sector::Bytes TForm_MAIN::Sector_Source_Block(std::uint32_t sector, bool from_ca
 
 bool TForm_MAIN::Function_ReadSector(std::uint32_t sector, bool raw) {
     switch (Device_Generation) {
-        case 0:
-        case 1:
+        case Generation::KDX1:
+        case Generation::KDX2:
             if (sector > 0xFF) break;
             return KDX1_2_Function_ReadSector(static_cast<std::uint8_t>(sector));
-        case 2:
+        case Generation::KDX3:
             if (sector > 0xFFFF) break;
             return KDX3_Function_ReadSector(static_cast<std::uint16_t>(sector));
-        case 3:
-        case 4:
+        case Generation::KDX4:
+        case Generation::KDX5:
             if (sector > 0xFFFF) break;
             return KDX4_Function_ReadSector(static_cast<std::uint16_t>(sector), raw);
-        case 5:
+        case Generation::KDX6:
             return KDX6_Function_ReadSector(sector, raw);
         default:
             dialogs.message_box(BoxKind::Information, "Kadexa", kUnexpected, BoxButtons::Ok);
@@ -69,15 +69,15 @@ bool TForm_MAIN::Function_ReadSector(std::uint32_t sector, bool raw) {
 bool TForm_MAIN::Function_ProgramSector(std::uint32_t sector, bool mapping_write,
                                         bool system_sector) {
     switch (Device_Generation) {
-        case 0:
-        case 1:
+        case Generation::KDX1:
+        case Generation::KDX2:
             return sector <= 0xFF &&
                    KDX1_2_Function_ProgramSector(static_cast<std::uint8_t>(sector));
-        case 2:
+        case Generation::KDX3:
             return sector <= 0xFFFF &&
                    KDX3_Function_ProgramSector(static_cast<std::uint16_t>(sector));
-        case 3:
-        case 4: {
+        case Generation::KDX4:
+        case Generation::KDX5: {
             if (sector > 0xFFFF) return false;
             const auto s = static_cast<std::uint16_t>(sector);
             const bool real =

@@ -2,9 +2,9 @@
 #include <array>
 
 #include "core/device/identification.h"
-#include "core/link/protocol_constants.h"
 #include "core/device/sector_frames.h"
 #include "core/files/check_values.h"
+#include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -12,7 +12,7 @@ namespace kadexa {
 bool TForm_MAIN::KDX1_2_Select_Sector(std::uint8_t s) {
     using namespace protocol;
     if (!Send_Framed({0x82, kSelectSector, s}, 0, kStandardTotalMs, kStandardTryMs)) return false;
-    if (Device_Generation != 0) return true;
+    if (Device_Generation != Generation::KDX1) return true;
     return Send_Framed({0x82, kSelectSecond, 0x00}, 0, kStandardTotalMs, kStandardTryMs);
 }
 

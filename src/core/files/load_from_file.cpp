@@ -64,7 +64,7 @@ void take_srecord_image(TForm_MAIN& f, const std::string& file_name, Stream imag
 }  // namespace
 
 bool TForm_MAIN::Function_LoadFromFile(const std::string& file_name) {
-    if (Device_Generation == 5) return KDX6_Function_LoadFromFile(file_name);
+    if (Device_Generation == Generation::KDX6) return KDX6_Function_LoadFromFile(file_name);
     const int index = OpenDialog1.filter_index;
     auto file = read_for_reader(*this, file_name, index);
     if (!file) return false;
