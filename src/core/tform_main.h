@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/app/app_state.h"
 #include "core/app/build_settings.h"
@@ -107,8 +108,11 @@ public:
     void UI_Program_ProgressBar_Status(std::int32_t done, std::int32_t total);
     // Start of an operation: phase line and Memo1 get text; the detail line is emptied.
     void Report_Phase(const std::string& text);
-    // A failure: "Fault code:" + code on the detail line and in Memo1.
-    void Report_Fault(const std::string& code);
+    // A failure: "Fault code:" + code on the detail line and in Memo1; code (a fault::k...
+    // name) becomes Last_Fault.
+    void Report_Fault(std::string_view code);
+    // The same in Memo1 only, the detail line keeping its text.
+    void Log_Fault(std::string_view code);
     // The end of an operation: the result on the phase line and in Memo1.
     void Report_Result(const std::string& text, bool ok);
 

@@ -23,6 +23,8 @@ struct AppState {
     bool Operation_Busy = false;
     bool Debug_Log_On = true;
     std::array<std::string, 67> Message_Cache{};  // table A 22..66 in the build's language
+    // The code of the last fault reported since Memo1 was emptied, or empty.
+    std::string Last_Fault;
 };
 
 }  // namespace kadexa

@@ -74,6 +74,7 @@ bool TForm_MAIN::Function_Detect() {
                            &StaticText_CUST_ID, &StaticText_Cus_id2})
             c->caption.clear();
         Memo1.clear();
+        Last_Fault.clear();
         Memo2.clear();
         Memo1.font_colour = kBlack;
         Software_Loaded = false;

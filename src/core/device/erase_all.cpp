@@ -32,6 +32,7 @@ bool TForm_MAIN::Function_Erase() {
 
 void TForm_MAIN::Button_EraseClick() {
     Memo1.clear();
+    Last_Fault.clear();
     Memo2.clear();
     Memo1.font_colour = kBlack;
     if (Function_Erase()) {

@@ -1,5 +1,6 @@
 // Erase_Flash: a whole chip or one sector (a sector pair on generations III-V), with the
 // unlock sequences of generations I and II and their standard chip-erase times.
+#include "core/app/fault_codes.h"
 #include "core/device/sector_frames.h"
 #include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
@@ -16,7 +17,7 @@ bool TForm_MAIN::Timed_Chip_Erase(std::initializer_list<std::uint8_t> command, s
     if (value == second_chip) Memo1.add("Chip 1: " + std::to_string(t) + " ms");
     if (ok && t < static_cast<std::uint64_t>(standard_ms)) {
         Memo1.add("Standard time is " + std::to_string(standard_ms) + " ms");
-        Memo1.add(Message_Cache[63] + "0090");
+        Log_Fault(fault::kEraseTooFast);
         return false;
     }
     return ok;

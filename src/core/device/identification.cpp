@@ -1,6 +1,7 @@
 // The identification table of the six cartridge generations.
 #include "core/device/identification.h"
 
+#include "core/app/fault_codes.h"
 #include "core/link/protocol_constants.h"
 
 namespace kadexa {
@@ -62,7 +63,7 @@ Identification identify_cartridge(std::span<const std::uint8_t> a, std::uint8_t 
         return id;
     }
     if (n < 10 || n >= a.size()) {
-        id.fault = "0001";
+        id.fault = fault::kUnknownType;
         return id;
     }
     std::uint8_t type = a[n];
@@ -128,12 +129,12 @@ Identification identify_cartridge(std::span<const std::uint8_t> a, std::uint8_t 
         }
         case 0x00:
             id.generation = Generation::KDX3;
-            id.fault = "0003";
+            id.fault = fault::kNotConfigured;
             return id;
         default:
             break;
     }
-    id.fault = "0001";
+    id.fault = fault::kUnknownType;
     return id;
 }
 

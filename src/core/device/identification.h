@@ -15,7 +15,7 @@
 namespace kadexa {
 
 struct Identification {
-    std::string fault;  // empty when recognised; "0001" unknown type, "0003" not configured
+    std::string fault;  // empty when recognised; else fault::kUnknownType or kNotConfigured
     Generation generation = Generation::KDX1;
     LineSettings line;
     std::uint32_t sector_count = 1;

@@ -1,5 +1,6 @@
 // Function_Device: probing every serial port with the identify byte and taking over the
 // identification of the cartridge that answers.
+#include "core/app/fault_codes.h"
 #include "core/device/identification.h"
 #include "core/link/protocol_constants.h"
 #include "core/link/termios_port.h"
@@ -84,11 +85,13 @@ bool TForm_MAIN::Function_Device() {
     SystemFileName = "OBDII";
 
     const Identification id = identify_cartridge(answer, Edition);
-    if (id.fault == "0003") {
+    if (id.fault == fault::kNotConfigured) {
         Device_Generation = Generation::KDX3;
-        Report_Fault("0003");
-        dialogs.message_box(BoxKind::Warning, "Kadexa",
-                            Msg_A(77) + " " + Message_Cache[63] + "0003", BoxButtons::Ok);
+        Report_Fault(fault::kNotConfigured);
+        dialogs.message_box(
+            BoxKind::Warning, "Kadexa",
+            Msg_A(77) + " " + Message_Cache[63] + std::string(fault::kNotConfigured),
+            BoxButtons::Ok);
         return false;
     }
     if (!id.fault.empty()) {

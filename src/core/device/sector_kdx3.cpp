@@ -1,7 +1,8 @@
 // Generations III to VI: a raw header, then 16 blocks of 4096 bytes pulled one by one or
 // sent one by one, each answered. Generation III programs in place; pairs share an erase.
-#include "core/link/protocol_constants.h"
+#include "core/app/fault_codes.h"
 #include "core/device/sector_frames.h"
+#include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -34,7 +35,7 @@ bool TForm_MAIN::Read_Sector_Bulk(const std::vector<std::uint8_t>& header,
             return true;
         }
     }
-    Report_Fault("0056");
+    Report_Fault(fault::kReadIncomplete);
     Bulk_Stream.clear();
     return false;
 }
@@ -67,13 +68,13 @@ bool TForm_MAIN::KDX3_Function_ProgramSector(std::uint16_t s) {
         const sector::Bytes block = Sector_Source_Block(s, s == 1 || Source_Is_Card);
         if (!Send_Raw(sector::header7(s == 1 ? kProgramSystem : kProgramSector, s),
                       kStandardTotalMs, kStandardTryMs)) {
-            Report_Fault("0032");
+            Report_Fault(fault::kProgramNoAnswer);
             return false;
         }
         std::uint32_t failed = 0;
         if (Send_Sector_Packets(block, kPacketTryMs, kPacketTryMs, failed)) return true;
         if (retries == 0) {
-            Report_Fault("0032");
+            Report_Fault(fault::kProgramNoAnswer);
             return false;
         }
         --retries;

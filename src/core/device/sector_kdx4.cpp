@@ -2,9 +2,10 @@
 // sector and the map follows; reads go through the map unless asked for a physical sector.
 #include <charconv>
 
-#include "core/link/protocol_constants.h"
+#include "core/app/fault_codes.h"
 #include "core/device/sector_frames.h"
 #include "core/device/test_busy_claim.h"
+#include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -40,7 +41,7 @@ bool TForm_MAIN::KDX4_Send_Sector(std::uint16_t s, std::uint16_t physical, bool 
                                                : sector::header7(kProgramSector, physical);
     if (!Send_Raw(header, kMappedTotalMs, kMappedTryMs)) {
         if (system_sector) Memo1.add("send_write_command_no_response");
-        Report_Fault("0032");
+        Report_Fault(fault::kProgramNoAnswer);
         return false;
     }
     std::uint32_t failed = 0;
@@ -70,7 +71,7 @@ bool TForm_MAIN::KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write
             const auto p = sector::lowest_free(Sector_Used, Device_SectorCount);
             if (!p) {
                 Memo1.add("No free sector left on the card: it is full.");
-                Report_Fault("0032");
+                Report_Fault(fault::kProgramNoAnswer);
                 return false;
             }
             physical = *p;
@@ -87,7 +88,7 @@ bool TForm_MAIN::KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write
         }
         loop.pump(kGen45PacketPauseMs);
         if (retries == 0) {
-            Report_Fault("0032");
+            Report_Fault(fault::kProgramNoAnswer);
             return false;
         }
         --retries;
@@ -115,7 +116,7 @@ bool TForm_MAIN::KDX4_Function_ProgramSector_for_real_address(std::uint16_t s, b
         if (!packets_failed) return false;
         loop.pump(kGen45PacketPauseMs);
         if (retries == 0) {
-            Report_Fault("0032");
+            Report_Fault(fault::kProgramNoAnswer);
             return false;
         }
         --retries;

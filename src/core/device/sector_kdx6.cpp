@@ -1,8 +1,9 @@
 // Generation VI in command mode: units addressed by 32-bit numbers, length-prefixed commands,
 // the unit's data source chosen from its number, and the system space of the logo.
-#include "core/link/protocol_constants.h"
+#include "core/app/fault_codes.h"
 #include "core/device/sector_frames.h"
 #include "core/device/test_busy_claim.h"
+#include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -55,7 +56,7 @@ bool TForm_MAIN::KDX6_program_sector(std::uint32_t unit, int /*mode*/, std::uint
         }
         if (retries == 0) break;
     }
-    Report_Fault("0032");
+    Report_Fault(fault::kProgramNoAnswer);
     return false;
 }
 
@@ -86,7 +87,7 @@ bool TForm_MAIN::KDX6_WriteSystemSpace(std::uint8_t area, std::uint32_t first_se
         }
         if (retries == 0) break;
     }
-    Report_Fault("0032");
+    Report_Fault(fault::kProgramNoAnswer);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "core/app/fault_codes.h"
 #include "core/link/link_frame.h"
 #include "core/link/serial_port.h"
 #include "core/link/traffic_log.h"
@@ -49,7 +50,7 @@ Try send_and_wait(TForm_MAIN& f, std::span<const std::uint8_t> bytes, int try_ms
 // Tries until the deadline, each try opened by a step of the busy indicator. Under the
 // long-operation rule an unexpected reply resets the retries after a pause (a card that
 // answers "busy" keeps the operation alive) and a silent try counts them down, so that
-// Retry_Count 0 means one try. No accepted reply: fault "0000".
+// Retry_Count 0 means one try. No accepted reply: fault kNoReply.
 bool exchange_until_accepted(TForm_MAIN& f, std::span<const std::uint8_t> bytes, int total_ms,
                              int try_ms, bool refresh_busy, const std::function<bool()>& accepted) {
     std::int64_t retries = f.Retry_Count;
@@ -70,7 +71,7 @@ bool exchange_until_accepted(TForm_MAIN& f, std::span<const std::uint8_t> bytes,
             --retries;
         }
     }
-    f.Report_Fault("0000");
+    f.Report_Fault(fault::kNoReply);
     return false;
 }
 
