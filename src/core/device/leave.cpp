@@ -2,6 +2,7 @@
 // the host: once, unanswered, on generations I and II; the guarded packet on generation VI.
 #include <algorithm>
 
+#include "core/device/sector_helpers.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -9,7 +10,7 @@ namespace kadexa {
 void TForm_MAIN::Device_Leave() {
     if (!Device_Connected) return;
     if (is_framed(Device_Generation)) {
-        Send_Framed({0x81, protocol::kLeave}, 1, protocol::kPresenceTryMs,
+        Send_Framed(*this, {0x81, protocol::kLeave}, 1, protocol::kPresenceTryMs,
                     protocol::kPresenceTryMs);
     } else if (Device_Generation == Generation::KDX6) {
         Tx_Buffer[0] = 5;

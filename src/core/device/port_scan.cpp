@@ -19,34 +19,73 @@ LineSettings probe_settings() {
     return s;
 }
 
-}  // namespace
-
-bool TForm_MAIN::Probe_Port(const std::string& port) {
-    loop.pump(10);
-    const OpenResult opened = Comm1->open(port, probe_settings());
+bool Probe_Port(TForm_MAIN& f, const std::string& port) {
+    f.loop.pump(10);
+    const OpenResult opened = f.Comm1->open(port, probe_settings());
     if (!opened.ok()) {
         // A missing port is skipped quietly; a busy or forbidden one is explained once.
-        if (Port_Advice_Shown.insert(port).second) {
+        if (f.Port_Advice_Shown.insert(port).second) {
             const std::string advice =
                 port_open_advice(port, opened, port_group(port), find_port_holder(port));
             if (!advice.empty())
-                Memo1.add(advice);
+                f.Memo1.add(advice);
             else
-                Port_Advice_Shown.erase(port);
+                f.Port_Advice_Shown.erase(port);
         }
         return false;
     }
-    loop.pump(1);
-    Memo2_Lines_Add(traffic::kTag, "");
-    Memo2_Lines_Add(traffic::kTag, "< 80 >");
-    Reply_Received = false;
-    Rx_Count = 0;
+    f.loop.pump(1);
+    f.Memo2_Lines_Add(traffic::kTag, "");
+    f.Memo2_Lines_Add(traffic::kTag, "< 80 >");
+    f.Reply_Received = false;
+    f.Rx_Count = 0;
     const std::uint8_t identify = protocol::kIdentify;
-    Comm1_WriteCommData(&identify, 1);
-    loop.pump_until([this] { return Reply_Received; }, loop.now_ms() + protocol::kStandardTryMs);
-    Comm1->close();
-    return Reply_Received && Rx_Buffer[1] == protocol::kIdentifyReply;
+    f.Comm1_WriteCommData(&identify, 1);
+    f.loop.pump_until([&f] { return f.Reply_Received; },
+                      f.loop.now_ms() + protocol::kStandardTryMs);
+    f.Comm1->close();
+    return f.Reply_Received && f.Rx_Buffer[1] == protocol::kIdentifyReply;
 }
+
+void Apply_Identification(TForm_MAIN& f, const Identification& id) {
+    f.Device_Generation = id.generation;
+    f.Device_SectorCount = id.sector_count;
+    f.Device_TwoChips = id.two_chips;
+    f.Device_FirstChip = 0;
+    f.Device_SectorsPerChip = id.sectors_per_chip;
+    f.Device_UnitCount = id.unit_count;
+    f.Device_UnitCount6 = id.unit_count6;
+    f.MapSector_A = id.map_sector_a;
+    f.MapSector_B = id.map_sector_b;
+    f.MapFirst_A = id.map_first_a;
+    f.MapFirst_B = id.map_first_b;
+    f.MapLast_A = id.map_last_a;
+    f.MapLast_B = id.map_last_b;
+    if (id.generation == Generation::KDX5 || id.generation == Generation::KDX6_Pre_Command)
+        f.SystemFileName = "SYSTEM";
+
+    const std::string shown_serial =
+        id.generation == Generation::KDX3
+            ? kdx3_serial_display({f.Device_ID[4], f.Device_ID[5], f.Device_ID[6], f.Device_ID[7]})
+            : f.Device_SN_Text;
+    f.StaticText_AuxNo.caption = f.StaticText_CUST_AuxNo.caption = f.Device_AuxNo_Text;
+    f.StaticText_ID.caption = f.StaticText_CUST_ID.caption = f.StaticText_Cus_id2.caption =
+        shown_serial;
+    for (const auto& line : id.memo_lines) f.Memo1.add(line);
+
+    if (id.send_command_mode) {
+        f.Tx_Buffer[0] = protocol::kEnterCommandMode;
+        f.Send_Package_KDX3(f.Tx_Buffer.data(), protocol::kStandardTotalMs,
+                            protocol::kStandardTryMs, 0, 1);
+    }
+    if (id.gen6_parameters) {
+        f.KDX6_N_max = id.unit_count6;
+        f.KDX6_Decide_parameters();
+        f.BMWProgData_UI(2, f.Device_SN_Text);
+    }
+}
+
+}  // namespace
 
 bool TForm_MAIN::Function_Device() {
     const std::vector<std::string> ports = Serial_Port_List();
@@ -61,7 +100,7 @@ bool TForm_MAIN::Function_Device() {
     ProgressBar& progress = Form_Wait.ProgressBar_Wait;
     bool found = false;
     for (std::size_t index = ports.size(); Comm1 && index-- > 0;) {
-        if (Probe_Port(ports[index])) {
+        if (Probe_Port(*this, ports[index])) {
             Comm1_Port_Name = ports[index];
             found = true;
             break;
@@ -100,46 +139,9 @@ bool TForm_MAIN::Function_Device() {
         return false;
     }
     if (!Comm1->open(Comm1_Port_Name, id.line).ok()) return false;
-    Apply_Identification(id);
+    Apply_Identification(*this, id);
     progress.position = progress.max;
     return true;
-}
-
-void TForm_MAIN::Apply_Identification(const Identification& id) {
-    Device_Generation = id.generation;
-    Device_SectorCount = id.sector_count;
-    Device_TwoChips = id.two_chips;
-    Device_FirstChip = 0;
-    Device_SectorsPerChip = id.sectors_per_chip;
-    Device_UnitCount = id.unit_count;
-    Device_UnitCount6 = id.unit_count6;
-    MapSector_A = id.map_sector_a;
-    MapSector_B = id.map_sector_b;
-    MapFirst_A = id.map_first_a;
-    MapFirst_B = id.map_first_b;
-    MapLast_A = id.map_last_a;
-    MapLast_B = id.map_last_b;
-    if (id.generation == Generation::KDX5 || id.generation == Generation::KDX6_Pre_Command)
-        SystemFileName = "SYSTEM";
-
-    const std::string shown_serial =
-        id.generation == Generation::KDX3
-            ? kdx3_serial_display({Device_ID[4], Device_ID[5], Device_ID[6], Device_ID[7]})
-            : Device_SN_Text;
-    StaticText_AuxNo.caption = StaticText_CUST_AuxNo.caption = Device_AuxNo_Text;
-    StaticText_ID.caption = StaticText_CUST_ID.caption = StaticText_Cus_id2.caption = shown_serial;
-    for (const auto& line : id.memo_lines) Memo1.add(line);
-
-    if (id.send_command_mode) {
-        Tx_Buffer[0] = protocol::kEnterCommandMode;
-        Send_Package_KDX3(Tx_Buffer.data(), protocol::kStandardTotalMs, protocol::kStandardTryMs, 0,
-                          1);
-    }
-    if (id.gen6_parameters) {
-        KDX6_N_max = id.unit_count6;
-        KDX6_Decide_parameters();
-        BMWProgData_UI(2, Device_SN_Text);
-    }
 }
 
 }  // namespace kadexa

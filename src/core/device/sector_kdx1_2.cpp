@@ -4,18 +4,24 @@
 #include "core/app/fault_codes.h"
 #include "core/device/identification.h"
 #include "core/device/sector_frames.h"
+#include "core/device/sector_helpers.h"
 #include "core/files/check_values.h"
 #include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
 
-bool TForm_MAIN::KDX1_2_Select_Sector(std::uint8_t s) {
+namespace {
+
+bool KDX1_2_Select_Sector(TForm_MAIN& f, std::uint8_t s) {
     using namespace protocol;
-    if (!Send_Framed({0x82, kSelectSector, s}, 0, kStandardTotalMs, kStandardTryMs)) return false;
-    if (Device_Generation != Generation::KDX1) return true;
-    return Send_Framed({0x82, kSelectSecond, 0x00}, 0, kStandardTotalMs, kStandardTryMs);
+    if (!Send_Framed(f, {0x82, kSelectSector, s}, 0, kStandardTotalMs, kStandardTryMs))
+        return false;
+    if (f.Device_Generation != Generation::KDX1) return true;
+    return Send_Framed(f, {0x82, kSelectSecond, 0x00}, 0, kStandardTotalMs, kStandardTryMs);
 }
+
+}  // namespace
 
 bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
     using namespace protocol;
@@ -25,8 +31,8 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
     std::uint8_t card_sum = 0, card_xor = 0;
     for (unsigned attempt = 0; attempt <= Retry_Count; ++attempt) {
         // A select or read command left unanswered means no data will follow this attempt.
-        if (!KDX1_2_Select_Sector(s) ||
-            !Send_Framed({0x83, kRead64K, 0xFF, 0xFF}, 0, kStandardTotalMs, kStandardTryMs)) {
+        if (!KDX1_2_Select_Sector(*this, s) || !Send_Framed(*this, {0x83, kRead64K, 0xFF, 0xFF}, 0,
+                                                            kStandardTotalMs, kStandardTryMs)) {
             code = fault::kReadNoData;
             continue;
         }
@@ -69,23 +75,23 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
     return false;
 }
 
-bool TForm_MAIN::Erase_Before_Program(std::uint32_t s) {
+bool Erase_Before_Program(TForm_MAIN& f, std::uint32_t s) {
     for (int i = 0; i < 3; ++i)
-        if (Erase_Flash(1, s)) return true;
-    Report_Fault(fault::kEraseFailed);
+        if (f.Erase_Flash(1, s)) return true;
+    f.Report_Fault(fault::kEraseFailed);
     return false;
 }
 
 bool TForm_MAIN::KDX1_2_Function_ProgramSector(std::uint8_t s) {
     using namespace protocol;
-    const SectorRecord rec = Sector_Record(s);
+    const SectorRecord rec = Sector_Record(*this, s);
     unsigned retries = Retry_Count;
     for (;;) {
-        if (rec.Rewrite && !Erase_Before_Program(s)) return false;
+        if (rec.Rewrite && !Erase_Before_Program(*this, s)) return false;
         if (!rec.Data) return true;
-        const sector::Bytes block = Sector_Source_Block(s, s == 1 || Source_Is_Card);
-        if (!KDX1_2_Select_Sector(s) ||
-            !Send_Framed({0x83, kWrite64K, 0xFF, 0xFF}, 0, kStandardTotalMs, kStandardTryMs)) {
+        const sector::Bytes block = Sector_Source_Block(*this, s, s == 1 || Source_Is_Card);
+        if (!KDX1_2_Select_Sector(*this, s) || !Send_Framed(*this, {0x83, kWrite64K, 0xFF, 0xFF}, 0,
+                                                            kStandardTotalMs, kStandardTryMs)) {
             Report_Fault(fault::kProgramNoAnswer);
             return false;
         }
