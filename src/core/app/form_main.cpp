@@ -1,8 +1,6 @@
 // Making and releasing the main window: ports bound, timers attached, FormCreate run.
 #include <stdexcept>
 
-#include "core/catalogue/fat_record.h"
-#include "core/files/bn2_bundle.h"
 #include "core/tform_main.h"
 
 namespace kadexa {

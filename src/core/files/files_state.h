@@ -18,6 +18,12 @@ struct KDX_FatData;
 struct BN2DATA;
 
 struct FilesState {
+    // Out of line, where the record types are complete.
+    FilesState();
+    ~FilesState();
+    FilesState(const FilesState&) = delete;
+    FilesState& operator=(const FilesState&) = delete;
+
     std::array<std::uint8_t, 8> Software_ID{};
     bool Software_Loaded = false;  // cleared by detection
     // The IN catalogue (software loaded and not yet installed), 1-based, FatCount_IN slots.
