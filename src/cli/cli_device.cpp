@@ -6,6 +6,7 @@
 #include "cli/cli.h"
 #include "cli/cli_dialogs.h"
 #include "cli/cli_session.h"
+#include "core/app/message_ids.h"
 
 namespace kadexa::cli {
 
@@ -86,7 +87,8 @@ int run_erase(const Options& options, std::vector<std::string>& args) {
     }
     f.Button_EraseClick();
     session.end_progress();
-    if (f.StaticText_Status1.caption != f.Message_Cache[32]) return failed(session, "erase");
+    if (f.StaticText_Status1.caption != f.Message_Cache[msg::kEraseOk])
+        return failed(session, "erase");
     std::printf("%s %s\n", f.StaticText_Status1.caption.c_str(),
                 f.StaticText_EraseTime.caption.c_str());
     return kExitOk;

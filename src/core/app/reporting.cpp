@@ -1,5 +1,6 @@
 // The four places device work is reported: status lines, operation log, traffic log and
 // the progress bars one call moves together.
+#include "core/app/message_ids.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -52,12 +53,12 @@ void TForm_MAIN::Report_Phase(const std::string& text) {
 
 void TForm_MAIN::Report_Fault(std::string_view code) {
     Log_Fault(code);
-    StaticText_Status2.caption = Message_Cache[63] + Last_Fault;
+    StaticText_Status2.caption = Message_Cache[msg::kFaultCode] + Last_Fault;
 }
 
 void TForm_MAIN::Log_Fault(std::string_view code) {
     Last_Fault = code;
-    Memo1.add(Message_Cache[63] + Last_Fault);
+    Memo1.add(Message_Cache[msg::kFaultCode] + Last_Fault);
 }
 
 void TForm_MAIN::Report_Result(const std::string& text, bool ok) {

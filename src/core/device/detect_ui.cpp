@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/app/message_ids.h"
 #include "core/catalogue/fat_record.h"
 #include "core/device/identification.h"
 #include "core/tform_main.h"
@@ -23,8 +24,8 @@ void TForm_MAIN::Show_Step(Panel& step) {
 }
 
 void UI_Device_Connected(TForm_MAIN& f) {
-    f.UI_Device_status(f.Message_Cache[25], kBlue);
-    f.BMWProgData_UI(4, f.Message_Cache[25]);
+    f.UI_Device_status(f.Message_Cache[msg::kDeviceExist], kBlue);
+    f.BMWProgData_UI(4, f.Message_Cache[msg::kDeviceExist]);
     f.StaticText_Status2.caption.clear();
 
     f.Form_Wait.Show();
@@ -55,11 +56,11 @@ void UI_Device_Connected(TForm_MAIN& f) {
 }
 
 void UI_Device_Not_Connected(TForm_MAIN& f) {
-    f.UI_Device_status(f.Message_Cache[26], kRed);
-    f.BMWProgData_UI(3, f.Message_Cache[26]);
+    f.UI_Device_status(f.Message_Cache[msg::kDeviceNotExist], kRed);
+    f.BMWProgData_UI(3, f.Message_Cache[msg::kDeviceNotExist]);
     for (Control* c :
          {&f.StaticText_CUST_Device_1, &f.StaticText_Cus_Card_Status2, &f.StaticText_Status1}) {
-        c->caption = f.Message_Cache[26];
+        c->caption = f.Message_Cache[msg::kDeviceNotExist];
         c->font_colour = kRed;
     }
     for (Control* b :

@@ -1,5 +1,6 @@
 // Function_Detect: the presence check of a connected cartridge, or a port scan followed by
 // the catalogue read; ends in the connected or the not-connected control state.
+#include "core/app/message_ids.h"
 #include "core/device/detect_ui.h"
 #include "core/device/sector_helpers.h"
 #include "core/link/protocol_constants.h"
@@ -35,10 +36,12 @@ void Read_Card_Catalogue(TForm_MAIN& f) {
             else
                 f.KDX6_Match_check_free_space();
             if (f.Device_Connected) break;
-            if (f.dialogs.message_box(BoxKind::Confirmation, "Kadexa", f.Msg_A(87),
+            if (f.dialogs.message_box(BoxKind::Confirmation, "Kadexa",
+                                      f.Msg_A(msg::kFileSystemTooOld),
                                       BoxButtons::YesNo) != BoxAnswer::Yes)
                 break;
-            if (f.dialogs.message_box(BoxKind::Confirmation, "Kadexa", f.Msg_A(88),
+            if (f.dialogs.message_box(BoxKind::Confirmation, "Kadexa",
+                                      f.Msg_A(msg::kUpdateErasesAll),
                                       BoxButtons::YesNo) != BoxAnswer::Yes)
                 break;
             if (f.Edition == kEditionAutoUpdate)
@@ -63,7 +66,7 @@ bool TForm_MAIN::Function_Detect() {
 
     if (Device_Connected) {
         if (Presence_Check(*this)) {
-            UI_Device_status(Message_Cache[25], kBlue);
+            UI_Device_status(Message_Cache[msg::kDeviceExist], kBlue);
             StaticText_Status2.caption.clear();
             Main_Window.enabled = true;
             Operation_Busy = false;
@@ -88,9 +91,9 @@ bool TForm_MAIN::Function_Detect() {
         Software_Loaded = false;
         if (Comm1) Comm1->close();
         Form_Wait.Show();  // showing empties the label: the text goes in afterwards
-        Form_Wait.Label_WaitInfo.caption = Message_Cache[24];
+        Form_Wait.Label_WaitInfo.caption = Message_Cache[msg::kDetecting];
         Form_Wait.ProgressBar_Wait.position = 0;
-        BMWProgData_UI(1, Message_Cache[24]);
+        BMWProgData_UI(1, Message_Cache[msg::kDetecting]);
         SetPriority(2);
         Device_Connected = Function_Device();
         SetPriority(1);

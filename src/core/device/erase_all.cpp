@@ -1,4 +1,5 @@
 // "All Erase": every chip of the card erased, timed and reported; the card read again after.
+#include "core/app/message_ids.h"
 #include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
@@ -12,7 +13,7 @@ bool TForm_MAIN::Function_Erase() {
     StaticText_ProgramTime.caption.clear();
     StaticText_VerifyTime.caption.clear();
     ProgressBar1.position = 0;
-    Report_Phase(Message_Cache[31]);
+    Report_Phase(Message_Cache[msg::kErasing]);
 
     const std::uint64_t start = loop.now_ms();
     bool ok = Erase_Flash(0, Device_FirstChip);

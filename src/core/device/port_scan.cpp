@@ -1,6 +1,7 @@
 // Function_Device: probing every serial port with the identify byte and taking over the
 // identification of the cartridge that answers.
 #include "core/app/fault_codes.h"
+#include "core/app/message_ids.h"
 #include "core/device/identification.h"
 #include "core/link/protocol_constants.h"
 #include "core/link/termios_port.h"
@@ -92,7 +93,7 @@ bool TForm_MAIN::Function_Device() {
     for (Control* b : {&Button_Erase, &Button_Program, &Button_Verify, &Button_CHECK, &Button_Auto,
                        &Button_Read, &Button_QC, &Button_QC_Blank, &Button_QC_Loop})
         b->enabled = false;
-    UI_Device_status(Message_Cache[24], kBlack);
+    UI_Device_status(Message_Cache[msg::kDetecting], kBlack);
     StaticText_Status2.caption.clear();
     Receive_Mode = 1;
     Device_SectorCount = 1;
@@ -127,15 +128,16 @@ bool TForm_MAIN::Function_Device() {
     if (id.fault == fault::kNotConfigured) {
         Device_Generation = Generation::KDX3;
         Report_Fault(fault::kNotConfigured);
-        dialogs.message_box(
-            BoxKind::Warning, "Kadexa",
-            Msg_A(77) + " " + Message_Cache[63] + std::string(fault::kNotConfigured),
-            BoxButtons::Ok);
+        dialogs.message_box(BoxKind::Warning, "Kadexa",
+                            Msg_A(msg::kProgramError) + " " + Message_Cache[msg::kFaultCode] +
+                                std::string(fault::kNotConfigured),
+                            BoxButtons::Ok);
         return false;
     }
     if (!id.fault.empty()) {
         Report_Fault(id.fault);
-        dialogs.message_box(BoxKind::Warning, "Kadexa", Message_Cache[22], BoxButtons::Ok);
+        dialogs.message_box(BoxKind::Warning, "Kadexa", Message_Cache[msg::kUpdateInstaller],
+                            BoxButtons::Ok);
         return false;
     }
     if (!Comm1->open(Comm1_Port_Name, id.line).ok()) return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app/fault_codes.h"
+#include "core/app/message_ids.h"
 #include "core/link/link_frame.h"
 #include "core/link/serial_port.h"
 #include "core/link/traffic_log.h"
@@ -118,7 +119,7 @@ bool TForm_MAIN::Send_Package_KDX3(const std::uint8_t* bytes, int total_ms, int 
 void TForm_MAIN::Advance_Busy_Indicator() {
     if (++Busy_Step > 4) Busy_Step = 0;
     Busy_Marks.assign(Busy_Step + 1u, '>');
-    StaticText_Status2.caption = Message_Cache[23] + Busy_Marks;
+    StaticText_Status2.caption = Message_Cache[msg::kPleaseWait] + Busy_Marks;
 }
 
 // The command sequence number the Q.C. commands carry, so an answer can be matched to them.
