@@ -27,7 +27,9 @@
 // ---- files: state headers ----
 #include "core/files/files_state.h"
 // ---- catalogue: state headers ----
+#include "core/catalogue/catalogue_state.h"
 // ---- fs6: state headers ----
+#include "core/fs6/fs6_state.h"
 // ---- ui: state headers ----
 // ---- download: state headers ----
 // ---- bmw: state headers ----
@@ -42,6 +44,8 @@ class TForm_MAIN : public AppState,
                    , public LinkState  // link
                    , public DeviceDetectState, public Gen6SourceState  // device
                    , public FilesState  // files
+                   , public CatalogueState  // catalogue
+                   , public Fs6State  // fs6
 {
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
@@ -171,16 +175,6 @@ public:
                           std::size_t position);
     bool Function_Erase();
     void Button_EraseClick();
-    // Reads detection calls; their subsystems replace the bodies that succeed with nothing.
-    bool Function_Read_MAPPING_TABLE();
-    bool Function_ReadFAT();
-    bool KDX6_Read_alloc_table();
-    bool KDX6_Function_ReadFAT();
-    bool KDX6_Match_check_free_space();
-    void KDX6_Decide_parameters();
-    void Backup_KDX5_System_file();
-    void Button_ReInitializeClick();
-    void BMWProgData_UI(int state, const std::string& text);
 
     // ---- files: methods ----
     // Decodes a .bn file and appends its catalogue to FatData_IN; empty on failure.
@@ -207,18 +201,34 @@ public:
     std::string Files_Code_Page() const;
 
     // ---- catalogue: methods ----
+    // The reads detection calls on generations I-V.
+    bool Function_Read_MAPPING_TABLE();
+    bool Function_ReadFAT();
+    void Backup_KDX5_System_file();
 
     // ---- fs6: methods ----
+    // The layout numbers from the identified unit count; Device_SectorCount becomes the
+    // aligned size.
+    void KDX6_Decide_parameters();
+    // The reads detection calls on generation VI, and the file-system renewal.
+    bool KDX6_Read_alloc_table();
+    bool KDX6_Function_ReadFAT();
+    bool KDX6_Match_check_free_space();
+    void Button_ReInitializeClick();
 
     // ---- ui: methods ----
     void ItemFAT_OUT();
     void ItemFAT_IN();
+    // Empties the three list views and three tree views and forgets the software loaded for
+    // installation (FatData_IN and Load_Image), which the IN list shows.
+    void Clear_Software_Lists();
 
     // ---- download: methods ----
     void check_is_newest_version();
     void Order_Clean_Count();  // the slot-reset request at close; every error ignored
 
     // ---- bmw: methods ----
+    void BMWProgData_UI(int state, const std::string& text);
 
     // ---- factory: methods ----
 };

@@ -103,12 +103,7 @@ void TForm_MAIN::FormCreate() {
     for (Control* b : {&Button_Program, &Button_Verify, &Button_CHECK, &Button_Auto, &Button_Read,
                        &Button_QC, &Button_QC_Blank, &Button_QC_Loop, &Button_Erase})
         b->enabled = false;
-    ListView_FAT_IN.clear();
-    ListView_FAT_OUT.clear();
-    ListView_FAT_PrintScreen.clear();
-    TreeView_FAT_IN.clear();
-    TreeView_FAT_OUT.clear();
-    TreeView_FAT_PrintScreen.clear();
+    Clear_Software_Lists();
     for (Control* b : {&Button_Install, &Button_SelectAll_IN, &Button_ClearAll_IN, &Button_DeleteIN,
                        &Button_DEL, &Button_SelectAll_OUT, &Button_ClearAll_OUT})
         b->enabled = false;

@@ -1,5 +1,5 @@
-// The installer's status display as detection drives it, until the installer's own panel
-// takes its place: the state's text on the installer panel, red when nothing was found.
+// Stand-in until the BMW programming-data installer has its own panel: detection's states
+// show their text on the installer panel, red when nothing was found.
 #include "core/tform_main.h"
 
 namespace kadexa {

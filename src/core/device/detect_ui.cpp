@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "core/app/message_ids.h"
-#include "core/catalogue/fat_record.h"
 #include "core/device/identification.h"
 #include "core/tform_main.h"
 
@@ -84,17 +83,9 @@ void UI_Device_Not_Connected(TForm_MAIN& f) {
     f.Blank_Sector.clear();
     f.Card_Image.clear();
     f.Bulk_Stream.clear();
-    f.Load_Image.clear();
     f.StaticText_PROG_Size.caption = f.StaticText_PROG_FINISH.caption =
         f.StaticText_Checksum.caption = "00000000";
-    f.ListView_FAT_IN.clear();
-    f.ListView_FAT_OUT.clear();
-    f.ListView_FAT_PrintScreen.clear();
-    f.TreeView_FAT_IN.clear();
-    f.TreeView_FAT_OUT.clear();
-    f.TreeView_FAT_PrintScreen.clear();
-    f.FatCount_IN = 0;  // the software loaded for installation goes with the card
-    f.FatData_IN.clear();
+    f.Clear_Software_Lists();  // the software loaded for installation goes with the card
 }
 
 }  // namespace kadexa

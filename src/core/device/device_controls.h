@@ -1,5 +1,5 @@
-// Controls of the device subsystem: identification fields, the detect buttons and the R&D
-// sector-address switches. Listed in KADEXA_CONTROLS.
+// Controls of the device subsystem: identification fields, the detect and erase buttons and
+// the R&D sector-address switches. Listed in KADEXA_CONTROLS.
 #pragma once
 
 // clang-format off
@@ -12,5 +12,6 @@
     X(Button, Button_detect_device, Button, Panel_Control) \
     X(Button, Button_BMW_Factory_Detect, Button, Panel_BMW_Factory) \
     X(CheckBox, CheckBox_write_to_here, CheckBox, Panel_Control) \
-    X(Edit, Edit_asign_sector_number, Edit, Panel_Control)
+    X(Edit, Edit_asign_sector_number, Edit, Panel_Control) \
+    X(Button, Button_Erase, Button, Panel_Control)
 // clang-format on

@@ -40,14 +40,11 @@ struct SectorRecord {
     std::uint16_t Source = 0;  // sector index inside Load_Image
 };
 
-inline constexpr std::uint16_t kUnmapped = 0xEA74;
-
 struct ImageState {
     Stream Blank_Sector;  // 65536 x 0xFF
     Stream Zero_Sector;   // 65536 x 0x00
-    Stream Mapping_Image;
-    Stream Card_Image;  // card sectors by sector number
-    Stream Load_Image;  // decoded software, appended file after file
+    Stream Card_Image;    // card sectors by sector number
+    Stream Load_Image;    // decoded software, appended file after file
     Stream Partner_Save;
     // Where a programmed sector's data come from.
     bool Image_Is_Plain = false;     // a plain card image: from Card_Image
@@ -55,10 +52,6 @@ struct ImageState {
     std::uint16_t Image_Sector_Count = 0;
     bool Source_Is_Card = false;  // after a compaction: every sector from Card_Image
     std::vector<SectorRecord> Sector_Table;
-    // Logical-to-physical map of generations IV and V, and the in-use byte of each physical
-    // sector (it covers kUnmapped, whose entry is never set).
-    std::vector<std::uint16_t> Mapping_Table = std::vector<std::uint16_t>(65536, kUnmapped);
-    std::vector<std::uint8_t> Sector_Used = std::vector<std::uint8_t>(65536, 0);
 };
 
 }  // namespace kadexa

@@ -80,7 +80,6 @@ void Apply_Identification(TForm_MAIN& f, const Identification& id) {
                             protocol::kStandardTryMs, 0, 1);
     }
     if (id.gen6_parameters) {
-        f.KDX6_N_max = id.unit_count6;
         f.KDX6_Decide_parameters();
         f.BMWProgData_UI(2, f.Device_SN_Text);
     }

@@ -58,14 +58,6 @@ Bytes block_at(const std::vector<std::uint8_t>& image, std::uint64_t offset) {
     return block;
 }
 
-std::optional<std::uint16_t> lowest_free(const std::vector<std::uint8_t>& used,
-                                         std::uint32_t last) {
-    const std::uint64_t end = std::min<std::uint64_t>({last, 0xFFFF, used.size() - 1});
-    for (std::uint64_t p = 0; !used.empty() && p <= end; ++p)
-        if (used[p] == 0) return static_cast<std::uint16_t>(p);
-    return std::nullopt;
-}
-
 std::vector<std::pair<std::uint8_t, std::uint8_t>> gen2_unlock(std::uint8_t value) {
     return {{0x01, value}, {0x03, 0xAA}, {0x02, 0xAA}, {0x04, 0xAA}, {0x03, 0x55}, {0x02, 0x55},
             {0x04, 0x55},  {0x03, 0xAA}, {0x02, 0xAA}, {0x04, 0x80}, {0x03, 0xAA}, {0x02, 0xAA},

@@ -1,11 +1,10 @@
 // The byte strings of the sector commands and the small rules around them: headers, the
-// 64 KB block a sector is programmed from, the pair partner, the lowest free physical sector
-// and generation II's flash unlock sequence. Pure.
+// 64 KB block a sector is programmed from, the pair partner and generation II's flash unlock
+// sequence. Pure.
 // Example: header7(0xA0, 0x0102) == {0xA0, 0x01, 0x02, 0, 0, 0, 0x10}
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,9 +28,6 @@ Bytes block_at(const std::vector<std::uint8_t>& image, std::uint64_t offset);
 constexpr std::uint32_t pair_partner(std::uint32_t s) {
     return s ^ 1u;
 }
-
-// Lowest p in 0..last (and inside used) with used[p] == 0; nullopt when all are taken.
-std::optional<std::uint16_t> lowest_free(const std::vector<std::uint8_t>& used, std::uint32_t last);
 
 // Generation II's 16 (select, value) pairs that open the flash for an erase of value.
 std::vector<std::pair<std::uint8_t, std::uint8_t>> gen2_unlock(std::uint8_t value);

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/app/fault_codes.h"
+#include "core/catalogue/mapping_allocation.h"
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
 #include "core/device/test_busy_claim.h"
@@ -65,32 +66,25 @@ bool TForm_MAIN::KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write
     unsigned retries = Retry_Count;
     for (;;) {
         // The catalogue sector replaces itself every time, so its old place is always freed.
-        if (!mapping_write && (rec.Rewrite || system_sector)) {
-            if (Mapping_Table[s] <= Device_SectorCount) Sector_Used[Mapping_Table[s]] = 0;
-            Mapping_Table[s] = kUnmapped;
-        }
+        if (!mapping_write && (rec.Rewrite || system_sector))
+            catalogue::release_sector(*this, s, Device_SectorCount);
         if (!mapping_write && !system_sector && !rec.Data) return true;
         const sector::Bytes block = KDX4_Sector_Source(*this, s, mapping_write, system_sector);
         std::uint16_t physical = s;
         if (!mapping_write) {
-            const auto p = sector::lowest_free(Sector_Used, Device_SectorCount);
+            const auto p = catalogue::take_lowest_free(*this, s, Device_SectorCount);
             if (!p) {
                 Memo1.add("No free sector left on the card: it is full.");
                 Report_Fault(fault::kProgramNoAnswer);
                 return false;
             }
             physical = *p;
-            Mapping_Table[s] = physical;
-            Sector_Used[physical] = 1;
         }
         bool packets_failed = false;
         if (KDX4_Send_Sector(*this, s, physical, system_sector, block, packets_failed)) return true;
         if (!packets_failed) return false;
         // The half-written sector goes back to the free ones; the next try takes it again.
-        if (!mapping_write) {
-            Sector_Used[physical] = 0;
-            Mapping_Table[s] = kUnmapped;
-        }
+        if (!mapping_write) catalogue::release_sector(*this, s, Device_SectorCount);
         loop.pump(kGen45PacketPauseMs);
         if (retries == 0) {
             Report_Fault(fault::kProgramNoAnswer);

@@ -1,4 +1,5 @@
-// Timers of the download service: the list poll, the watchdog and the auto-update driver.
+// Stand-in until the download service: its timers return at once, the version check and the
+// slot-reset request at close do nothing.
 #include "core/tform_main.h"
 
 namespace kadexa {

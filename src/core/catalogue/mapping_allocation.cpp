@@ -1,0 +1,29 @@
+// Release and take on the mapping table.
+#include "core/catalogue/mapping_allocation.h"
+
+#include <algorithm>
+
+namespace kadexa::catalogue {
+
+void release_sector(CatalogueState& state, std::uint16_t logical, std::uint32_t last) {
+    if (logical >= state.Mapping_Table.size()) return;
+    const std::uint16_t physical = state.Mapping_Table[logical];
+    if (physical <= last && physical < state.Sector_Used.size() && physical != kUnmapped)
+        state.Sector_Used[physical] = 0;
+    state.Mapping_Table[logical] = kUnmapped;
+}
+
+std::optional<std::uint16_t> take_lowest_free(CatalogueState& state, std::uint16_t logical,
+                                              std::uint32_t last) {
+    if (logical >= state.Mapping_Table.size() || state.Sector_Used.empty()) return std::nullopt;
+    const std::uint64_t end = std::min<std::uint64_t>({last, 0xFFFF, state.Sector_Used.size() - 1});
+    for (std::uint64_t p = 0; p <= end; ++p) {
+        if (p == kUnmapped || state.Sector_Used[p] != 0) continue;
+        state.Mapping_Table[logical] = static_cast<std::uint16_t>(p);
+        state.Sector_Used[p] = 1;
+        return static_cast<std::uint16_t>(p);
+    }
+    return std::nullopt;
+}
+
+}  // namespace kadexa::catalogue

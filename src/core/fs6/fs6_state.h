@@ -1,0 +1,20 @@
+// State of the generation-6 layout: the directory-table and allocation-table images and the
+// layout numbers that say which units of the card they cover.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kadexa {
+
+struct Fs6State {
+    std::vector<std::uint8_t> Dir_Image;  // directory-table units, block = unit number
+    std::vector<std::uint8_t> UAT_Image;  // allocation-table units
+    std::uint32_t KDX6_N_max = 0;
+    std::uint32_t KDX6_N_max_alligned64KB = 0;
+    std::uint32_t KDX6_N_AllocationTable = 0;
+    std::uint32_t KDX6_N_dirTable = 0;
+    std::uint32_t KDX6_N_MaxFileDirItems = 0;
+};
+
+}  // namespace kadexa
