@@ -14,15 +14,24 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/check_values.h"
+#include "core/catalogue/catalogue_block.h"
+#include "core/catalogue/catalogue_checks.h"
+#include "core/catalogue/code_page.h"
+#include "core/catalogue/fat_compaction.h"
+#include "core/catalogue/fat_sector.h"
+#include "core/catalogue/logical_packing.h"
+#include "core/catalogue/mapping_table_format.h"
+#include "core/catalogue/mapping_usage.h"
+#include "core/catalogue/utf8_check.h"
 #include "core/files/bn2_bundle.h"
 #include "core/files/bn_decode.h"
 #include "core/files/bn_encode.h"
-#include "core/catalogue/catalogue_block.h"
-#include "core/files/check_values.h"
-#include "core/files/code_page.h"
 #include "core/files/sector.h"
 #include "core/files/srecord.h"
-#include "core/files/utf8_check.h"
+#include "core/ui/folder_list.h"
+#include "core/ui/folder_tree.h"
+#include "core/ui/show_items_build.h"
 
 namespace kadexa::fuzz {
 
@@ -91,8 +100,7 @@ inline void bn2_parse_one(const std::uint8_t* data, std::size_t size) {
     const auto r = parse_bn2(std::span(data, size), "fuzz.bn2");
     if (!r.ok()) {
         const std::string_view f = r.fault();
-        require(f == kBn2NotABundle || f == kBn2Truncated,
-                "unexpected fault");
+        require(f == kBn2NotABundle || f == kBn2Truncated, "unexpected fault");
         return;
     }
     require(r->entries.size() == (std::size_t{data[8]} << 8 | data[9]), "entry count");
@@ -109,6 +117,7 @@ inline void bn2_parse_one(const std::uint8_t* data, std::size_t size) {
 
 inline void catalogue_block_one(const std::uint8_t* data, std::size_t size) {
     using namespace files;
+    using namespace catalogue;
     const std::span<const std::uint8_t> block(data, size);
     const auto r = read_catalogue_block(block);
     if (!r.ok()) {
@@ -124,6 +133,129 @@ inline void catalogue_block_one(const std::uint8_t* data, std::size_t size) {
         const char* text = reinterpret_cast<const char*>(e.Info.data() + 1);
         require(Isutf8str(std::string_view(text, strnlen(text, 96))), "converted text not UTF-8");
         require(e.Kind != 1, "old layout left behind a converted text");
+    }
+}
+
+// The card's sector count for fuzzed FAT sectors: small enough that entries run past it.
+inline constexpr std::uint32_t kFuzzCardSectors = 2048;
+
+inline void fat_sector_one(const std::uint8_t* data, std::size_t size) {
+    using namespace catalogue;
+    const std::span<const std::uint8_t> sector(data, size);
+    const FatSectorRead r = read_fat_sector(sector, kFuzzCardSectors);
+    require(r.header.Signature == kFatSignature && r.header.FormatWord == kFatFormatWord,
+            "header not normalised");
+    require(r.header.EntryCount == static_cast<std::int32_t>(r.entries.size()), "entry count");
+    require(r.entries.size() <= r.declared_count, "more entries than declared");
+    require(std::uint64_t{r.entries.size()} * kFatEntrySize <= size, "entries beyond the input");
+    if (!r.signature_found) {
+        require(r.entries.empty() && r.findings.empty(), "no signature must list nothing");
+        return;
+    }
+    const bool above = std::any_of(r.findings.begin(), r.findings.end(), [](const FatFinding& f) {
+        return f.kind == FatFindingKind::CountAboveLimit;
+    });
+    require(above == (r.declared_count > kMaxFatEntries), "count above the limit unreported");
+    for (const FatFinding& f : r.findings) {
+        require(f.slot <= r.entries.size() && f.other < std::max<std::size_t>(f.slot, 1),
+                "finding names no entry");
+    }
+
+    // The image build: at most 256 entries, all in the current layout, UTF-8, and stable.
+    const CompactedCatalogue once = compact_catalogue(r.entries, "CP950");
+    require(once.entries.size() <= kMaxFatEntries, "more than 256 entries kept");
+    for (const KDX_FatData& e : once.entries) {
+        require(e.Kind != 0 && e.Kind != 1, "free or old-layout entry kept");
+        require(Isutf8(e.Info, 96), "description not UTF-8 after the build");
+    }
+    require(compact_catalogue(once.entries, "CP950").entries == once.entries,
+            "a second build changes the catalogue");
+    const FatSectorImage image = write_fat_sector(r.header, once.entries);
+    require(image.check == check_pair(image.bytes), "check pair");
+    const FatSectorRead back = read_fat_sector(image.bytes, kFuzzCardSectors);
+    require(back.entries == once.entries, "the written sector reads back different");
+
+    // The lists build over whatever was read.
+    const auto items = ui::build_show_items_out(r.entries, "CP950");
+    require(items.size() <= r.entries.size(), "more items than entries");
+    const ui::FolderTree tree = ui::build_folder_tree(items);
+    for (std::size_t n : tree.preorder()) {
+        require(tree.nodes[n].level <= static_cast<int>(ui::kMaxLevels), "tree too deep");
+        const auto rows = ui::folder_rows(items, tree, n);
+        for (const ui::ListRow& row : rows) {
+            const auto key = ui::parse_row_key(row.key);
+            require(key && key->folder == row.folder, "row key does not read back");
+        }
+    }
+}
+
+// Input: sector count (2 bytes), four catalogue entries (Start, Sectors: 2 bytes each), then
+// table entries big-endian; entries not given are unmapped. Inputs of two whole sectors after
+// the header also go through the stored-copy reader.
+inline constexpr std::size_t kMappingFuzzHeader = 2 + 4 * 4;
+
+inline void mapping_table_one(const std::uint8_t* data, std::size_t size) {
+    using namespace catalogue;
+    if (size < kMappingFuzzHeader) return;
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::uint16_t>(data[at] << 8 | data[at + 1]);
+    };
+    const std::uint32_t sector_count = std::max<std::uint32_t>(u16(0), 2);
+    std::vector<KDX_FatData> entries(4);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i].Kind = 2;
+        entries[i].Start = i == 0 ? 0 : u16(2 + 4 * i);
+        entries[i].Sectors = u16(4 + 4 * i);
+    }
+    const std::span<const std::uint8_t> rest(data + kMappingFuzzHeader, size - kMappingFuzzHeader);
+    if (rest.size() >= kMappingImageBytes) {
+        const auto a = rest.first(kMappingSectorBytes);
+        const auto b = rest.subspan(kMappingSectorBytes, kMappingSectorBytes);
+        const auto t = decode_mapping_table(a, b);
+        require(t.has_value(), "two whole sectors decode");
+        const MappingCopyRead copy{{a.begin(), a.end()}, {b.begin(), b.end()}};
+        const MappingChoice choice = choose_mapping_copy(std::span(&copy, 1));
+        require(choice.found == mapping_table_valid(*t), "choice disagrees with validity");
+        require(!choice.found || choice.table == *t, "chosen table differs");
+        if (choice.found) {
+            require(has_marker(b), "valid without marker");
+            const auto again = encode_mapping_table(*t);
+            require(std::equal(again.begin(), again.end(), rest.begin()), "valid copy re-encodes");
+        }
+    }
+    MappingTable table = fresh_mapping_table();
+    for (std::size_t n = 0; n < kMappingEntries && 2 * n + 1 < rest.size(); ++n) {
+        table[n] = static_cast<std::uint16_t>(rest[2 * n] << 8 | rest[2 * n + 1]);
+    }
+
+    const SectorUse used = sector_use_from_table(table, sector_count);
+    for (std::size_t p = sector_count + 1; p < used.size(); ++p) {
+        require(used[p] == 0, "a sector past the card counts as used");
+    }
+    for (const MappingFinding& f : mapping_findings(table, sector_count)) {
+        require(f.physical > sector_count && f.physical != kUnmapped, "finding on the card");
+    }
+    const PrunedMapping pruned = prune_mapping_table(table, entries, sector_count);
+    for (std::uint32_t n = 0; n <= std::min<std::uint32_t>(sector_count, kMappingEntries - 1);
+         ++n) {
+        const std::uint16_t p = pruned.table[n];
+        require(p == kUnmapped || (p <= sector_count && pruned.used[p] == 1),
+                "pruning left a stray");
+    }
+
+    // Packing a sound catalogue keeps every entry's physical sectors, in order, and entry 1.
+    const PackedSpace packed = pack_logical_space(entries, pruned.table, sector_count);
+    require(packed.entries[0].Start == 0, "entry 1 moved");
+    if (!check_catalogue_entries(entries, sector_count).empty()) return;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const KDX_FatData& before = entries[i];
+        const KDX_FatData& after = packed.entries[i];
+        if (before.Sectors == 0) continue;  // holds nothing, so its Start says nothing
+        require(after.Start + after.Sectors <= sector_count, "packed past the card");
+        for (std::uint32_t k = 0; k < before.Sectors; ++k) {
+            require(packed.table[after.Start + k] == pruned.table[before.Start + k],
+                    "packing lost a mapping");
+        }
     }
 }
 

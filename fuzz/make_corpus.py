@@ -178,8 +178,66 @@ def catalogue_seeds():
     write("catalogue_block", "past_the_jump.fat", catalogue(many))
 
 
+def fat_sector(entries, signature=b"\xA1\x1E", count=None):
+    b = bytearray(catalogue(entries, signature))
+    b += bytes(65536 - len(b))
+    if count is not None:
+        b[106:108] = struct.pack(">H", count)
+    return bytes(b)
+
+
+def fat_sector_seeds():
+    nested = [fat_entry(2, b"SYSTEM", 0, 12, b""),
+              fat_entry(2, b"BMW", 12, 30, "歐洲\\寶馬\\E90".encode("utf-8"), 0x42),
+              fat_entry(2, b"MINI", 12, 30, "歐洲\\寶馬\\E90".encode("utf-8"), 0x42),
+              fat_entry(2, b"VW", 42, 8, "Europe\\VW".encode("cp950")),
+              fat_entry(1, b"FORD", 50, 4, "福特\\US".encode("cp950"), 0x07),
+              fat_entry(2, b"DEEP", 54, 2, b"A\\B\\C\\D\\E\\F")]
+    write("fat_sector", "nested.fat", fat_sector(nested))
+    write("fat_sector", "signature_55aa.fat", fat_sector(nested[:2], b"\x55\xAA"))
+    write("fat_sector", "no_signature.fat", fat_sector(nested, b"\x00\x00"))
+    bad = [fat_entry(2, b"SYSTEM", 0, 12), fat_entry(2, b"PAST", 2040, 20),
+           fat_entry(2, b"A", 100, 10), fat_entry(2, b"B", 105, 10)]
+    write("fat_sector", "bad_card.fat", fat_sector(bad, count=400))
+    many = [fat_entry(2, f"E{i}".encode(), i * 2, 2, f"G{i % 5}\\E".encode()) for i in range(1, 301)]
+    write("fat_sector", "over_256.fat", fat_sector(many))
+    write("fat_sector", "short.fat", fat_sector(nested)[:32768 + 100])
+
+
+def mapping_words(mappings):
+    t = [0xEA74] * 65536
+    for n, p in mappings.items():
+        t[n] = p
+    t[65520:65524] = [0x4B4F, 0x5256, 0x454C, 0x494E]  # "KORVELIN"
+    t[65535] = sum(t[:65535]) & 0xFFFF
+    return t
+
+
+def mapping_input(sector_count, entries, words):
+    head = struct.pack(">H", sector_count)
+    for start, sectors in entries:
+        head += struct.pack(">HH", start, sectors)
+    return head + b"".join(struct.pack(">H", w) for w in words)
+
+
+def mapping_table_seeds():
+    entries = [(0, 3), (10, 2), (10, 2), (20, 4)]
+    mapped = {0: 0, 1: 1, 2: 2, 10: 3, 11: 4, 20: 5, 21: 6, 22: 7, 23: 8, 30: 9}
+    write("mapping_table", "valid_copy.map", mapping_input(64, entries, mapping_words(mapped)))
+    wrong = mapping_words(mapped)
+    wrong[65535] ^= 1
+    write("mapping_table", "wrong_sum.map", mapping_input(64, entries, wrong))
+    write("mapping_table", "small.map", mapping_input(64, entries, [0, 1, 2] + [0xEA74] * 7 + [3, 4]))
+    write("mapping_table", "past_card.map",
+          mapping_input(64, [(0, 2), (5, 2), (0, 0), (0, 0)], [0, 1, 0xEA74, 0xEA74, 0xEA74, 0xF000, 3]))
+    write("mapping_table", "zero_sector_entry_past_card.map",
+          mapping_input(64, [(0, 0), (1, 2), (2816, 0), (0, 0)], [0x02EA, 0x7474] + [0xEA74] * 5 + [3]))
+
+
 if __name__ == "__main__":
     bn_seeds()
     srec_seeds()
     bn2_seeds()
     catalogue_seeds()
+    fat_sector_seeds()
+    mapping_table_seeds()

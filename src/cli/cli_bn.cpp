@@ -4,20 +4,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
 #include "cli/cli_files.h"
+#include "cli/interrupt.h"
+#include "core/app/atomic_file.h"
+#include "core/catalogue/code_page.h"
+#include "core/catalogue/utf8_check.h"
 #include "core/files/bn2_bundle.h"
 #include "core/files/bn_decode.h"
 #include "core/files/bn_encode.h"
-#include "core/files/code_page.h"
 #include "core/files/hex_text.h"
+#include "core/files/input_file.h"
 #include "core/files/sector.h"
 #include "core/files/srecord.h"
-#include "core/files/utf8_check.h"
 
 namespace kadexa::cli {
 
@@ -25,23 +26,51 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::optional<Bytes> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    Bytes bytes((std::istreambuf_iterator<char>(in)), {});
-    if (in.bad()) return std::nullopt;
-    return bytes;
+// The input of a command, read within limits; nullopt after saying why not (rc then holds
+// the exit code). A start the format rules out is its framing fault.
+std::optional<Bytes> read_input(const std::string& path, const files::ReadLimits& limits,
+                                const std::string& too_large, int& rc) {
+    files::BoundedRead r = files::read_bounded(path, limits);
+    rc = kExitFailed;
+    switch (r.status) {
+        case files::BoundedRead::Status::Ok:
+            return std::move(r.bytes);
+        case files::BoundedRead::Status::Unreadable:
+            std::fprintf(stderr, "kadexa-cli: cannot read %s: %s\n", path.c_str(),
+                         r.reason.c_str());
+            break;
+        case files::BoundedRead::Status::WrongStart:
+            std::printf("Fault code:%s\n", std::string(fault::kBnFraming).c_str());
+            break;
+        case files::BoundedRead::Status::TooLarge:
+            std::fprintf(stderr, "kadexa-cli: %s: %s\n", path.c_str(), too_large.c_str());
+            break;
+    }
+    return std::nullopt;
 }
 
-bool write_file(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+std::string larger_than(const char* kind, std::uint32_t max_sectors) {
+    return std::string("larger than ") + kind + " file of " + std::to_string(max_sectors) +
+           " sectors can be (--max-sectors N allows more)";
 }
 
-int cannot(const char* what, const std::string& path) {
-    std::fprintf(stderr, "kadexa-cli: cannot %s %s\n", what, path.c_str());
+// Outputs that are one of the inputs are refused: the input would be lost.
+bool output_is_input(const std::string& input, const std::string& output) {
+    if (!same_file(input, output)) return false;
+    std::fprintf(stderr, "kadexa-cli: cannot write %s: it is the input file\n", output.c_str());
+    return true;
+}
+
+// Writes the whole output, unless a signal asked to stop first; the exit code of a failure,
+// or kExitOk.
+int write_output(const std::string& path, const Bytes& bytes) {
+    if (interrupt_signal() != 0) {
+        std::fprintf(stderr, "kadexa-cli: interrupted; %s not written\n", path.c_str());
+        return interrupted_exit();
+    }
+    const std::string error = write_file_atomically(path, bytes);
+    if (error.empty()) return kExitOk;
+    std::fprintf(stderr, "kadexa-cli: cannot write %s: %s\n", path.c_str(), error.c_str());
     return kExitFailed;
 }
 
@@ -50,7 +79,8 @@ int fault(const std::string& code) {
     return kExitFailed;
 }
 
-bool wrong_args(const std::vector<std::string>& args, std::size_t n) {
+bool wrong_args(std::vector<std::string>& args, std::size_t n) {
+    end_options(args);
     if (args.size() == n) return false;
     std::fprintf(stderr, "kadexa-cli: expected %zu arguments, got %zu\n", n, args.size());
     return true;
@@ -58,7 +88,8 @@ bool wrong_args(const std::vector<std::string>& args, std::size_t n) {
 
 // Text as UTF-8: kept when it already is, else read in the system code page.
 std::string as_utf8(std::string_view text, const std::string& code_page) {
-    return files::Isutf8str(text) ? std::string(text) : files::code_page_to_utf8(text, code_page);
+    return catalogue::Isutf8str(text) ? std::string(text)
+                                      : catalogue::code_page_to_utf8(text, code_page);
 }
 
 std::string json_string(std::string_view s) {
@@ -140,15 +171,19 @@ int bn_decode(const Options& options, std::vector<std::string>& args) {
     const bool json = take_flag(args, "--json");
     const auto max_sectors = take_max_sectors(args);
     if (!max_sectors || wrong_args(args, 2)) return kExitUsage;
-    const auto file = read_file(args[0]);
-    if (!file) return cannot("read", args[0]);
+    if (output_is_input(args[0], args[1])) return kExitFailed;
+    const std::uint64_t max_image = std::uint64_t{*max_sectors} * files::kSectorSize;
+    int rc = kExitOk;
+    const auto file = read_input(
+        args[0],
+        {.max_bytes = files::bn_max_file_bytes(max_image), .head_ok = files::bn_head_plausible},
+        larger_than("a .bn", *max_sectors), rc);
+    if (!file) return rc;
     const std::string code_page =
-        files::default_system_code_page(static_cast<std::uint8_t>(options.language));
-    const auto r = files::decode_bn(
-        *file, {.max_image_bytes = std::uint64_t{*max_sectors} * files::kSectorSize,
-                .code_page = code_page});
+        catalogue::default_system_code_page(static_cast<std::uint8_t>(options.language));
+    const auto r = files::decode_bn(*file, {.max_image_bytes = max_image, .code_page = code_page});
     if (!r.ok()) return fault(r.fault());
-    if (!write_file(args[1], r->image)) return cannot("write", args[1]);
+    if (const int written = write_output(args[1], r->image); written != kExitOk) return written;
 
     const std::string id = hex_bytes(r->software_id);
     const std::string check = files::hex_text(r->check_value, 4);
@@ -209,11 +244,14 @@ int bn_encode(const Options&, std::vector<std::string>& args) {
         return kExitUsage;
     }
     if (wrong_args(args, 2)) return kExitUsage;
-    const auto image = read_file(args[0]);
-    if (!image) return cannot("read", args[0]);
+    if (output_is_input(args[0], args[1])) return kExitFailed;
+    int rc = kExitOk;
+    const auto image = read_input(args[0], {.max_bytes = files::kBnMaxImageBytes},
+                                  "larger than a .bn file can hold", rc);
+    if (!image) return rc;
     const auto bn = files::encode_bn(*image, id, files::make_random_source());
     if (!bn.ok()) return fault(bn.fault());
-    if (!write_file(args[1], bn.value())) return cannot("write", args[1]);
+    if (const int written = write_output(args[1], bn.value()); written != kExitOk) return written;
     std::printf("%zu sectors, %zu bytes written\n", image->size() / files::kSectorSize, bn->size());
     return kExitOk;
 }
@@ -234,12 +272,15 @@ int run_bn(const Options& options, std::vector<std::string>& args) {
 int run_srec(const Options&, std::vector<std::string>& args) {
     const auto max_sectors = take_max_sectors(args);
     if (!max_sectors || wrong_args(args, 2)) return kExitUsage;
-    const auto file = read_file(args[0]);
-    if (!file) return cannot("read", args[0]);
+    if (output_is_input(args[0], args[1])) return kExitFailed;
+    int rc = kExitOk;
+    const auto file = read_input(args[0], {.max_bytes = files::srec_max_text_bytes(*max_sectors)},
+                                 larger_than("an S-record", *max_sectors), rc);
+    if (!file) return rc;
     const auto r = files::read_srecord({reinterpret_cast<const char*>(file->data()), file->size()},
                                        {.max_sectors = *max_sectors});
     if (!r.ok()) return fault(r.fault());
-    if (!write_file(args[1], r->image)) return cannot("write", args[1]);
+    if (const int written = write_output(args[1], r->image); written != kExitOk) return written;
     std::printf("Sectors: %u\nCheck value: %s\n", r->sector_count,
                 files::hex_text(r->check_value, 4).c_str());
     return kExitOk;
@@ -248,9 +289,17 @@ int run_srec(const Options&, std::vector<std::string>& args) {
 int run_bn2(const Options&, std::vector<std::string>& args) {
     const bool json = take_flag(args, "--json");
     if (wrong_args(args, 1)) return kExitUsage;
-    const auto file = read_file(args[0]);
-    if (!file) return cannot("read", args[0]);
-    const auto r = files::parse_bn2(*file, args[0]);
+    // Read in place: the header and the entries, never the data they point at.
+    files::InputFile in(args[0]);
+    const files::ByteReader read = [&in](std::uint64_t offset, std::span<std::uint8_t> out) {
+        return in.read_at(offset, out);
+    };
+    const auto r = files::parse_bn2(read, in.ok() ? in.size() : 0, args[0]);
+    if (!in.ok()) {
+        std::fprintf(stderr, "kadexa-cli: cannot read %s: %s\n", args[0].c_str(),
+                     in.error().c_str());
+        return kExitFailed;
+    }
     if (!r.ok()) {
         std::fprintf(stderr, "kadexa-cli: %s: %s\n", args[0].c_str(),
                      r.fault() == files::kBn2NotABundle ? "not a BN2 bundle of version 4"

@@ -1,11 +1,11 @@
 // The device commands of kadexa-cli: detect, erase (All Erase) and read-sectors.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "cli/cli.h"
 #include "cli/cli_dialogs.h"
 #include "cli/cli_session.h"
+#include "cli/interrupt.h"
+#include "core/app/atomic_file.h"
 #include "core/app/message_ids.h"
 
 namespace kadexa::cli {
@@ -24,7 +24,8 @@ std::uint64_t capacity_sectors(const TForm_MAIN& f) {
     return f.Device_Generation == Generation::KDX6 ? f.Device_UnitCount6 : f.Device_SectorCount;
 }
 
-bool unexpected_args(const std::vector<std::string>& args, std::size_t allowed) {
+bool unexpected_args(std::vector<std::string>& args, std::size_t allowed) {
+    end_options(args);
     if (args.size() <= allowed) return false;
     std::fprintf(stderr, "kadexa-cli: unexpected argument %s\n", args[allowed].c_str());
     return true;
@@ -40,9 +41,19 @@ int failed(CliSession& session, const char* what) {
     return kExitFailed;
 }
 
+// A command stopped by a signal before or between its steps; the session's end sends the
+// leave command as after any command.
+int interrupted(CliSession& session, const std::string& what_was_done) {
+    session.end_progress();
+    std::fprintf(stderr, "kadexa-cli: interrupted; %s\n", what_was_done.c_str());
+    return interrupted_exit();
+}
+
 // Detection for a command: the cartridge, or the exit code that says why there is none.
 int detect_or_exit(CliSession& session) {
-    if (session.detect()) return kExitOk;
+    const bool found = session.detect();
+    if (interrupt_signal() != 0) return interrupted(session, "stopped after detection");
+    if (found) return kExitOk;
     session.end_progress();
     const std::string fault = session.last_fault();
     if (!fault.empty()) {
@@ -82,39 +93,34 @@ int run_erase(const Options& options, std::vector<std::string>& args) {
     if (!yes && !ask_yes_no("Erase all software on the " +
                             std::string(generation_name(f.Device_Generation)) + " cartridge " +
                             f.Device_SN_Text + "?")) {
+        if (interrupt_signal() != 0) return interrupted(session, "nothing erased");
         std::fprintf(stderr, "kadexa-cli: not erased (confirm with --yes)\n");
         return kExitFailed;
     }
+    if (interrupt_signal() != 0) return interrupted(session, "nothing erased");
+    // A chip erase is one step the cartridge finishes on its own; a signal meanwhile is
+    // answered once it is over.
     f.Button_EraseClick();
     session.end_progress();
     if (f.StaticText_Status1.caption != f.Message_Cache[msg::kEraseOk])
         return failed(session, "erase");
     std::printf("%s %s\n", f.StaticText_Status1.caption.c_str(),
                 f.StaticText_EraseTime.caption.c_str());
+    if (interrupt_signal() != 0) return interrupted(session, "the erase was completed");
     return kExitOk;
-}
-
-bool parse_sector(const std::string& text, std::uint32_t& out) {
-    try {
-        std::size_t used = 0;
-        const unsigned long v = std::stoul(text, &used, 0);
-        if (used != text.size() || v > 0xFFFFFFFFul) return false;
-        out = static_cast<std::uint32_t>(v);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 int run_read_sectors(const Options& options, std::vector<std::string>& args) {
     const bool raw = take_flag(args, "--raw");
+    end_options(args);
     std::uint32_t start = 0, stop = 0;
     if (args.size() != 3 || !parse_sector(args[0], start) || !parse_sector(args[1], stop) ||
         start > stop) {
-        std::fprintf(stderr, "kadexa-cli: read-sectors START STOP FILE (START <= STOP)\n");
+        std::fprintf(stderr, "kadexa-cli: read-sectors START STOP FILE (START <= STOP; each %s)\n",
+                     kSectorForms);
         return kExitUsage;
     }
-    const std::filesystem::path file = args[2];
+    const std::string file = args[2];
     CliSession session(options);
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
@@ -125,39 +131,38 @@ int run_read_sectors(const Options& options, std::vector<std::string>& args) {
                      static_cast<unsigned long long>(limit - 1));
         return kExitUsage;
     }
-    // Written beside the target and renamed at the end, so a failed read leaves no file
-    // that looks complete.
-    const std::filesystem::path part = file.string() + ".part";
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::fprintf(stderr, "kadexa-cli: cannot write %s\n", part.c_str());
+    // Each sector goes to the temporary file as it arrives, so a full disk stops the command
+    // at once; FILE appears only when every sector is in.
+    AtomicFile out(file);
+    const auto cannot_write = [&] {
+        session.end_progress();
+        std::fprintf(stderr, "kadexa-cli: cannot write %s: %s\n", file.c_str(),
+                     out.error().c_str());
         return kExitFailed;
-    }
+    };
+    if (!out.ok()) return cannot_write();
     const std::uint32_t total = stop - start + 1;
     f.ProgressBar1.position = 0;
-    for (std::uint32_t s = start; s <= stop; ++s) {
-        if (!f.Function_ReadSector(s, raw)) {
-            out.close();
-            std::filesystem::remove(part);
+    for (std::uint32_t s = start;; ++s) {
+        if (!f.Function_ReadSector(s, raw))
             return failed(session, ("reading sector " + std::to_string(s)).c_str());
-        }
-        out.write(reinterpret_cast<const char*>(f.Bulk_Stream.data()),
-                  static_cast<std::streamsize>(f.Bulk_Stream.size()));
-        f.UI_Program_ProgressBar_Status(static_cast<std::int32_t>(s - start + 1),
+        if (!out.write(f.Bulk_Stream)) return cannot_write();
+        const std::uint32_t done = s - start + 1;
+        f.UI_Program_ProgressBar_Status(static_cast<std::int32_t>(done),
                                         static_cast<std::int32_t>(total));
         if (s == stop) break;
+        if (interrupt_signal() != 0) {
+            out.discard();
+            return interrupted(session, "read " + std::to_string(done) + " of " +
+                                            std::to_string(total) + " sectors, " + file +
+                                            " not written");
+        }
     }
-    out.close();
-    std::error_code ec;
-    if (!out || (std::filesystem::rename(part, file, ec), ec)) {
-        std::filesystem::remove(part, ec);
-        session.end_progress();
-        std::fprintf(stderr, "kadexa-cli: cannot write %s\n", file.c_str());
-        return kExitFailed;
-    }
+    if (!out.commit()) return cannot_write();
     session.end_progress();
     std::printf("Read %u sectors (%llu bytes) into %s\n", total,
                 static_cast<unsigned long long>(total) * 65536, file.c_str());
+    if (interrupt_signal() != 0) return interrupted(session, "every sector was read");
     return kExitOk;
 }
 

@@ -1,44 +1,15 @@
 // kadexa-cli: one command per run on the same headless window the GUI drives. The common
 // options are taken here; each subsystem's table supplies its commands.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
 #include "cli/cli_files.h"
+#include "cli/interrupt.h"
 
 namespace kadexa::cli {
-
-std::optional<std::string> take_option(std::vector<std::string>& args, const std::string& name,
-                                       std::string& error) {
-    for (auto it = args.begin(); it != args.end(); ++it) {
-        if (*it == name) {
-            if (std::next(it) == args.end()) {
-                error = name + " needs a value";
-                args.erase(it);
-                return std::nullopt;
-            }
-            std::string value = *std::next(it);
-            args.erase(it, std::next(it, 2));
-            return value;
-        }
-        if (it->rfind(name + "=", 0) == 0) {
-            std::string value = it->substr(name.size() + 1);
-            args.erase(it);
-            return value;
-        }
-    }
-    return std::nullopt;
-}
-
-bool take_flag(std::vector<std::string>& args, const std::string& name) {
-    for (auto it = args.begin(); it != args.end(); ++it)
-        if (*it == name) {
-            args.erase(it);
-            return true;
-        }
-    return false;
-}
 
 namespace {
 
@@ -48,7 +19,8 @@ std::vector<std::span<const Command>> tables() {
 
 void print_help(std::FILE* out) {
     std::fputs(
-        "Usage: kadexa-cli COMMAND [ARGS] [--port PATH] [--edition N] [--lang N] [--verbose]\n"
+        "Usage: kadexa-cli COMMAND [ARGS] [--port PATH] [--edition N] [--lang N] [--verbose]"
+        " [--] [FILES]\n"
         "Commands:\n",
         out);
     for (const auto& table : tables())
@@ -62,7 +34,9 @@ void print_help(std::FILE* out) {
         "  --lang N      language 0 English, 1 Traditional Chinese, 2 Simplified Chinese,"
         " 3 Japanese\n"
         "  --verbose     print the operation log on stderr\n"
-        "Exit codes: 0 success, 1 operation failed, 2 usage, 3 no cartridge.\n",
+        "  --            end of options: what follows is taken as it is (a file named --json)\n"
+        "Exit codes: 0 success, 1 operation failed, 2 usage, 3 no cartridge,"
+        " 130 or 143 stopped by SIGINT or SIGTERM.\n",
         out);
 }
 
@@ -82,7 +56,9 @@ bool parse_number(const std::string& text, int low, int high, int& out) {
 
 }  // namespace kadexa::cli
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     using namespace kadexa::cli;
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
@@ -107,12 +83,38 @@ int main(int argc, char** argv) {
         print_help(stderr);
         return kExitUsage;
     }
+    // "kadexa-cli -- bn2 --json": the "--" ends the options of the command too.
+    const bool ended = args.front() == "--";
+    if (ended) args.erase(args.begin());
+    if (args.empty()) {
+        std::fprintf(stderr, "kadexa-cli: no command\n");
+        print_help(stderr);
+        return kExitUsage;
+    }
     const std::string name = args.front();
     args.erase(args.begin());
+    if (ended) args.insert(args.begin(), "--");
     for (const auto& table : tables())
         for (const Command& c : table)
-            if (name == c.name) return c.run(options, args);
+            if (name == c.name) {
+                install_interrupt_handlers();
+                return c.run(options, args);
+            }
     std::fprintf(stderr, "kadexa-cli: unknown command %s\n", name.c_str());
     print_help(stderr);
     return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The last resort: whatever escaped a command is said, and the exit is a plain failure.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kadexa-cli: unexpected error: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "kadexa-cli: unexpected error\n");
+    }
+    return kadexa::cli::kExitFailed;
 }

@@ -1,20 +1,23 @@
 // The file manager's program entry: one edition and language per executable, fixed at build.
 #include <QApplication>
 #include <QScreen>
+#include <cstdio>
+#include <exception>
 
 #include "core/app/clock.h"
 #include "core/app/event_loop.h"
 #include "core/app/helpers.h"
 #include "core/device/port_list.h"
-#include "core/link/termios_port.h"
 #include "core/device/udev_notifier.h"
 #include "core/device/udev_port_source.h"
+#include "core/link/termios_port.h"
 #include "core/tform_main.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"
 #include "gui/run_file_manager.h"
 
-int main(int argc, char** argv) {
+// The last resort: whatever escaped is said, and the exit is a plain failure.
+int main(int argc, char** argv) try {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kadexa"));
 
@@ -45,4 +48,10 @@ int main(int argc, char** argv) {
                             platform);
     kadexa::gui::KadexaWindow window(form);
     return kadexa::gui::run_file_manager(form, loop, window);
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "kadexa: unexpected error: %s\n", e.what());
+    return 1;
+} catch (...) {
+    std::fprintf(stderr, "kadexa: unexpected error\n");
+    return 1;
 }

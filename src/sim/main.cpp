@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ std::string describe_card(const kadexa::sim::Cartridge& card) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The last resort: whatever escaped is said, and the exit is a plain failure.
+int main(int argc, char** argv) try {
     using namespace kadexa::sim;
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedOptions parsed = parse_options(args);
@@ -114,4 +116,10 @@ int main(int argc, char** argv) {
     remove_link(options.link, path);
     log_line("stopped");
     return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "kadexa-sim: unexpected error: %s\n", e.what());
+    return 1;
+} catch (...) {
+    std::fprintf(stderr, "kadexa-sim: unexpected error\n");
+    return 1;
 }

@@ -2,7 +2,7 @@
 // the mapping of generations IV-V, the pair erase and the erase rules of I and II.
 #include <gtest/gtest.h>
 
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "device_fixture.h"
 
 namespace kadexa {
@@ -18,7 +18,7 @@ Bytes pattern(std::uint8_t seed, std::size_t n = 65536) {
 }
 
 SectorRecord record_for(const Bytes& data, std::uint16_t source = 0, bool rewrite = true) {
-    const auto pair = files::check_pair(data);
+    const auto pair = check_pair(data);
     return SectorRecord{1, static_cast<std::uint8_t>(rewrite), pair.sum, pair.xr, source};
 }
 
@@ -317,7 +317,7 @@ TEST(ReadSector, GenerationOneChecksumMismatchReportsBothSums) {
     EXPECT_FALSE(form.Function_ReadSector(2, false));
     EXPECT_EQ(form.StaticText_Status2.caption, "Fault code:0055");
     EXPECT_TRUE(f.memo1_has("Error sector No. : 02"));
-    const auto pair = files::check_pair(pattern(4));
+    const auto pair = check_pair(pattern(4));
     static constexpr char hex[] = "0123456789ABCDEF";
     const auto h = [](std::uint8_t v) { return std::string{hex[v >> 4], hex[v & 15]}; };
     EXPECT_TRUE(f.memo1_has("CheckSum (File Manager): " + h(pair.sum) + " " + h(pair.xr)));

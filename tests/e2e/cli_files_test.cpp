@@ -1,17 +1,20 @@
 // kadexa-cli's software-file commands as a person runs them: files in, files and text out,
 // "Fault code:" and exit 1 for a bad file, exit 2 for a wrong command line.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "core/files/bn_encode.h"
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "core/files/hex_text.h"
 #include "core/files/sector.h"
 #include "device_e2e.h"
 #include "support/bn2_builder.h"
 #include "support/bn_builder.h"
+#include "support/small_tmpfs.h"
 
 namespace kadexa::e2e {
 namespace {
@@ -85,7 +88,7 @@ TEST_F(CliFiles, DecodePrintsEveryCatalogueFieldInTheDocumentedShape) {
     e.Info[127] = 0x42;
     const auto block = test::catalogue_block(std::span(&e, 1));
     std::copy(block.begin(), block.end(), image.begin() + kSectorSize);
-    files::ImageCheck check;  // sector 1 counts as blank
+    ImageCheck check;  // sector 1 counts as blank
     check.add(std::span(image).first(kSectorSize));
     check.add_repeated(0xFF, kSectorSize);
     check.add(std::span(image).subspan(2 * kSectorSize));
@@ -188,6 +191,114 @@ TEST_F(CliFiles, ImagesStayWithinTheirSectorBound) {
     EXPECT_NE(raised.out.find("Sectors: 33"), std::string::npos) << raised.out;
     EXPECT_EQ(run_cli({"srec", hx, path("far.bin"), "--max-sectors", "0"}).rc, 2);
     EXPECT_EQ(run_cli({"bn", "decode", hx, path("x.bin"), "--max-sectors", "x"}).rc, 2);
+}
+
+// Every file input that cannot be read says why and exits 1; none ends the program with an
+// exception (exit 134).
+TEST_F(CliFiles, AnUnreadableInputSaysWhyAndExitsOne) {
+    const std::string folder = dir.path();
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"bn2", "/tmp"}, "cannot read /tmp: Is a directory", "bn2 on a directory"},
+        {{"bn", "decode", "/proc/self/mem", path("out.bin")},
+         "cannot read /proc/self/mem: Input/output error",
+         "a read that fails"},
+        {{"bn", "encode", folder, path("out.bn")},
+         "cannot read " + folder + ": Is a directory",
+         "encode on a directory"},
+        {{"srec", path("missing.hx"), path("out.bin")},
+         "cannot read " + path("missing.hx") + ": No such file or directory",
+         "a missing file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const CliResult r = run_cli(c.args);
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_NE(r.err.find("kadexa-cli: " + c.said), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(path("out.bin")));
+    }
+}
+
+// 8 GB sparse files: refused from their first bytes, so nothing big is read or held.
+TEST_F(CliFiles, AHugeInputIsAnsweredFromItsStart) {
+    const std::string huge = write("huge", std::string_view(""));
+    ASSERT_EQ(::truncate(huge.c_str(), std::int64_t{8} << 30), 0);
+    const CliResult bn2 = run_cli({"bn2", huge});
+    EXPECT_EQ(bn2.rc, 1);
+    EXPECT_NE(bn2.err.find("not a BN2 bundle"), std::string::npos) << bn2.err;
+    const CliResult bn = run_cli({"bn", "decode", huge, path("out.bin")});
+    EXPECT_EQ(bn.rc, 1);
+    EXPECT_NE(bn.out.find("Fault code:0011"), std::string::npos) << bn.out;
+    const CliResult srec = run_cli({"srec", huge, path("out.bin")});
+    EXPECT_EQ(srec.rc, 1);
+    EXPECT_NE(srec.err.find("larger than an S-record file"), std::string::npos) << srec.err;
+}
+
+TEST_F(CliFiles, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
+    const auto bn = files::encode_bn(software_image(), {}, [] { return 7u; });
+    ASSERT_TRUE(bn.ok());
+    const std::string in = write("image.bn", bn.value());
+    std::filesystem::create_hard_link(in, path("hard.bn"));
+    const std::string hx = write("image.hx", std::string_view("S30600000000AA4F\r\n"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"bn", "decode", in, in}, "decode onto itself"},
+        {{"bn", "decode", in, path("hard.bn")}, "decode onto a hard link of itself"},
+        {{"bn", "encode", in, path("./image.bn")}, "encode onto itself, spelt otherwise"},
+        {{"srec", hx, hx}, "srec onto itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const CliResult r = run_cli(c.args);
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_NE(r.err.find("it is the input file"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(read("image.bn"), bn.value());
+    EXPECT_EQ(read("image.hx").size(), 18u);
+}
+
+// A full disk: a 64 KB tmpfs where the tests may mount one. The old output survives, and
+// no temporary file is left.
+TEST_F(CliFiles, AnOutputThatCannotBeWrittenKeepsTheOldFile) {
+    const std::string in = write("image.bin", software_image());
+    const CliResult nowhere = run_cli({"bn", "encode", in, path("no/x.bn")});
+    EXPECT_EQ(nowhere.rc, 1);
+    EXPECT_NE(nowhere.err.find("cannot write " + path("no/x.bn") + ": No such file or directory"),
+              std::string::npos)
+        << nowhere.err;
+
+    const test::SmallTmpfs small(path("small"), "64k");
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::string out = small.path() + "/x.bn";
+    { std::ofstream(out) << "old"; }
+    const CliResult full = run_cli({"bn", "encode", in, out});
+    EXPECT_EQ(full.rc, 1);
+    EXPECT_NE(full.err.find("cannot write " + out + ": No space left on device"), std::string::npos)
+        << full.err;
+    std::ifstream back(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(small.path()), {}), 1);
+}
+
+// After "--" a file may be named like an option.
+TEST_F(CliFiles, AFileNamedLikeAnOptionFollowsTheDoubleDash) {
+    const auto bundle = test::make_bn2({{.path = "BMW", .data = {1, 2, 3}}});
+    write("--json", bundle);
+    const CliResult r = run_cli({"bn2", "--", "--json"}, {}, 30000, dir.path());
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Identification: DEADBEEF", 0), 0u) << r.out;
+    const CliResult json = run_cli({"bn2", "--json", "--", "--json"}, {}, 30000, dir.path());
+    ASSERT_EQ(json.rc, 0) << json.err;
+    EXPECT_EQ(json.out.rfind("{\"identification\": \"DEADBEEF\"", 0), 0u) << json.out;
+    const CliResult first = run_cli({"--", "bn2", "--json"}, {}, 30000, dir.path());
+    EXPECT_EQ(first.rc, 0) << first.err;
 }
 
 }  // namespace

@@ -2,12 +2,7 @@
 // (always killed when a test leaves), and a window on real time over a pty.
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,13 +14,12 @@
 #include <vector>
 
 #include "core/device/port_list.h"
-#include "core/link/termios_port.h"
 #include "core/device/udev_notifier.h"
+#include "core/link/termios_port.h"
 #include "core/tform_main.h"
+#include "support/child_process.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace kadexa::e2e {
 
@@ -34,102 +28,7 @@ inline const std::string kCli = std::string(KADEXA_BINARY_DIR) + "/src/cli/kadex
 
 using Clock = std::chrono::steady_clock;
 
-// A child process with its standard output and error on pipes.
-class Child {
-public:
-    Child(const std::string& program, const std::vector<std::string>& args,
-          const std::vector<std::string>& extra_env = {}) {
-        int out[2], err[2];
-        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        std::vector<std::string> all{program};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env_strings;
-        for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
-        env_strings.insert(env_strings.end(), extra_env.begin(), extra_env.end());
-        std::vector<char*> envp;
-        for (auto& e : env_strings) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        close(err[1]);
-        out_ = out[0];
-        err_ = err[0];
-    }
-    ~Child() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(out_);
-        close(err_);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    const std::string& out() const { return out_text_; }
-    const std::string& err() const { return err_text_; }
-
-    // Reads output until a line is complete on stdout or timeout_ms pass; that line.
-    std::string first_line(int timeout_ms) {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (Clock::now() < end && out_text_.find('\n') == std::string::npos)
-            if (!read_some(50)) break;
-        return out_text_.substr(0, out_text_.find('\n'));
-    }
-    // Waits for the exit (reading its output meanwhile); the exit code, or -1 after
-    // timeout_ms (the process is then killed).
-    int wait(int timeout_ms) {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (pid_ > 0 && Clock::now() < end) {
-            read_some(20);
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                while (read_some(0)) {
-                }
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-        }
-        return -1;
-    }
-    int stop(int timeout_ms) {
-        if (pid_ > 0) kill(pid_, SIGTERM);
-        return wait(timeout_ms);
-    }
-
-private:
-    // One look at both pipes; false when neither had anything to give.
-    bool read_some(int timeout_ms) {
-        pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-        if (poll(fds, 2, timeout_ms) <= 0) return false;
-        bool got = false;
-        char buffer[4096];
-        for (int i = 0; i < 2; ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                (i == 0 ? out_text_ : err_text_).append(buffer, static_cast<std::size_t>(n));
-                got = true;
-            }
-        }
-        return got;
-    }
-
-    pid_t pid_ = -1;
-    int out_ = -1, err_ = -1;
-    std::string out_text_, err_text_;
-};
+using Child = test::ChildProcess;
 
 // A simulated cartridge on a pty, reachable through a stable link in its own folder.
 class SimCard {
@@ -145,7 +44,7 @@ public:
     const std::string& pty() const { return pty_; }
     Child& process() { return *sim_; }
     // Stops the simulator as a person pulling the cable would: its pty and link go away.
-    int unplug() { return sim_->stop(3000); }
+    int unplug() { return sim_->stop(SIGTERM, 3000); }
     std::string dir() const { return dir_.path(); }
 
 private:
@@ -160,8 +59,9 @@ struct CliResult {
 };
 
 inline CliResult run_cli(const std::vector<std::string>& args,
-                         const std::vector<std::string>& env = {}, int timeout_ms = 120000) {
-    Child cli(kCli, args, env);
+                         const std::vector<std::string>& env = {}, int timeout_ms = 120000,
+                         const std::string& cwd = {}) {
+    Child cli(kCli, args, {.extra_env = env, .cwd = cwd});
     const int rc = cli.wait(timeout_ms);
     return {rc, cli.out(), cli.err()};
 }

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "device_e2e.h"
 
 namespace kadexa::e2e {
@@ -23,7 +23,7 @@ TEST_P(AllErase, LeavesEveryReadSectorBlank) {
         TForm_MAIN& f = *w.form;
         ASSERT_TRUE(f.Function_Detect());
         f.Load_Image.assign(65536, 0x5A);
-        const auto pair = files::check_pair(f.Load_Image);
+        const auto pair = check_pair(f.Load_Image);
         f.Sector_Table[4] = SectorRecord{1, 1, pair.sum, pair.xr, 0};
         ASSERT_TRUE(f.Function_ProgramSector(4, false, false));
         if (has_mapping_table(f.Device_Generation)) physical = f.Mapping_Table[4];

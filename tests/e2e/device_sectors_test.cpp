@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "device_e2e.h"
 
 namespace kadexa::e2e {
@@ -27,7 +27,7 @@ TEST_P(SectorRoundTrip, WrittenSectorReadsBackExactly) {
         TForm_MAIN& f = *w.form;
         ASSERT_TRUE(f.Function_Detect()) << f.StaticText_Status2.caption;
         f.Load_Image = data;
-        const auto pair = files::check_pair(data);
+        const auto pair = check_pair(data);
         if (f.Device_Generation == kadexa::Generation::KDX6) {
             sector = f.KDX6_N_dirTable + 3;  // a unit of file data
             ASSERT_TRUE(f.KDX6_program_sector(sector, 1, 0));

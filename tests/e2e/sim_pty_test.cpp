@@ -1,12 +1,8 @@
 // kadexa-sim as a process on a pseudo-terminal, opened through the core's termios port:
 // identification, the refusal at the wrong line settings, the link, a clean stop.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,8 +14,8 @@
 #include "core/app/clock.h"
 #include "core/app/event_loop.h"
 #include "core/link/termios_port.h"
-
-extern char** environ;
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace kadexa {
 namespace {
@@ -28,85 +24,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 const std::string kSimulator = std::string(KADEXA_BINARY_DIR) + "/src/sim/kadexa-sim";
 
-// One kadexa-sim process with its standard output and error on pipes; killed if the test
-// leaves without stopping it.
-class SimProcess {
+// One kadexa-sim process; killed if the test leaves without stopping it.
+class SimProcess : public test::ChildProcess {
 public:
-    explicit SimProcess(const std::vector<std::string>& args) {
-        int out[2], err[2];
-        if (pipe(out) != 0 || pipe(err) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addclose(&actions, err[0]);
-        std::vector<std::string> all{kSimulator};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, kSimulator.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        close(err[1]);
-        out_ = out[0];
-        err_ = err[0];
-        fcntl(err_, F_SETFL, O_NONBLOCK);
-    }
-    ~SimProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(out_);
-        close(err_);
-    }
-
-    bool started() const { return pid_ > 0; }
-
-    // The first line of standard output, or empty after timeout_ms.
-    std::string first_line(int timeout_ms) {
-        std::string line;
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            char c;
-            if (read(out_, &c, 1) != 1) break;
-            if (c == '\n') return line;
-            line += c;
-        }
-        return {};
-    }
-    // Everything written to standard error so far.
-    const std::string& errors() {
-        char buffer[4096];
-        for (ssize_t n; (n = read(err_, buffer, sizeof buffer)) > 0;) errors_.append(buffer, n);
-        return errors_;
-    }
-    // Sends the signal and waits up to timeout_ms; the exit status, or -1.
-    int stop(int signal, int timeout_ms) {
-        kill(pid_, signal);
-        for (int waited = 0; waited < timeout_ms; waited += 10) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-    int wait_exit(int timeout_ms) { return stop(0, timeout_ms); }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int err_ = -1;
-    std::string errors_;
+    explicit SimProcess(const std::vector<std::string>& args) : ChildProcess(kSimulator, args) {}
+    const std::string& errors() { return err(); }
+    int wait_exit(int timeout_ms) { return wait(timeout_ms); }
 };
 
 // The core's termios port on real time, collecting what arrives.
@@ -142,17 +65,9 @@ const LineSettings kGen4{230400, 8, Parity::None, 2, 10};
 
 class SimPtyTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/kadexa-sim-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-    }
-    void TearDown() override {
-        unlink((dir_ + "/card").c_str());
-        unlink((dir_ + "/card.img").c_str());
-        rmdir(dir_.c_str());
-    }
-    std::string dir_;
+    test::TempDir temp_;
+    // The folder, without the final "/".
+    std::string dir_ = temp_.path().substr(0, temp_.path().size() - 1);
 };
 
 TEST_F(SimPtyTest, IdentifiesThenRefusesTheWrongLineSettings) {

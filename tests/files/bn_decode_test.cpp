@@ -5,7 +5,7 @@
 
 #include <numeric>
 
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "core/files/sector.h"
 #include "support/bn_builder.h"
 

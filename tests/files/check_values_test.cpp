@@ -1,5 +1,5 @@
 // Check pair, image check value and the record key.
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "core/files/hex_text.h"
 
 #include <gtest/gtest.h>

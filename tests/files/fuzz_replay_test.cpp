@@ -25,10 +25,10 @@ TEST(FuzzReplay, EverySeedKeepsItsTargetsProperties) {
         const char* name;
         void (*one)(const std::uint8_t*, std::size_t);
     };
-    constexpr Target targets[] = {{"bn_decode", bn_decode_one},
-                                  {"srecord", srecord_one},
-                                  {"bn2_parse", bn2_parse_one},
-                                  {"catalogue_block", catalogue_block_one}};
+    constexpr Target targets[] = {
+        {"bn_decode", bn_decode_one},   {"srecord", srecord_one},
+        {"bn2_parse", bn2_parse_one},   {"catalogue_block", catalogue_block_one},
+        {"fat_sector", fat_sector_one}, {"mapping_table", mapping_table_one}};
     for (const Target& t : targets) {
         SCOPED_TRACE(t.name);
         std::size_t seeds = 0;
@@ -66,6 +66,22 @@ TEST(FuzzReplay, WellFormedSeedsAreAccepted) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(
             files::read_catalogue_block(read_file(kCorpus / "catalogue_block" / name)).ok());
+    }
+    for (const char* name : {"nested.fat", "signature_55aa.fat", "over_256.fat", "bad_card.fat"}) {
+        SCOPED_TRACE(name);
+        const auto r = catalogue::read_fat_sector(read_file(kCorpus / "fat_sector" / name), 2048);
+        EXPECT_TRUE(r.signature_found);
+        EXPECT_FALSE(r.entries.empty());
+    }
+    {
+        // The header of a mapping seed is 18 bytes; the two sectors follow.
+        const auto bytes = read_file(kCorpus / "mapping_table" / "valid_copy.map");
+        ASSERT_EQ(bytes.size(), kMappingFuzzHeader + catalogue::kMappingImageBytes);
+        const std::span<const std::uint8_t> image(bytes.data() + kMappingFuzzHeader,
+                                                  catalogue::kMappingImageBytes);
+        const auto t = catalogue::decode_mapping_table(image.first(65536), image.subspan(65536));
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(catalogue::mapping_table_valid(*t));
     }
 }
 

@@ -1,6 +1,7 @@
 // Loading software files on the main window: the dialog, each reader's path, what reaches
 // Load_Image, Card_Image and FatData_IN, and what the person sees when a file fails.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -409,6 +410,33 @@ TEST_F(LoadTest, AnUnreadableFileGivesFault0010) {
     EXPECT_EQ(w.StaticText_Status2.caption, "Fault code:0010");
     EXPECT_EQ(w.StaticText_Status1.caption, "Load Fail!");
     EXPECT_EQ(f.dialogs.boxes.front().kind, BoxKind::Error);
+}
+
+// 8 GB files (sparse: nothing big is written) are judged by their first bytes and their size
+// before anything is read: zeros are no .bn file, and a .bn start is far too large.
+TEST_F(LoadTest, AHugeFileIsRefusedUnreadFromItsStartOrItsSize) {
+    struct Case {
+        const char* start;
+        std::uint8_t generation;
+        const char* fault;
+        const char* why;
+    };
+    constexpr Case kCases[] = {
+        {"", 2, "Fault code:0011", "zeros have no tag pair"},
+        {"\xD0\x2F", 2, "Fault code:0010", "a tag pair, then more than the card can take"},
+        {"\xD0\x2F", 5, "Fault code:0010", "on generation 6, after the bundle check"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        auto& w = form(kEditionCustomer, c.generation);
+        const std::string path = write("huge.bn", std::string_view(c.start));
+        ASSERT_EQ(::truncate(path.c_str(), std::int64_t{8} << 30), 0);
+        choose({path}, 1);
+        w.Function_Load();
+        EXPECT_EQ(w.StaticText_Status2.caption, c.fault);
+        EXPECT_EQ(w.StaticText_Status1.caption, "Load Fail!");
+        EXPECT_TRUE(w.Load_Image.empty());
+    }
 }
 
 TEST_F(LoadTest, CancellingTheDialogShowsLoadCancel) {

@@ -9,8 +9,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "core/files/srecord.h"
+#include "support/temp_dir.h"
 
 namespace kadexa::files {
 namespace {
@@ -42,9 +43,8 @@ std::string read_text(const fs::path& p) {
 
 TEST(SrecCat, S1S2AndS3OfOneBinaryReadTheSame) {
     if (access(kSrecCat, X_OK) != 0) GTEST_SKIP() << "srec_cat is not installed";
-    char dir_template[] = "/tmp/kadexa_srec_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    const fs::path dir = dir_template;
+    const test::TempDir temp;
+    const fs::path dir = temp.path();
 
     // 40,000 bytes: inside a 16-bit address space, so that all three forms can hold them.
     std::vector<std::uint8_t> binary(40000);
@@ -80,7 +80,6 @@ TEST(SrecCat, S1S2AndS3OfOneBinaryReadTheSame) {
     }
     EXPECT_EQ(images[0], images[1]);
     EXPECT_EQ(images[1], images[2]);
-    fs::remove_all(dir);
 }
 
 }  // namespace

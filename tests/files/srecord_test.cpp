@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "core/files/plain_image.h"
 #include "core/files/sector.h"
 

@@ -8,29 +8,22 @@
 #include <fstream>
 
 #include "raw_test_support.h"
+#include "support/temp_dir.h"
 
 namespace kadexa::sim::testing {
 namespace {
 
 class ImageFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/kadexa-sim-image-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-        path_ = dir_ + "/card.img";
-    }
-    void TearDown() override {
-        unlink(path_.c_str());
-        rmdir(dir_.c_str());
-    }
     std::uint64_t file_size() const {
         struct stat st {};
         return stat(path_.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     }
 
-    std::string dir_;
-    std::string path_;
+    test::TempDir temp_;
+    // The folder, without the final "/".
+    std::string dir_ = temp_.path().substr(0, temp_.path().size() - 1);
+    std::string path_ = temp_.path() + "card.img";
 };
 
 constexpr std::uint64_t kHeader = 32;

@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
+#include "core/app/check_values.h"
+#include "core/catalogue/catalogue_block.h"
 #include "core/catalogue/fat_record.h"
 #include "core/files/bn_key.h"
-#include "core/catalogue/catalogue_block.h"
-#include "core/files/check_values.h"
 
 namespace kadexa::test {
 
@@ -58,7 +58,7 @@ public:
         for (std::size_t i = 0; i < plain.size(); ++i) {
             stored[i] = files::scramble_byte(plain[i], r.key);
         }
-        files::CheckPair c = files::check_pair(stored);
+        CheckPair c = check_pair(stored);
         c.add(std::span<const std::uint8_t>(hdr_).first(h_));
         bytes.insert(bytes.end(), hdr_.begin(), hdr_.begin() + static_cast<std::ptrdiff_t>(n));
         bytes.insert(bytes.end(), stored.begin(), stored.end());

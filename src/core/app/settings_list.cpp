@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "core/app/atomic_file.h"
+
 namespace kadexa {
 
 namespace {
@@ -37,14 +39,10 @@ SettingsList::LoadResult SettingsList::Load(const std::string& path) {
 }
 
 bool SettingsList::Save(const std::string& path) const {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        for (const auto& l : lines) out << l << "\r\n";
-        if (!out.flush()) return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    AtomicFile out(path);
+    return out.write(text) && out.commit();
 }
 
 std::string SettingsList::Value(const std::string& name) const {

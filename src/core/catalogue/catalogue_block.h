@@ -10,11 +10,12 @@
 
 #include "core/app/fault_codes.h"
 #include "core/app/result.h"
+#include "core/catalogue/catalogue_checks.h"
 #include "core/catalogue/fat_record.h"
 
 namespace kadexa::files {
 
-inline constexpr std::size_t kMaxCatalogueEntries = 256;
+inline constexpr std::size_t kMaxCatalogueEntries = catalogue::kMaxFatEntries;
 
 struct CatalogueBlock {
     KDX_FatHeader header;  // as stored; EntryCount = entries.size()

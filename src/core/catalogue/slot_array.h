@@ -24,6 +24,17 @@ public:
         return i <= slots_.size() ? slots_[i - 1] : empty;
     }
 
+    // Copies of slots 1..n, for the pure modules that take a catalogue as values.
+    std::vector<T> first(std::size_t n) const {
+        std::vector<T> out(n);
+        for (std::size_t i = 0; i < n && i < slots_.size(); ++i) out[i] = slots_[i];
+        return out;
+    }
+    // Slots 1..values.size() become values; slots above are kept.
+    void assign(const std::vector<T>& values) {
+        for (std::size_t i = 0; i < values.size(); ++i) (*this)[i + 1] = values[i];
+    }
+
     // Slots allocated so far (the highest index written or kept).
     std::size_t allocated() const { return slots_.size(); }
     // Drops slots above n.

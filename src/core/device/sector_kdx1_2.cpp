@@ -1,11 +1,11 @@
 // Generations I and II: framed sector select, then 64 KB moved raw with a (sum, xor) answer.
 #include <array>
 
+#include "core/app/check_values.h"
 #include "core/app/fault_codes.h"
 #include "core/device/identification.h"
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
-#include "core/files/check_values.h"
 #include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
@@ -27,7 +27,7 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
     using namespace protocol;
     const std::uint8_t zero = 0x00;
     std::string_view code = fault::kReadNoData;
-    files::CheckPair mine;
+    CheckPair mine;
     std::uint8_t card_sum = 0, card_xor = 0;
     for (unsigned attempt = 0; attempt <= Retry_Count; ++attempt) {
         // A select or read command left unanswered means no data will follow this attempt.
@@ -48,7 +48,7 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
             Comm1_WriteCommData(&zero, 1);
             continue;
         }
-        mine = files::check_pair(Bulk_Stream);
+        mine = check_pair(Bulk_Stream);
         Reply_Received = false;
         Rx_Count = 0;
         Comm1_WriteCommData(&zero, 1);

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "core/app/atomic_file.h"
 #include "core/app/helpers.h"
+#include "core/files/input_file.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -42,10 +42,13 @@ std::optional<std::string> under_windir(const std::optional<std::string>& windir
     return *windir + rest;
 }
 
+// A driver is far smaller than this; anything larger is not one.
+constexpr std::uint64_t kDriverMaxBytes = std::uint64_t{16} << 20;
+
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    files::BoundedRead r = files::read_bounded(path, {.max_bytes = kDriverMaxBytes});
+    if (!r.ok()) return std::nullopt;
+    return std::move(r.bytes);
 }
 
 }  // namespace
@@ -82,12 +85,8 @@ bool TForm_MAIN::change_usb_driver() {
     // Without the shipped bytes nothing is written, so a stale file of that name is never
     // copied over the system's driver.
     bool written = false;
-    if (const auto bytes = replacement_driver(Program_Dir)) {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes->data()),
-                  static_cast<std::streamsize>(bytes->size()));
-        written = static_cast<bool>(out.flush());
-    }
+    if (const auto bytes = replacement_driver(Program_Dir))
+        written = write_file_atomically(temp.string(), *bytes).empty();
     std::error_code ec;
     if (!written || !fs::exists(temp, ec)) {
         dialogs.message_box(BoxKind::Information, "Kadexa", "Patch file not exist!!!",

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "core/files/bn_key.h"
-#include "core/files/check_values.h"
-#include "core/files/code_page.h"
+#include "core/app/check_values.h"
+#include "core/catalogue/code_page.h"
 #include "core/files/sector.h"
 
 namespace kadexa::files {
@@ -138,13 +138,26 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
     auto block = read_catalogue_block(catalogue);
     if (!block.ok()) return R::failure(block.fault());
     out.catalogue = std::move(block).value();
-    for (KDX_FatData& e : out.catalogue.entries) upgrade_description(e, options.code_page);
+    for (KDX_FatData& e : out.catalogue.entries) catalogue::upgrade_description(e, options.code_page);
     out.check_value = expected_check;
     out.image_length = length;
     return R::success(std::move(out));
 }
 
 }  // namespace
+
+bool bn_head_plausible(std::span<const std::uint8_t> head) {
+    for (std::size_t pos = 0; pos + 1 < head.size() && pos < 8; pos += 2)
+        if (tag_form(head[pos], head[pos + 1]) != Form::None) return true;
+    return false;
+}
+
+std::uint64_t bn_max_file_bytes(std::uint64_t max_image_bytes) {
+    constexpr std::uint64_t kRecordOverhead = 7 + 2;  // long-form header, check pair
+    const std::uint64_t records = sectors_for(max_image_bytes) + 2;
+    return 8 + round_up_to_sector(max_image_bytes) + kSectorSize + kBnMaxHeaderData +
+           records * kRecordOverhead;
+}
 
 Result<DecodedBn> decode_bn(std::span<const std::uint8_t> file, const BnDecodeOptions& options,
                             BnDiagnostics* diagnostics) {

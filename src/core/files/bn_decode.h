@@ -44,6 +44,14 @@ struct BnDiagnostics {
     std::uint64_t image_length = 0;
 };
 
+// Whether a file starting with head can be a .bn file: a tag pair among its first four byte
+// pairs, where the reader looks for one.
+[[nodiscard]] bool bn_head_plausible(std::span<const std::uint8_t> head);
+
+// The largest .bn file an image of max_image_bytes makes: one record per sector, the header
+// record and the catalogue record. Larger files are refused before they are read.
+[[nodiscard]] std::uint64_t bn_max_file_bytes(std::uint64_t max_image_bytes);
+
 // Faults kBnFraming (no tag pair, a cut record, a rotation above 8, a header over 1,024 data
 // bytes) to kCatalogue; kNoMemory when memory runs out. Never reads past the file.
 [[nodiscard]] Result<DecodedBn> decode_bn(std::span<const std::uint8_t> file,

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "core/files/bn_key.h"
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "core/files/sector.h"
 
 namespace kadexa::files {

@@ -4,7 +4,7 @@
 
 #include "core/files/bn_decode.h"
 #include "core/files/bn_encode.h"
-#include "core/files/code_page.h"
+#include "core/catalogue/code_page.h"
 #include "core/files/hex_text.h"
 #include "core/files/load_reports.h"
 #include "core/files/sector.h"
@@ -13,7 +13,7 @@
 namespace kadexa {
 
 std::string TForm_MAIN::Files_Code_Page() const {
-    return System_Code_Page.empty() ? files::default_system_code_page(Language) : System_Code_Page;
+    return System_Code_Page.empty() ? catalogue::default_system_code_page(Language) : System_Code_Page;
 }
 
 void TForm_MAIN::MSG_Show_FaultCode_0011() {

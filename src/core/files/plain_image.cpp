@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "core/files/sector.h"
 
 namespace kadexa::files {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 #include "core/files/hex_text.h"
 #include "core/files/sector.h"
 

@@ -11,12 +11,20 @@
 #include "core/app/fault_codes.h"
 #include "core/app/result.h"
 #include "core/files/plain_image.h"
+#include "core/files/sector.h"
 
 namespace kadexa::files {
 
 inline constexpr std::size_t kSrecMaxDataBytes = 128;
 // The sector count of a plain image is a 16-bit number.
 inline constexpr std::uint32_t kSrecMaxSectors = 65535;
+
+// The largest S-record text read for an image of max_sectors: three characters per data
+// byte (S3 records of 16 bytes with CR LF take 48 characters), and a megabyte for other
+// lines. Larger files are refused before they are read.
+constexpr std::uint64_t srec_max_text_bytes(std::uint32_t max_sectors) {
+    return std::uint64_t{max_sectors} * kSectorSize * 3 + (std::uint64_t{1} << 20);
+}
 
 struct SrecOptions {
     // A record ending beyond this many sectors is skipped like a malformed one.

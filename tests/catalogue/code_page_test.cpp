@@ -1,13 +1,13 @@
 // The UTF-8 test and the conversion of legacy descriptions from the system code page.
-#include "core/files/code_page.h"
+#include "core/catalogue/code_page.h"
 
 #include <gtest/gtest.h>
 
 #include "core/app/build_settings.h"
-#include "core/files/utf8_check.h"
+#include "core/catalogue/utf8_check.h"
 #include "support/bn_builder.h"
 
-namespace kadexa::files {
+namespace kadexa::catalogue {
 namespace {
 
 std::vector<std::uint8_t> buffer(std::string_view text) {
@@ -147,4 +147,4 @@ TEST(UpgradeDescription, OldLayoutEntryKeepsItsTypeByteWhenConverted) {
 }
 
 }  // namespace
-}  // namespace kadexa::files
+}  // namespace kadexa::catalogue

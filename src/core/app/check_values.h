@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace kadexa::files {
+namespace kadexa {
 
 struct CheckPair {
     std::uint8_t sum = 0;
@@ -34,4 +34,4 @@ private:
 
 [[nodiscard]] std::uint16_t image_check_value(std::span<const std::uint8_t> bytes);
 
-}  // namespace kadexa::files
+}  // namespace kadexa

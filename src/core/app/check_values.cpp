@@ -1,9 +1,9 @@
-#include "core/files/check_values.h"
+#include "core/app/check_values.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace kadexa::files {
+namespace kadexa {
 
 void CheckPair::add(std::span<const std::uint8_t> bytes) {
     // Eight bytes per step: XOR whole words, add bytes in 16-bit lanes (256 words of 255 fit
@@ -74,4 +74,4 @@ std::uint16_t image_check_value(std::span<const std::uint8_t> bytes) {
     return c.value();
 }
 
-}  // namespace kadexa::files
+}  // namespace kadexa

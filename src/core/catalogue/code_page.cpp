@@ -1,4 +1,4 @@
-#include "core/files/code_page.h"
+#include "core/catalogue/code_page.h"
 
 #include <iconv.h>
 
@@ -6,15 +6,17 @@
 #include <array>
 #include <cerrno>
 
-#include "core/files/utf8_check.h"
+#include "core/catalogue/utf8_check.h"
 
-namespace kadexa::files {
+namespace kadexa::catalogue {
 
 namespace {
 
 constexpr std::size_t kOldTypeByte = 29;
 constexpr std::size_t kTypeByte = 127;
 constexpr std::size_t kMaxDescriptionBytes = 95;
+constexpr std::size_t kOldDescriptionLimit = 28;
+constexpr std::size_t kDescriptionLimit = 96;
 
 std::string ascii_only(std::string_view text) {
     std::string out(text);
@@ -90,22 +92,31 @@ std::string_view cut_utf8(std::string_view text, std::size_t max_bytes) {
     return text.substr(0, end);
 }
 
-bool upgrade_description(KDX_FatData& entry, const std::string& code_page) {
-    const std::size_t limit = entry.Kind == 1 ? 28 : 96;
+bool convert_description(KDX_FatData& entry, std::size_t limit, const std::string& code_page) {
     if (Isutf8(entry.Info, limit)) return false;
     const auto first = entry.Info.begin() + 1;
     const auto stop = std::find(first, first + static_cast<std::ptrdiff_t>(limit - 1), 0);
     const std::string legacy(first, stop);
     const std::string utf8 = code_page_to_utf8(legacy, code_page);
     const std::string_view kept = cut_utf8(utf8, kMaxDescriptionBytes);
-    if (entry.Kind == 1) {
-        entry.Kind = 2;
-        entry.Info[kTypeByte] = entry.Info[kOldTypeByte];
-        entry.Info[kOldTypeByte] = 0;
-    }
-    std::copy(kept.begin(), kept.end(), first);
-    entry.Info[1 + kept.size()] = 0;
+    const auto end = std::copy(kept.begin(), kept.end(), first);
+    std::fill(end, entry.Info.begin() + kTypeByte, 0);
     return true;
 }
 
-}  // namespace kadexa::files
+void upgrade_layout(KDX_FatData& entry) {
+    if (entry.Kind != 1) return;
+    entry.Kind = 2;
+    entry.Info[kTypeByte] = entry.Info[kOldTypeByte];
+    // The old layout ends with its type byte; what lay behind it would count as description.
+    std::fill(entry.Info.begin() + kOldTypeByte, entry.Info.begin() + kTypeByte, 0);
+}
+
+bool upgrade_description(KDX_FatData& entry, const std::string& code_page) {
+    const std::size_t limit = entry.Kind == 1 ? kOldDescriptionLimit : kDescriptionLimit;
+    if (Isutf8(entry.Info, limit)) return false;
+    upgrade_layout(entry);
+    return convert_description(entry, limit, code_page);
+}
+
+}  // namespace kadexa::catalogue

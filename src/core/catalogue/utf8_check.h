@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace kadexa::files {
+namespace kadexa::catalogue {
 
 // True when every character starting at a position 1..L is a byte below 0x80 or a lead byte
 // 110xxxxx / 1110xxxx / 11110xxx with its 1 / 2 / 3 continuation bytes 10xxxxxx. The
@@ -18,4 +18,4 @@ namespace kadexa::files {
 // The text behind one leading byte, with its terminating NUL, tested with L = length + 1.
 [[nodiscard]] bool Isutf8str(std::string_view text);
 
-}  // namespace kadexa::files
+}  // namespace kadexa::catalogue

@@ -1,9 +1,9 @@
-#include "core/files/utf8_check.h"
+#include "core/catalogue/utf8_check.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace kadexa::files {
+namespace kadexa::catalogue {
 
 namespace {
 
@@ -40,4 +40,4 @@ bool Isutf8str(std::string_view text) {
     return Isutf8(buffer, text.size() + 1);
 }
 
-}  // namespace kadexa::files
+}  // namespace kadexa::catalogue

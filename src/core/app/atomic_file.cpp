@@ -1,0 +1,117 @@
+// Writes through a temporary file in the target's folder, so a failed or interrupted write
+// never leaves a partial target and never destroys the old one.
+#include "core/app/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace kadexa {
+
+namespace {
+
+ssize_t system_write(int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+
+// A target that is a symbolic link is written where the link points, as opening it would.
+std::string resolved_target(const std::string& target) {
+    std::error_code ec;
+    const auto resolved = std::filesystem::weakly_canonical(target, ec);
+    return ec || resolved.empty() ? target : resolved.string();
+}
+
+// The mode a plain open(O_CREAT, 0666) would give: the old file's, or 0666 less the umask.
+mode_t new_file_mode(const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string target, WriteCall write_call)
+    : target_(resolved_target(target)), write_call_(write_call ? write_call : system_write) {
+    temp_ = target_ + ".part-XXXXXX";
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        fail(errno);
+        temp_.clear();
+        return;
+    }
+    if (::fchmod(fd_, new_file_mode(target_)) != 0) fail(errno);
+}
+
+AtomicFile::~AtomicFile() {
+    discard();
+}
+
+void AtomicFile::fail(int err) {
+    if (error_.empty()) error_ = std::strerror(err);
+}
+
+bool AtomicFile::write(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0 || !ok()) return false;
+    while (!bytes.empty()) {
+        const ssize_t n = write_call_(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            fail(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool AtomicFile::write(std::string_view text) {
+    return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool AtomicFile::commit() {
+    if (fd_ < 0 || !ok()) {
+        discard();
+        return false;
+    }
+    if (::fsync(fd_) != 0) fail(errno);
+    if (::close(fd_) != 0) fail(errno);
+    fd_ = -1;
+    if (ok() && std::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
+    if (!ok()) {
+        discard();
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+void AtomicFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+std::string write_file_atomically(const std::string& target, std::span<const std::uint8_t> bytes,
+                                  WriteCall write_call) {
+    AtomicFile out(target, write_call);
+    if (out.write(bytes) && out.commit()) return {};
+    return out.error();
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+}  // namespace kadexa

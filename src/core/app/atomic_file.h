@@ -1,0 +1,55 @@
+// AtomicFile: every file the program writes. The bytes go to a temporary file beside the
+// target, are flushed and synced, and replace the target only on commit().
+// Example: AtomicFile out(path); out.write(bytes); if (!out.commit()) report(out.error());
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kadexa {
+
+// The write call the file uses: write(2) unless a test injects a failing one.
+using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
+
+class AtomicFile {
+public:
+    // Creates the temporary file; error() says why when that fails.
+    explicit AtomicFile(std::string target, WriteCall write_call = nullptr);
+    // Without a successful commit() the temporary file is removed and the target kept.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    // Why the file cannot be written ("No space left on device"); empty while all is well.
+    const std::string& error() const { return error_; }
+    const std::string& target() const { return target_; }
+    // Appends bytes; false (and error() set) at the first failure, which later calls keep.
+    bool write(std::span<const std::uint8_t> bytes);
+    bool write(std::string_view text);
+    // Syncs and renames over the target; false with error() set when any step failed.
+    bool commit();
+    // Drops what was written; the target is left as it was.
+    void discard();
+
+private:
+    void fail(int err);
+
+    std::string target_;
+    std::string temp_;
+    WriteCall write_call_;
+    int fd_ = -1;
+    std::string error_;
+};
+
+// Writes bytes as the whole new content of target; the reason on failure, empty on success.
+std::string write_file_atomically(const std::string& target, std::span<const std::uint8_t> bytes,
+                                  WriteCall write_call = nullptr);
+
+// True when both paths name one existing file (same device and inode), links followed.
+bool same_file(const std::string& a, const std::string& b);
+
+}  // namespace kadexa

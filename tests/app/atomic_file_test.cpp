@@ -1,0 +1,180 @@
+// AtomicFile: the target appears only complete, a failed write keeps the old file, and no
+// temporary file is left behind either way.
+#include "core/app/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/small_tmpfs.h"
+#include "support/temp_dir.h"
+
+namespace kadexa {
+namespace {
+
+using test::SmallTmpfs;
+namespace fs = std::filesystem;
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::size_t entries_in(const std::string& dir) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
+}
+
+std::span<const std::uint8_t> bytes_of(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// Write calls that fail the way a full or broken disk does.
+ssize_t no_space(int, const void*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+ssize_t io_error(int, const void*, std::size_t) {
+    errno = EIO;
+    return -1;
+}
+// Takes a few bytes, then nothing: a short write the helper must not take for success.
+ssize_t takes_nothing(int, const void*, std::size_t) {
+    return 0;
+}
+
+TEST(AtomicFile, CommitReplacesTheTargetAndLeavesNoTemporaryFile) {
+    test::TempDir dir;
+    const std::string target = dir.path() + "out.bin";
+    write_text(target, "old contents");
+    {
+        AtomicFile out(target);
+        ASSERT_TRUE(out.ok()) << out.error();
+        ASSERT_TRUE(out.write(std::string_view("new ")));
+        EXPECT_EQ(read_text(target), "old contents") << "nothing shows before the commit";
+        ASSERT_TRUE(out.write(std::string_view("contents")));
+        ASSERT_TRUE(out.commit()) << out.error();
+    }
+    EXPECT_EQ(read_text(target), "new contents");
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(AtomicFile, AFailedWriteKeepsTheOldFileAndSaysWhy) {
+    struct Case {
+        WriteCall call;
+        const char* reason;
+        const char* why;
+    };
+    constexpr Case kCases[] = {
+        {no_space, "No space left on device", "a full disk"},
+        {io_error, "Input/output error", "a failing disk"},
+        {takes_nothing, "No space left on device", "a write that takes nothing"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        test::TempDir dir;
+        const std::string target = dir.path() + "out.bin";
+        write_text(target, "old contents");
+        EXPECT_EQ(write_file_atomically(target, bytes_of("new contents"), c.call), c.reason);
+        EXPECT_EQ(read_text(target), "old contents");
+        EXPECT_EQ(entries_in(dir.path()), 1u) << "the temporary file is removed";
+    }
+}
+
+TEST(AtomicFile, WithoutACommitTheTargetIsUntouched) {
+    test::TempDir dir;
+    const std::string target = dir.path() + "out.bin";
+    {
+        AtomicFile out(target);
+        ASSERT_TRUE(out.write(std::string_view("partial")));
+    }
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(entries_in(dir.path()), 0u);
+}
+
+TEST(AtomicFile, AMissingFolderIsTheReason) {
+    test::TempDir dir;
+    EXPECT_EQ(write_file_atomically(dir.path() + "no/out.bin", bytes_of("x")),
+              "No such file or directory");
+}
+
+TEST(AtomicFile, ANewFileGetsTheUsualModeAndAnOldOneKeepsItsOwn) {
+    test::TempDir dir;
+    const std::string fresh = dir.path() + "fresh";
+    const mode_t mask = ::umask(022);
+    ASSERT_EQ(write_file_atomically(fresh, bytes_of("x")), "");
+    const std::string old = dir.path() + "old";
+    write_text(old, "x");
+    ASSERT_EQ(::chmod(old.c_str(), 0640), 0);
+    ASSERT_EQ(write_file_atomically(old, bytes_of("y")), "");
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ASSERT_EQ(::stat(old.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(AtomicFile, ATargetThatIsALinkIsWrittenWhereItPoints) {
+    test::TempDir dir;
+    const std::string real = dir.path() + "real";
+    write_text(real, "old");
+    fs::create_symlink(real, dir.path() + "link");
+    ASSERT_EQ(write_file_atomically(dir.path() + "link", bytes_of("new")), "");
+    EXPECT_TRUE(fs::is_symlink(dir.path() + "link"));
+    EXPECT_EQ(read_text(real), "new");
+}
+
+// A real full disk: a tmpfs of 64 KB, where the tests may mount one (root in a namespace
+// that allows it); elsewhere the injected write errors above stand in for it.
+TEST(AtomicFile, OnAFullDiskTheOldFileSurvives) {
+    test::TempDir dir;
+    const SmallTmpfs small(dir.path() + "small", "64k");
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::string& mnt = small.path();
+    const std::string target = mnt + "/out.bin";
+    write_text(target, "old contents");
+    const std::string big(1 << 20, 'x');
+    const std::string error = write_file_atomically(target, bytes_of(big));
+    EXPECT_EQ(error, "No space left on device");
+    EXPECT_EQ(read_text(target), "old contents");
+    EXPECT_EQ(entries_in(mnt), 1u);
+}
+
+TEST(SameFile, NamesOfOneFileAreTheSameAndOthersAreNot) {
+    test::TempDir dir;
+    const std::string a = dir.path() + "a", b = dir.path() + "b";
+    write_text(a, "x");
+    write_text(b, "x");
+    fs::create_hard_link(a, dir.path() + "hard");
+    fs::create_symlink(a, dir.path() + "soft");
+    struct Case {
+        std::string other;
+        bool same;
+        const char* why;
+    };
+    const Case cases[] = {
+        {a, true, "the same name"},
+        {dir.path() + "hard", true, "a hard link"},
+        {dir.path() + "soft", true, "a symbolic link"},
+        {dir.path() + "./a", true, "another spelling"},
+        {b, false, "a file with the same bytes"},
+        {dir.path() + "missing", false, "a file that is not there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(same_file(a, c.other), c.same);
+    }
+}
+
+}  // namespace
+}  // namespace kadexa
