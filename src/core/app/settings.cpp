@@ -2,6 +2,7 @@
 #include "core/app/settings.h"
 
 #include "core/app/protected_password.h"
+#include "core/app/start_checks.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -25,6 +26,8 @@ void Load_Settings(TForm_MAIN& f) {
         }
     }
     f.Label_autoupdate_user_id.caption = f.User_ID;
+    // After the read: a key renewed here drops the stored value it can no longer open.
+    Check_Password_Key_File(f);
 }
 
 bool TForm_MAIN::Save_Settings() {
