@@ -92,6 +92,7 @@ bool TForm_MAIN::Function_Device() {
         return false;
     }
     if (!id.fault.empty()) {
+        for (const auto& line : id.memo_lines) Memo1.add(line);  // why, when it is known
         Report_Fault(id.fault);
         dialogs.message_box(BoxKind::Warning, "Kadexa", Message_Cache[22], BoxButtons::Ok);
         return false;
@@ -133,7 +134,8 @@ void TForm_MAIN::Apply_Identification(const Identification& id) {
     }
     if (id.gen6_parameters) {
         KDX6_Decide_parameters();
-        BMWProgData_UI(2, Device_SN_Text);
+        // The installer display names the production card only, not the test card.
+        if (!id.send_command_mode) BMWProgData_UI(2, Device_SN_Text);
     }
 }
 

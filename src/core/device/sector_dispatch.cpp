@@ -2,8 +2,8 @@
 // helpers every sector routine shares.
 #include <algorithm>
 
-#include "core/link/protocol_constants.h"
 #include "core/device/sector_frames.h"
+#include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -44,12 +44,14 @@ sector::Bytes TForm_MAIN::Sector_Source_Block(std::uint32_t sector, bool from_ca
 
 bool TForm_MAIN::Function_ReadSector(std::uint32_t sector, bool raw) {
     switch (Device_Generation) {
+        // Logical and physical numbers are the same on I-III: the card's size bounds both, or
+        // a card could wrap a number past its end onto another sector.
         case 0:
         case 1:
-            if (sector > 0xFF) break;
+            if (sector > 0xFF || sector >= Device_SectorCount) break;
             return KDX1_2_Function_ReadSector(static_cast<std::uint8_t>(sector));
         case 2:
-            if (sector > 0xFFFF) break;
+            if (sector > 0xFFFF || sector >= Device_SectorCount) break;
             return KDX3_Function_ReadSector(static_cast<std::uint16_t>(sector));
         case 3:
         case 4:
@@ -71,10 +73,10 @@ bool TForm_MAIN::Function_ProgramSector(std::uint32_t sector, bool mapping_write
     switch (Device_Generation) {
         case 0:
         case 1:
-            return sector <= 0xFF &&
+            return sector <= 0xFF && sector < Device_SectorCount &&
                    KDX1_2_Function_ProgramSector(static_cast<std::uint8_t>(sector));
         case 2:
-            return sector <= 0xFFFF &&
+            return sector <= 0xFFFF && sector < Device_SectorCount &&
                    KDX3_Function_ProgramSector(static_cast<std::uint16_t>(sector));
         case 3:
         case 4: {
