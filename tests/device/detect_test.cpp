@@ -294,8 +294,12 @@ TEST(Detect, AShortAnswerAfterALostCardIsNoIdentificationAndShowsNothingOfTheOld
     bool present = true;
     peer.respond = [&](const Bytes& written) -> test::Reply {
         if (written == Bytes{0x80}) return test::ScriptedPeer::once(identify);
-        if (present) return test::ScriptedPeer::once(framed({0x81, 0xB0}));
-        return {};
+        if (!present) return {};
+        // The catalogue read at detection: its header taken, a blank sector pulled in 4 KB
+        // blocks.
+        if (written.size() == 7 && written[0] == 0xA8) return test::ScriptedPeer::once({'Z'});
+        if (written == Bytes{0x5A}) return test::ScriptedPeer::once(Bytes(4096, 0xFF));
+        return test::ScriptedPeer::once(framed({0x81, 0xB0}));
     };
     auto& form = f.detected("COM1");
     ASSERT_TRUE(form.Device_Connected);
