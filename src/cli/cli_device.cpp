@@ -153,7 +153,7 @@ int run_read_sectors(const Options& options, std::vector<std::string>& args) {
     }
     if (limit && stop >= *limit) {
         std::fprintf(stderr, "kadexa-cli: the card has %s 0 to %llu\n",
-                     raw ? "physical sectors" : "sectors",
+                     raw && mapped_card(f) ? "physical sectors" : "sectors",
                      static_cast<unsigned long long>(*limit - 1));
         return kExitUsage;
     }
