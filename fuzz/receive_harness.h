@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/refusing_dialogs.h"
 #include "core/app/clock.h"
 #include "core/app/dialogs.h"
 #include "core/app/event_loop.h"
@@ -63,28 +64,6 @@ public:
 private:
     std::deque<Answer> answers_;
     std::multimap<std::uint64_t, Answer> out_;
-};
-
-// Every question gets the cautious answer: no, nothing chosen.
-class RefusingDialogs final : public Dialogs {
-public:
-    BoxAnswer message_box(BoxKind, const std::string&, const std::string&,
-                          BoxButtons buttons) override {
-        return buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::No;
-    }
-    std::optional<std::string> input_box(const std::string&, const std::string&,
-                                         const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<OpenFileResult> open_file(const OpenFileRequest&) override {
-        return std::nullopt;
-    }
-    void beep() override {}
-    bool open_url(const std::string&) override { return false; }
-    int run_and_wait(const std::string&, const std::vector<std::string>&,
-                     const std::string&) override {
-        return -1;
-    }
 };
 
 // The window's data folders, made once per process, shared by every run, removed at exit.
@@ -150,7 +129,7 @@ inline ReceiveOutcome receive_one(const std::uint8_t* data, std::size_t size) {
     p.only_named_ports = true;
     TForm_MAIN form({}, p);
     form.Timer_download.set_enabled(false);
-    form.Device_Generation = static_cast<std::uint8_t>(input[0] % 7);
+    form.Device_Generation = static_cast<Generation>(input[0] % 7);
 
     form.Function_Detect();
     if (!form.Device_Connected) return {};
@@ -158,9 +137,10 @@ inline ReceiveOutcome receive_one(const std::uint8_t* data, std::size_t size) {
     require_receive(identify_answer_complete(identify), "identified from a short answer");
     const Identification id = identify_cartridge(identify, form.Edition);
     require_receive(id.fault.empty(), "identified from an answer that names no cartridge");
-    require_receive(form.Device_Generation == id.generation ||
-                        (id.generation == 6 && form.Device_Generation == 5),
-                    "generation differs from the answer");
+    require_receive(
+        form.Device_Generation == id.generation || (id.generation == Generation::KDX6_Pre_Command &&
+                                                    form.Device_Generation == Generation::KDX6),
+        "generation differs from the answer");
 
     const bool read = form.Function_ReadSector(input[1], false);
     require_receive(form.Bulk_Stream.size() == (read ? 65536u : 0u),

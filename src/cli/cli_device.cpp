@@ -8,12 +8,14 @@
 #include "cli/cli_session.h"
 #include "cli/interrupt.h"
 #include "core/app/atomic_file.h"
+#include "core/app/message_ids.h"
 
 namespace kadexa::cli {
 
 namespace {
 
-const char* generation_name(std::uint8_t code) {
+const char* generation_name(Generation g) {
+    const std::uint8_t code = generation_code(g);
     static const char* const names[] = {"Kadexa I", "Kadexa II", "Kadexa III", "Kadexa IV",
                                         "Kadexa V", "Kadexa VI", "Kadexa VI"};
     return code < 7 ? names[code] : "unknown";
@@ -21,23 +23,23 @@ const char* generation_name(std::uint8_t code) {
 
 // 64 KB sectors the card offers: generation VI counts its own units.
 std::uint64_t capacity_sectors(const TForm_MAIN& f) {
-    return f.Device_Generation == 5 ? f.Device_UnitCount6 : f.Device_SectorCount;
+    return f.Device_Generation == Generation::KDX6 ? f.Device_UnitCount6 : f.Device_SectorCount;
 }
 
 bool mapped_card(const TForm_MAIN& f) {
-    return f.Device_Generation == 3 || f.Device_Generation == 4;
+    return has_mapping_table(f.Device_Generation);
 }
 
 // Sector numbers a read may address: the card's size, with --raw on IV and V the physical
 // sectors up to the mapping-table pair. Generation VI with --raw addresses its system space,
 // whose size the card does not report: no bound.
 std::optional<std::uint64_t> sector_limit(const TForm_MAIN& f, bool raw) {
-    if (f.Device_Generation == 5) {
+    if (f.Device_Generation == Generation::KDX6) {
         if (raw) return std::nullopt;
         return f.KDX6_N_max;
     }
-    if (raw && f.Device_Generation == 3) return std::uint64_t{f.MapSector_B} + 1;
-    if (raw && f.Device_Generation == 4) return std::uint64_t{f.MapLast_B} + 1;
+    if (raw && f.Device_Generation == Generation::KDX4) return std::uint64_t{f.MapSector_B} + 1;
+    if (raw && f.Device_Generation == Generation::KDX5) return std::uint64_t{f.MapLast_B} + 1;
     return f.Device_SectorCount;
 }
 
@@ -125,9 +127,10 @@ int run_erase(const Options& options, std::vector<std::string>& args) {
     session.end_progress();
     // The log starts afresh with the erase; the card is read again after it succeeded.
     const auto& log = f.Memo1.lines;
-    if (std::find(log.begin(), log.end(), f.Message_Cache[32]) == log.end())
+    if (std::find(log.begin(), log.end(), f.Message_Cache[msg::kEraseOk]) == log.end())
         return failed(session, "erase");
-    std::printf("%s %s\n", f.Message_Cache[32].c_str(), f.StaticText_EraseTime.caption.c_str());
+    std::printf("%s %s\n", f.Message_Cache[msg::kEraseOk].c_str(),
+                f.StaticText_EraseTime.caption.c_str());
     if (interrupt_signal() != 0) return interrupted(session, "the erase was completed");
     return kExitOk;
 }

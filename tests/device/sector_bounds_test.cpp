@@ -69,7 +69,7 @@ TEST(SectorBounds, TheVITestCardTakesItsSizeFromItsUnits) {
     f.card("COM1", 6, config);
     auto& form = f.detected("COM1");
     ASSERT_TRUE(form.Device_Connected);
-    ASSERT_EQ(form.Device_Generation, 5);
+    ASSERT_EQ(form.Device_Generation, Generation::KDX6);
     EXPECT_EQ(form.Device_UnitCount6, 8000u);
     EXPECT_EQ(form.KDX6_N_max, 8000u);
     EXPECT_EQ(form.Device_SectorCount, 16384u);

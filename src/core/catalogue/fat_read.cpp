@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/app/fault_codes.h"
+#include "core/app/message_ids.h"
 #include "core/catalogue/card_read_guard.h"
 #include "core/catalogue/fat_sector.h"
 #include "core/catalogue/mapping_usage.h"
@@ -14,15 +15,11 @@ namespace kadexa {
 
 namespace {
 
-bool is_mapped_card(const TForm_MAIN& f) {
-    return f.Device_Generation == 3 || f.Device_Generation == 4 || f.Device_Generation == 6;
-}
-
 void warn_system_too_old(TForm_MAIN& f) {
-    f.dialogs.message_box(
-        BoxKind::Warning, "Kadexa",
-        f.Msg_A(82) + " " + f.Message_Cache[63] + std::string(fault::kSystemTooOld),
-        BoxButtons::Ok);
+    f.dialogs.message_box(BoxKind::Warning, "Kadexa",
+                          f.Msg_A(msg::kSystemTooOld) + " " + f.Message_Cache[msg::kFaultCode] +
+                              std::string(fault::kSystemTooOld),
+                          BoxButtons::Ok);
 }
 
 // Every entry by name and range; an old system software sets SystemTooOld with its box.
@@ -54,7 +51,7 @@ void prune_mapping(TForm_MAIN& f, std::size_t n) {
 }  // namespace
 
 bool TForm_MAIN::Function_ReadFAT() {
-    const std::string getting = Msg_A(43);
+    const std::string getting = Message_Cache[msg::kGettingFat];
     Memo1.add(getting);
     catalogue::show_reading_wait(*this, getting);
     {
@@ -69,8 +66,8 @@ bool TForm_MAIN::Function_ReadFAT() {
     FatHeader_CARD = {};
     if (Bulk_Stream.empty()) {
         Form_Wait.Close();
-        Memo1.add(Msg_A(45));
-        StaticText_Status2.caption = Msg_A(45);
+        Memo1.add(Message_Cache[msg::kGettingFatFail]);
+        StaticText_Status2.caption = Message_Cache[msg::kGettingFatFail];
         return false;
     }
 
@@ -84,8 +81,8 @@ bool TForm_MAIN::Function_ReadFAT() {
         for (const catalogue::FatFinding& finding : read.findings)
             findings.push_back(catalogue::finding_text(finding));
     } else {
-        Memo1.add(Msg_A(46));
-        StaticText_Status2.caption = Msg_A(46);
+        Memo1.add(Message_Cache[msg::kFatNotExist]);
+        StaticText_Status2.caption = Message_Cache[msg::kFatNotExist];
     }
 
     FatHeader_OUT = {};
@@ -95,11 +92,11 @@ bool TForm_MAIN::Function_ReadFAT() {
     FatHeader_OUT.EntryCount = FatHeader_CARD.EntryCount;
     FatData_OUT.clear();
     FatData_OUT.assign(read.entries);
-    if (is_mapped_card(*this)) prune_mapping(*this, read.entries.size());
+    if (is_mapped(Device_Generation)) prune_mapping(*this, read.entries.size());
 
     Form_Wait.Close();
-    Memo1.add(Msg_A(44));
-    StaticText_Status2.caption = Msg_A(44);
+    Memo1.add(Message_Cache[msg::kGettingFatOk]);
+    StaticText_Status2.caption = Message_Cache[msg::kGettingFatOk];
     StaticText_Status1.caption.clear();
     show_findings(*this, findings);
     NewMark_OUT.clear();

@@ -22,8 +22,7 @@ void TForm_MAIN::Function_FATRefresh(Stream& image, bool pack) {
                   " entries; the card takes " + std::to_string(catalogue::kMaxFatEntries) +
                   ", so the last " + std::to_string(compacted.dropped) + " are left out.");
     std::vector<KDX_FatData> entries = std::move(compacted.entries);
-    const bool mapped = Device_Generation == 3 || Device_Generation == 4 || Device_Generation == 6;
-    if (pack && mapped) {
+    if (pack && is_mapped(Device_Generation)) {
         catalogue::PackedSpace packed =
             catalogue::pack_logical_space(entries, Mapping_Table, Device_SectorCount);
         entries = std::move(packed.entries);

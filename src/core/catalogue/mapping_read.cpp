@@ -2,6 +2,7 @@
 // or a fresh table when none is valid, and the in-use bytes that follow from it.
 #include <cstdio>
 
+#include "core/app/message_ids.h"
 #include "core/catalogue/card_read_guard.h"
 #include "core/catalogue/mapping_table_format.h"
 #include "core/catalogue/mapping_usage.h"
@@ -66,7 +67,7 @@ void show_mapping_findings(TForm_MAIN& f) {
 
 bool TForm_MAIN::Function_Read_MAPPING_TABLE() {
     using namespace catalogue;
-    const bool four_pairs = Device_Generation != 3;
+    const bool four_pairs = Device_Generation != Generation::KDX4;
     bool delivered = false;
     bool found = false;
     for (int i = 0; i < kAttempts; ++i) {
@@ -77,7 +78,7 @@ bool TForm_MAIN::Function_Read_MAPPING_TABLE() {
             MapSector_B = static_cast<std::uint16_t>(MapFirst_B + 2u * static_cast<unsigned>(i));
         }
         Memo1.add("READ MAPPING TABLE!" + hex4(MapSector_A) + "," + hex4(MapSector_B));
-        show_reading_wait(*this, Msg_A(43));
+        show_reading_wait(*this, Message_Cache[msg::kGettingFat]);
         const MappingCopyRead copy = read_pair(*this, four_pairs, delivered);
         Form_Wait.ProgressBar_Wait.position = Form_Wait.ProgressBar_Wait.max;
         if (copy.a.empty() || copy.b.empty()) continue;
@@ -89,7 +90,7 @@ bool TForm_MAIN::Function_Read_MAPPING_TABLE() {
     }
     if (!found) {
         Memo1.add("MAPPING TABLE not exist");
-        StaticText_Status2.caption = Msg_A(46);
+        StaticText_Status2.caption = Message_Cache[msg::kFatNotExist];
         Mapping_Table = fresh_mapping_table();
     } else {
         Memo1.add("MAPPING TABLE EXIST");

@@ -22,7 +22,7 @@ bool program_pair(TForm_MAIN& f) {
 
 bool TForm_MAIN::Function_Write_Mapping_Table() {
     Mapping_Image = catalogue::encode_mapping_table(Mapping_Table, Image_Is_Plain);
-    if (Device_Generation == 3) return program_pair(*this);
+    if (Device_Generation == Generation::KDX4) return program_pair(*this);
     for (int t = 0; t < kWriteTries; ++t) {
         if (program_pair(*this) && Function_KDX5_verify_mapping_table()) return true;
         if (MapSector_B <= MapFirst_B || MapSector_A < MapFirst_A + 2u) return false;

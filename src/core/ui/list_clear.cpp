@@ -1,5 +1,6 @@
 // Emptying every software list at once: at window creation and when the cartridge goes. The
 // loaded software goes with the IN list, so that no row outlives the data it names.
+#include "core/catalogue/fat_record.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
