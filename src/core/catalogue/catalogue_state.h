@@ -1,15 +1,32 @@
-// State of the catalogue of generations IV and V: the logical-to-physical mapping table, the
-// in-use byte of each physical sector and the table image moved to and from the card.
+// State of the card catalogue of generations I to V: the FAT as read, the working catalogue
+// the commands edit, their marks and flags, and the mapping table of the mapped cards.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
+
+#include "core/catalogue/fat_record.h"
+#include "core/catalogue/slot_array.h"
 
 namespace kadexa {
 
 inline constexpr std::uint16_t kUnmapped = 0xEA74;
 
 struct CatalogueState {
+    // The FAT as last read from the card.
+    KDX_FatHeader FatHeader_CARD;
+    SlotArray<KDX_FatData> FatData_CARD;
+    // The working catalogue: the card plus what is queued for installation, minus what is
+    // queued for removal; FatHeader_OUT.EntryCount slots, Kind 0 ones free.
+    KDX_FatHeader FatHeader_OUT;
+    SlotArray<KDX_FatData> FatData_OUT;
+    SlotArray<std::uint8_t> NewMark_OUT;  // 1: the slot is not on the card yet
+    // 1: the FatData_IN slot was installed and leaves the IN list at the next clean-up.
+    std::array<std::uint8_t, 256> InstallDone_IN{};
+    bool FatLoaded = false;     // set by every FAT read and every mapping-table read
+    bool SystemTooOld = false;  // the card's system software takes no more installations
+
     std::vector<std::uint8_t> Mapping_Image;
     // Logical-to-physical map of generations IV and V, and the in-use byte of each physical
     // sector (it covers kUnmapped, whose entry is never set). Changed through the operations

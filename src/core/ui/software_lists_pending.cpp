@@ -1,5 +1,6 @@
 // Stand-in until the software lists and trees are built: ItemFAT_OUT and ItemFAT_IN only
-// empty the tree and the list of their panel, with no rows from the catalogues.
+// empty the tree and the list of their panel, with no rows from the catalogues, and the IN
+// clean-up after a FAT read keeps every entry.
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -12,6 +13,10 @@ void TForm_MAIN::ItemFAT_OUT() {
 void TForm_MAIN::ItemFAT_IN() {
     TreeView_FAT_IN.clear();
     ListView_FAT_IN.clear();
+}
+
+void TForm_MAIN::Function_FatDelIN() {
+    ItemFAT_IN();
 }
 
 }  // namespace kadexa
