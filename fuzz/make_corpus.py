@@ -178,6 +178,51 @@ def catalogue_seeds():
     write("catalogue_block", "past_the_jump.fat", catalogue(many))
 
 
+def framed(payload):
+    return bytes(payload) + bytes([sum(payload) & 0xFF])
+
+
+CARD_ID = bytes([0x00, 0x00, 0x00, 0x07, 0x00, 0x01, 0x2C, 0x5A])
+
+
+def identify_answer(type_byte=None, ext=None):
+    """The identify answer: length, 0xC0, the eight ID bytes, [type], [4-byte size], sum."""
+    body = bytes([0x8A if type_byte is not None else 0x89, 0xC0]) + CARD_ID
+    if type_byte is not None:
+        body += bytes([type_byte])
+    if ext is not None:
+        body += struct.pack(">I", ext)
+    return framed(body)
+
+
+def receive_input(previous_generation, sector, answers):
+    """Byte 0 the generation left from an earlier card, byte 1 the sector to read, then one
+    answer per write of the program, each behind its 16-bit big-endian length."""
+    out = bytes([previous_generation, sector])
+    for a in answers:
+        out += struct.pack(">H", len(a)) + a
+    return out
+
+
+def receive_seeds():
+    gen3 = identify_answer(0x84)
+    sector = [bytes((i * 7 + k) & 0xFF for i in range(4096)) for k in range(16)]
+    write("receive", "gen1_identify.rx", receive_input(0, 2, [identify_answer()]))
+    write("receive", "gen2_identify.rx", receive_input(0, 2, [identify_answer(0x81)]))
+    write("receive", "gen3_read.rx", receive_input(2, 2, [gen3, b"Z"] + sector))
+    write("receive", "gen3_short_block.rx", receive_input(2, 2, [gen3, b"Z", sector[0][:100]]))
+    write("receive", "gen4_identify.rx", receive_input(2, 2, [identify_answer(0x89)]))
+    write("receive", "gen5_identify.rx", receive_input(2, 2, [identify_answer(0x8C, 8000)]))
+    write("receive", "gen6_identify.rx", receive_input(2, 2, [identify_answer(0x8D, 32768)]))
+    write("receive", "unknown_type.rx", receive_input(2, 2, [identify_answer(0x86)]))
+    # An answer cut short: a fragment naming generation I over an earlier card's answer.
+    write("receive", "gen1_fragment.rx", receive_input(2, 2, [bytes([0x89, 0xC0])]))
+    write("receive", "type_missing.rx", receive_input(2, 2, [gen3[:10]]))
+    write("receive", "oversize.rx", receive_input(2, 2, [gen3 + bytes(200)]))
+    write("receive", "gen1_bad_sum.rx",
+          receive_input(0, 2, [identify_answer()[:-1] + b"\x00"]))
+
+
 def fat_sector(entries, signature=b"\xA1\x1E", count=None):
     b = bytearray(catalogue(entries, signature))
     b += bytes(65536 - len(b))
@@ -239,5 +284,6 @@ if __name__ == "__main__":
     srec_seeds()
     bn2_seeds()
     catalogue_seeds()
+    receive_seeds()
     fat_sector_seeds()
     mapping_table_seeds()

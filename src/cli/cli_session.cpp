@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/app/helpers.h"
+
 namespace kadexa::cli {
 
 namespace {
@@ -21,6 +23,9 @@ CliSession::CliSession(const Options& options) : options_(options) {
     p.loop = &loop_;
     p.dialogs = &dialogs_;
     p.comm = &port_;
+    p.env = Process_Env;
+    p.set_priority = Process_Set_Priority;
+    p.port_facts = system_port_facts;
     if (options.port) {
         p.port_names = *options.port;
         p.only_named_ports = true;
@@ -31,6 +36,9 @@ CliSession::CliSession(const Options& options) : options_(options) {
     form_ = std::make_unique<TForm_MAIN>(BuildSettings{static_cast<std::uint8_t>(options.edition),
                                                        static_cast<std::uint8_t>(options.language)},
                                          p);
+    if (!options.verbose)
+        for (const std::string& notice : form_->Start_Notices)
+            std::fprintf(stderr, "kadexa-cli: %s\n", notice.c_str());
     // A command does one thing: no background polling of the download list.
     form_->Timer_download.set_enabled(false);
     loop_.set_external_events([this] { show(); }, kSliceMs);
@@ -45,6 +53,10 @@ CliSession::~CliSession() {
 bool CliSession::detect() {
     form_->Function_Detect();
     show();
+    // Why a port could not be used matters even without the log: the verbose log has it.
+    if (!options_.verbose)
+        for (const std::string& advice : form_->Port_Advice)
+            std::fprintf(stderr, "kadexa-cli: %s\n", advice.c_str());
     return form_->Device_Connected;
 }
 

@@ -29,6 +29,9 @@ int main(int argc, char** argv) try {
     platform.clock = &clock;
     platform.loop = &loop;
     platform.dialogs = &dialogs;
+    platform.env = kadexa::Process_Env;
+    platform.set_priority = kadexa::Process_Set_Priority;
+    platform.port_facts = kadexa::system_port_facts;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         platform.screen = {screen->size().width(), screen->size().height()};
     platform.program_dir =

@@ -29,12 +29,22 @@ void log_line(const std::string& line) {
     std::fflush(stderr);
 }
 
-// Replaces a stale symlink; refuses to touch anything else at that path.
+// Replaces only a symlink whose target is gone: a live one may be another simulator's
+// terminal, and taking it over would hide that card. Refuses anything else at that path.
 bool make_link(const std::string& link, const std::string& target) {
     struct stat st {};
     if (lstat(link.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
             log_line("--link " + link + " exists and is not a symlink; not replacing it");
+            return false;
+        }
+        struct stat points_at {};
+        if (stat(link.c_str(), &points_at) == 0) {
+            char buffer[4096];
+            const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
+            const std::string old = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "?";
+            log_line("--link " + link + " already points at " + old +
+                     ", which exists (another simulator?); not replacing it");
             return false;
         }
         unlink(link.c_str());

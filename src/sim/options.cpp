@@ -210,7 +210,8 @@ The card:
                      in 64 KB units
   --image FILE       keep the flash in FILE so that it survives a restart, like a real
                      card between pluggings; only written blocks take space
-  --link PATH        also make PATH a symlink to the terminal (removed at exit)
+  --link PATH        also make PATH a symlink to the terminal (removed at exit); a live
+                     link of another simulator is never replaced
 
 The link (defaults close to a USB full-speed link):
   --rate N           bytes per second each way; 0: no pacing (default 1000000)

@@ -1,6 +1,8 @@
 // The main window after creation: titles, tabs, retries, layouts and the message cache.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "support/form_fixture.h"
 
 namespace kadexa {
@@ -122,6 +124,53 @@ TEST(FormCreate, LanguagesSetCaptionsAndCharacterSets) {
     EXPECT_EQ(ja.Memo1.font_charset, kShiftJisCharset);
     EXPECT_EQ(ja.Form_Wait.Label_WaitInfo.font_charset, kShiftJisCharset);
     EXPECT_EQ(ja.Message_Cache[24], "捜査中...");
+}
+
+TEST(FormCreate, TheDataFolderComesFromThePlatformsEnvironmentAndAnUnusableOneIsReported) {
+    test::TempDir home;
+    const std::string file = home.path() + "a-file";
+    std::ofstream(file) << "x";
+    struct Case {
+        std::string kadexa_home;
+        const char* problem;  // empty: usable
+        const char* why;
+    };
+    const Case cases[] = {
+        {home.path() + "data", "", "a folder that can be made"},
+        {file, "it is not a folder", "a file"},
+        {"/proc/self/", "cannot be made", "a folder nobody can write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        VirtualClock clock;
+        EventLoop loop{clock};
+        test::ScriptedDialogs dialogs;
+        test::TempDir keys;
+        test::TestPlatform world;
+        world.environment["KADEXA_HOME"] = c.kadexa_home;
+        TForm_MAIN form({}, world.make(clock, loop, dialogs, nullptr, "", keys.path()));
+        EXPECT_EQ(form.Program_Dir.rfind(c.kadexa_home, 0), 0u) << form.Program_Dir;
+        if (std::string(c.problem).empty()) {
+            EXPECT_TRUE(form.Start_Notices.empty());
+            continue;
+        }
+        ASSERT_EQ(form.Start_Notices.size(), 1u) << "reported once";
+        EXPECT_NE(form.Start_Notices[0].find(c.problem), std::string::npos)
+            << form.Start_Notices[0];
+        EXPECT_NE(form.Start_Notices[0].find("KADEXA_HOME"), std::string::npos);
+        EXPECT_EQ(form.Memo1.lines, form.Start_Notices);
+    }
+}
+
+TEST(FormCreate, PriorityGoesThroughThePlatform) {
+    test::FormFixture f;
+    auto& form = f.make();
+    form.SetPriority(2);
+    EXPECT_TRUE(f.world.priorities.empty()) << "this platform kind keeps its priority";
+    form.OS_Kind = 2;
+    form.SetPriority(2);
+    form.SetPriority(1);
+    EXPECT_EQ(f.world.priorities, (std::vector<int>{-5, 0}));
 }
 
 }  // namespace

@@ -84,5 +84,74 @@ TEST(Settings, SealedValueWithAnotherUsersKeyGivesNoPassword) {
     EXPECT_EQ(f.make().User_Password, "");
 }
 
+std::string key_file(const test::FormFixture& f) {
+    return f.config.path() + "password.key";
+}
+
+bool memo1_mentions(const TForm_MAIN& form, const std::string& piece) {
+    for (const auto& line : form.Memo1.lines)
+        if (line.find(piece) != std::string::npos) return true;
+    return false;
+}
+
+TEST(Settings, AKeyOthersCanReadIsMadePrivateWithALogLine) {
+    test::FormFixture f;
+    auto& first = f.make();
+    first.User_ID = "shop42";
+    first.User_Password = "pw";
+    ASSERT_TRUE(first.Save_Settings());
+    ASSERT_EQ(::chmod(key_file(f).c_str(), 0644), 0);
+
+    auto& form = f.make();
+    struct stat st {};
+    ASSERT_EQ(::stat(key_file(f).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(memo1_mentions(form, "mode 0644")) << "the tightening is said";
+    EXPECT_EQ(form.Start_Notices.size(), 1u);
+    EXPECT_EQ(form.User_Password, "pw") << "the key still opens the password";
+    EXPECT_TRUE(f.dialogs.boxes.empty());
+}
+
+TEST(Settings, AKeyOfTheWrongSizeIsReportedAndReplacedOnlyWhenTheUserAgrees) {
+    struct Case {
+        BoxAnswer answer;
+        bool renewed;
+        const char* why;
+    };
+    constexpr Case cases[] = {
+        {BoxAnswer::No, false, "refused: the file stays, nothing can be sealed"},
+        {BoxAnswer::Yes, true, "agreed: a new key, the password entered again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        test::FormFixture f;
+        auto& first = f.make();
+        first.User_ID = "shop42";
+        first.User_Password = "pw";
+        ASSERT_TRUE(first.Save_Settings());
+        std::ofstream(key_file(f), std::ios::binary | std::ios::trunc) << "short";
+
+        f.dialogs.answers = {c.answer};
+        auto& form = f.make();
+        ASSERT_EQ(f.dialogs.boxes.size(), 1u) << "the user is asked";
+        EXPECT_EQ(f.dialogs.boxes[0].buttons, BoxButtons::YesNo);
+        EXPECT_NE(f.dialogs.boxes[0].text.find("entered again"), std::string::npos);
+        EXPECT_TRUE(memo1_mentions(form, "holds 5 bytes"));
+        EXPECT_EQ(form.User_Password, "");
+        EXPECT_EQ(form.User_ID, "shop42");
+
+        struct stat st {};
+        ASSERT_EQ(::stat(key_file(f).c_str(), &st), 0);
+        EXPECT_EQ(static_cast<std::size_t>(st.st_size), c.renewed ? Password_Key_Size() : 5u);
+        EXPECT_EQ(::stat((key_file(f) + ".bad").c_str(), &st) == 0, c.renewed);
+
+        form.User_Password = "new pw";
+        EXPECT_EQ(form.Save_Settings(), c.renewed) << "a broken key is never overwritten";
+        if (c.renewed) {
+            EXPECT_EQ(f.make().User_Password, "new pw");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kadexa

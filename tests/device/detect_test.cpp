@@ -289,6 +289,38 @@ TEST(Detect, FailedPresenceCheckDisconnectsWithoutProbingAndTheNextNoticeProbes)
     EXPECT_GT(other.writes.size(), probes) << "the next notice probes again";
 }
 
+TEST(Detect, AShortAnswerAfterALostCardIsNoIdentificationAndShowsNothingOfTheOldCard) {
+    DeviceFixture f;
+    auto& peer = f.silent("COM1");
+    Bytes identify = framed({0x8A, 0xC0, 0x00, 0x00, 0x00, 0x07, 0x00, 0x01, 0x2C, 0x5A, 0x84});
+    bool present = true;
+    peer.respond = [&](const Bytes& written) -> test::Reply {
+        if (written == Bytes{0x80}) return test::ScriptedPeer::once(identify);
+        if (present) return test::ScriptedPeer::once(framed({0x81, 0xB0}));
+        return {};
+    };
+    auto& form = f.detected("COM1");
+    ASSERT_TRUE(form.Device_Connected);
+    ASSERT_EQ(form.Device_Generation, 2) << "a generation III card: its first chunk counts";
+    ASSERT_EQ(form.Device_AuxNo_Text, "00 00 00 07");
+
+    present = false;
+    form.Function_Detect();
+    ASSERT_FALSE(form.Device_Connected) << "the presence check failed";
+
+    identify = {0x89, 0xC0};  // a fragment that names generation I
+    EXPECT_FALSE(form.Function_Detect());
+    EXPECT_FALSE(f.memo1_has("Hardware: Kadexa I"));
+    EXPECT_NE(form.Device_Generation, 0) << "not taken as a Kadexa I";
+    EXPECT_EQ(form.Device_AuxNo_Text, "");
+    EXPECT_EQ(form.Device_SN_Text, "");
+    for (const Control* c : {&form.StaticText_AuxNo, &form.StaticText_CUST_AuxNo,
+                             &form.StaticText_ID, &form.StaticText_CUST_ID})
+        EXPECT_EQ(c->caption, "");
+    EXPECT_EQ(form.Device_SectorCount, 1u);
+    EXPECT_TRUE(f.dialogs.boxes.empty()) << "a fragment is no cartridge, not an unknown one";
+}
+
 TEST(Detect, PresenceCheckKeepsAConnectedCartridge) {
     struct Case {
         int generation;

@@ -136,6 +136,32 @@ TEST(IdentifyCartridge, FaultsForUnknownUnconfiguredAndCorruptAnswers) {
     EXPECT_EQ(identify_cartridge(answer(0x00), 0).sector_count, 256u);
 }
 
+TEST(IdentifyCartridge, AnAnswerCutBeforeItsLastDeclaredByteNamesNoGeneration) {
+    struct Case {
+        Bytes answer;
+        std::size_t kept;
+        const char* why;
+    };
+    const Case cases[] = {
+        {answer(std::nullopt), 2, "generation I: length and 0xC0 only"},
+        {answer(std::nullopt), 9, "generation I: the last ID byte missing"},
+        {answer(0x84), 10, "generation III: the type byte missing"},
+        {answer(0x8A), 5, "generation IV: cut inside the ID"},
+        {{0x89, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 11, "no identify reply byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Bytes cut(c.answer.begin(), c.answer.begin() + static_cast<long>(c.kept));
+        EXPECT_FALSE(identify_answer_complete(cut));
+        EXPECT_EQ(identify_cartridge(cut, 2).fault, "0001");
+        EXPECT_TRUE(identify_cartridge(cut, 2).memo_lines.empty());
+    }
+    EXPECT_TRUE(identify_answer_complete(answer(std::nullopt)));
+    Bytes unsummed = answer(0x84);
+    unsummed.pop_back();
+    EXPECT_TRUE(identify_answer_complete(unsummed)) << "the sum is not part of the promise";
+}
+
 TEST(SerialDisplay, GenerationThreeRangesCarryRrLabels) {
     struct Case {
         std::array<std::uint8_t, 4> sn;

@@ -51,5 +51,40 @@ TEST(PortAdvice, ABusyOrForbiddenPortIsExplainedOnceAndAMissingOneNotAtAll) {
     EXPECT_EQ(lines_naming("/dev/ttyKadexaMissing0"), 0);
 }
 
+TEST(PortAdvice, APortAnotherProcessHoldsOrThatIsNoTerminalIsNeverOpened) {
+    struct Case {
+        PortFacts facts;
+        const char* line;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{PortKind::Terminal, "root", "dialout", 0660, "minicom (pid 77)"},
+         "/dev/ttyKadexa0: it is in use by minicom (pid 77)",
+         "held: respected even where the system would let us in"},
+        {{PortKind::Regular, "root", "root", 0644, ""},
+         "/dev/ttyKadexa0: it is a regular file, not a terminal",
+         "a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        FormFixture f;
+        RefusingPort port;
+        f.comm = &port;
+        f.world.ports["/dev/ttyKadexa0"] = c.facts;
+        TForm_MAIN& form = f.make({.Edition = kEditionCustomer});
+        form.Timer_download.set_enabled(false);
+        form.Only_Named_Ports = true;
+        form.Port_Names = "/dev/ttyKadexa0";
+
+        EXPECT_FALSE(form.Function_Device());
+        EXPECT_EQ(port.opens, 0);
+        ASSERT_EQ(form.Port_Advice.size(), 1u);
+        EXPECT_NE(form.Port_Advice[0].find(c.line), std::string::npos) << form.Port_Advice[0];
+        EXPECT_EQ(form.Memo1.lines.back(), form.Port_Advice[0]);
+        EXPECT_FALSE(form.Function_Device());
+        EXPECT_TRUE(form.Port_Advice.empty()) << "explained once";
+    }
+}
+
 }  // namespace
 }  // namespace kadexa::test

@@ -64,23 +64,6 @@ TEST(UsbDriverPath, ComesFromWindirWithinItsLimit) {
     EXPECT_EQ(usb_driver_path(std::string(256, 'x')), std::nullopt);
 }
 
-class WindirScope {
-public:
-    explicit WindirScope(const std::string& value) {
-        if (const char* v = getenv("windir")) old_ = v;
-        setenv("windir", value.c_str(), 1);
-    }
-    ~WindirScope() {
-        if (old_)
-            setenv("windir", old_->c_str(), 1);
-        else
-            unsetenv("windir");
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
 // The replacement's temporary file goes to the working directory: keep it in the test's.
 class CwdScope {
 public:
@@ -103,7 +86,7 @@ TEST(UsbDriver, CheckReadsTheInstalledDriverAndReplacementFailsWithoutItsBytes) 
     test::FormFixture f;
     auto& form = f.make();
     const std::filesystem::path windir = f.data.path() + "windows";
-    WindirScope scope(windir.string());
+    f.world.environment["windir"] = windir.string();
     EXPECT_FALSE(form.is_sp3_driver()) << "no driver installed";
 
     const std::filesystem::path driver = windir / "system32/drivers/usbser.sys";
@@ -124,7 +107,7 @@ TEST(UsbDriver, ReplacementFromTheShippedBytesOverwritesTheDriverAndItsCache) {
     test::FormFixture f;
     auto& form = f.make();
     const std::filesystem::path windir = f.data.path() + "windows";
-    WindirScope scope(windir.string());
+    f.world.environment["windir"] = windir.string();
     write(windir / "system32/drivers/usbser.sys", signature());
     std::filesystem::create_directories(windir / "system32/dllcache");
     write(f.data.path() + "data/usbser.sys",

@@ -20,6 +20,7 @@
 #include "support/child_process.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_platform.h"
 
 namespace kadexa::e2e {
 
@@ -72,13 +73,8 @@ class RealWindow {
 public:
     explicit RealWindow(const std::string& ports, BuildSettings build = {}) {
         notifier_ = std::make_unique<UdevNotifier>(loop, split_port_names(ports), 100);
-        Platform p;
-        p.clock = &clock;
-        p.loop = &loop;
-        p.dialogs = &dialogs;
-        p.comm = &port;
-        p.program_dir = data_.path();
-        p.config_dir = config_.path();
+        Platform p = world_.make(clock, loop, dialogs, &port, data_.path(), config_.path());
+        p.port_facts = system_port_facts;  // the real paths the simulators made
         p.port_names = ports;
         p.only_named_ports = true;
         p.notifier = notifier_.get();
@@ -102,6 +98,7 @@ public:
 
 private:
     test::TempDir data_, config_;
+    test::TestPlatform world_;
     std::unique_ptr<UdevNotifier> notifier_;
 };
 

@@ -13,6 +13,7 @@
 #include "core/tform_main.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_platform.h"
 
 namespace kadexa::test {
 namespace {
@@ -44,14 +45,9 @@ TEST(PtyExchange, MarkParityAndTwoStopBitsReachTheLineAndAnExchangeCompletes) {
     ScriptedDialogs dialogs;
     TempDir data, config;
     TermiosPort port(loop);
-    Platform p;
-    p.clock = &clock;
-    p.loop = &loop;
-    p.dialogs = &dialogs;
-    p.comm = &port;
-    p.program_dir = data.path();
-    p.config_dir = config.path();
-    TForm_MAIN form({.Edition = kEditionCustomer}, p);
+    TestPlatform world;
+    TForm_MAIN form({.Edition = kEditionCustomer},
+                    world.make(clock, loop, dialogs, &port, data.path(), config.path()));
     form.Timer_download.set_enabled(false);
 
     const LineSettings gen2{.baud = 230400, .parity = Parity::Mark, .stop_bits = 2};

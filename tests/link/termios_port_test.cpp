@@ -227,8 +227,10 @@ TEST(PortOpenAdvice, NamesThePortAndTheFix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const std::string text =
-            port_open_advice("/dev/ttyUSB0", {c.error, "open: x"}, "dialout", c.holder);
+        PortFacts facts;
+        facts.group = "dialout";
+        facts.holder = c.holder;
+        const std::string text = port_open_advice("/dev/ttyUSB0", c.error, facts);
         EXPECT_EQ(text.empty(), c.expected.empty()) << text;
         for (const auto& piece : c.expected) EXPECT_NE(text.find(piece), std::string::npos) << text;
     }

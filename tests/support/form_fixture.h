@@ -7,6 +7,7 @@
 #include "core/tform_main.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_platform.h"
 
 namespace kadexa::test {
 
@@ -19,18 +20,13 @@ public:
     TempDir config;  // the per-user key folder
     SerialPort* comm = nullptr;
     ScreenSize screen{1280, 1024};
+    TestPlatform world;  // environment, priority and port facts the window sees
 
     // Makes (or remakes) the window; the previous one is released first.
     TForm_MAIN& make(BuildSettings build = {}) {
         form.reset();
-        Platform p;
-        p.clock = &clock;
-        p.loop = &loop;
-        p.dialogs = &dialogs;
-        p.comm = comm;
+        Platform p = world.make(clock, loop, dialogs, comm, data.path(), config.path());
         p.screen = screen;
-        p.program_dir = data.path();
-        p.config_dir = config.path();
         form = std::make_unique<TForm_MAIN>(build, p);
         return *form;
     }

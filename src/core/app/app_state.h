@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/app/settings_list.h"
 
@@ -23,6 +26,16 @@ struct AppState {
     bool Operation_Busy = false;
     bool Debug_Log_On = true;
     std::array<std::string, 67> Message_Cache{};  // table A 22..66 in the build's language
+    // The platform's environment and priority switch (see Platform).
+    std::function<std::optional<std::string>(const char*)> Environment;
+    std::function<void(int)> Priority_Setter;
+    // A variable of the platform's environment; nullopt when unset or there is none.
+    std::optional<std::string> Env(const char* name) const {
+        return Environment ? Environment(name) : std::nullopt;
+    }
+    // Problems found at start (data folder, key file), each also in Memo1; a front-end
+    // without the log shows them itself.
+    std::vector<std::string> Start_Notices;
 };
 
 }  // namespace kadexa

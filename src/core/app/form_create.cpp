@@ -1,5 +1,6 @@
 // FormCreate: the main window's state, settings and captions, in the window's own order.
 #include "core/app/helpers.h"
+#include "core/app/start_checks.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -23,9 +24,10 @@ void TForm_MAIN::FormCreate() {
     Button_new_order.visible = false;
 
     // 2.-3.
-    if (Program_Dir.empty()) Program_Dir = Resolve_Program_Dir(Get_Program_Dir(), Process_Env);
-    if (Config_Dir.empty()) Config_Dir = Resolve_Config_Dir(Process_Env);
-    Make_Dir_Path(Program_Dir + "info/");
+    const auto env = [this](const char* name) { return Env(name); };
+    if (Program_Dir.empty()) Program_Dir = Resolve_Program_Dir(Get_Program_Dir(), env);
+    if (Config_Dir.empty()) Config_Dir = Resolve_Config_Dir(env);
+    Check_Data_Folder(*this);
     Settings_File = Program_Dir + "info/KDX.ini";
     User_ID.clear();
     User_Password.clear();

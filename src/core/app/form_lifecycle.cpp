@@ -1,6 +1,4 @@
 // FormShow, the detection scheduler Timer1Timer, FormClose and the priority switch.
-#include <sys/resource.h>
-
 #include "core/link/serial_port.h"
 #include "core/tform_main.h"
 
@@ -67,8 +65,9 @@ void TForm_MAIN::FormClose() {
 
 void TForm_MAIN::SetPriority(int mode) {
     if (OS_Kind != 2 && OS_Kind != 3 && OS_Kind != 4) return;
-    if (mode == 1) ::setpriority(PRIO_PROCESS, 0, 0);
-    if (mode == 2) ::setpriority(PRIO_PROCESS, 0, -5);
+    if (!Priority_Setter) return;
+    if (mode == 1) Priority_Setter(0);
+    if (mode == 2) Priority_Setter(-5);
 }
 
 void TForm_MAIN::PageControl_KDXChange() {

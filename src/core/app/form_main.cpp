@@ -26,6 +26,8 @@ TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
       Screen(platform.screen) {
     Program_Dir = platform.program_dir;
     Config_Dir = platform.config_dir;
+    Environment = platform.env;
+    Priority_Setter = platform.set_priority;
     Timer1.attach(loop, [this] { Timer1Timer(); });
     Timer2.attach(loop, [this] { Timer2Timer(); });
     Timer_download.attach(loop, [this] { Timer_downloadTimer(); });

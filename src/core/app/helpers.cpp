@@ -1,6 +1,7 @@
 // Directory, text and system helpers.
 #include "core/app/helpers.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,10 @@ std::optional<std::string> Process_Env(const char* name) {
     const char* v = std::getenv(name);
     if (!v) return std::nullopt;
     return std::string(v);
+}
+
+void Process_Set_Priority(int nice) {
+    ::setpriority(PRIO_PROCESS, 0, nice);
 }
 
 std::string Resolve_Program_Dir(

@@ -26,6 +26,9 @@ std::string Resolve_Config_Dir(
 // The process environment as the resolvers above take it.
 std::optional<std::string> Process_Env(const char* name);
 
+// The process's scheduling priority (a nice value; raising it may be refused, which is fine).
+void Process_Set_Priority(int nice);
+
 // Creates path and every missing parent; true when it exists afterwards or path is empty.
 bool Make_Dir_Path(const std::string& path);
 

@@ -2,7 +2,11 @@
 // opens a port or reads the environment on its own; front-ends and tests fill this in.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+
+#include "core/link/port_advice.h"
 
 namespace kadexa {
 
@@ -24,12 +28,19 @@ struct Platform {
     Dialogs* dialogs = nullptr;
     SerialPort* comm = nullptr;  // `Comm1`; null: no port (nothing can be detected)
     ScreenSize screen;
-    std::string program_dir;  // ends with "/"; empty: resolved from the program file
-    std::string config_dir;   // per-user key folder; empty: $XDG_CONFIG_HOME/kadexa
-    PortSource* ports = nullptr;          // the system's serial ports; null: none
-    std::string port_names;               // KADEXA_PORTS as read by the front-end: a:b:c
-    bool only_named_ports = false;        // probe port_names alone (a port given by hand)
-    DeviceNotifier* notifier = nullptr;   // device-change notices; null: none
+    std::string program_dir;             // ends with "/"; empty: resolved from the program file
+    std::string config_dir;              // per-user key folder; empty: $XDG_CONFIG_HOME/kadexa
+    PortSource* ports = nullptr;         // the system's serial ports; null: none
+    std::string port_names;              // KADEXA_PORTS as read by the front-end: a:b:c
+    bool only_named_ports = false;       // probe port_names alone (a port given by hand)
+    DeviceNotifier* notifier = nullptr;  // device-change notices; null: none
+    // An environment variable's value, or nullopt when unset; null: an empty environment.
+    std::function<std::optional<std::string>(const char* name)> env;
+    // Sets the process's scheduling priority to a nice value; null: left as it is.
+    std::function<void(int nice)> set_priority;
+    // What the system says about a port's path, another holder included; null: nothing known
+    // (and no holder is looked for).
+    std::function<PortFacts(const std::string& device)> port_facts;
 };
 
 }  // namespace kadexa

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "core/app/helpers.h"
@@ -14,7 +16,11 @@ namespace kadexa {
 
 namespace {
 
-constexpr const char* kKeyFile = "password.key";
+std::string key_path(const std::string& key_dir) {
+    std::string dir = key_dir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir + kPasswordKeyFile;
+}
 
 bool read_exact(int fd, unsigned char* p, std::size_t n) {
     while (n > 0) {
@@ -30,17 +36,20 @@ bool read_exact(int fd, unsigned char* p, std::size_t n) {
 std::optional<std::vector<unsigned char>> user_key(const std::string& key_dir,
                                                    bool create_if_missing) {
     std::vector<unsigned char> key(crypto_secretbox_KEYBYTES);
-    std::string dir = key_dir;
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    const std::string path = dir + kKeyFile;
+    const std::string path = key_path(key_dir);
+    const std::string dir =
+        path.substr(0, path.size() - std::char_traits<char>::length(kPasswordKeyFile));
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
-        const bool ok = read_exact(fd, key.data(), key.size());
+        struct stat st {};
+        const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                        static_cast<std::uint64_t>(st.st_size) == key.size() &&
+                        read_exact(fd, key.data(), key.size());
         ::close(fd);
         if (ok) return key;
         return std::nullopt;
     }
-    if (!create_if_missing || !Make_Dir_Path(dir)) return std::nullopt;
+    if (errno != ENOENT || !create_if_missing || !Make_Dir_Path(dir)) return std::nullopt;
     ::chmod(dir.c_str(), 0700);
     randombytes_buf(key.data(), key.size());
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -52,6 +61,54 @@ std::optional<std::vector<unsigned char>> user_key(const std::string& key_dir,
 }
 
 }  // namespace
+
+std::size_t Password_Key_Size() {
+    return crypto_secretbox_KEYBYTES;
+}
+
+KeyFileCheck Check_Password_Key(const std::string& key_dir) {
+    KeyFileCheck check;
+    check.path = key_path(key_dir);
+    struct stat st {};
+    if (::stat(check.path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return check;
+        check.state = KeyFileState::Unreadable;
+        check.reason = std::strerror(errno);
+        return check;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        check.state = KeyFileState::Unreadable;
+        check.reason = "it is not a regular file";
+        return check;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) != Password_Key_Size()) {
+        check.state = KeyFileState::WrongSize;
+        check.size = static_cast<std::uint64_t>(st.st_size);
+        return check;
+    }
+    check.state = KeyFileState::Good;
+    if ((st.st_mode & 077) != 0) {
+        check.old_mode = st.st_mode & 07777u;
+        if (::chmod(check.path.c_str(), 0600) != 0) {
+            check.state = KeyFileState::Unreadable;
+            check.reason = std::string("it is open to others and cannot be made private: ") +
+                           std::strerror(errno);
+            return check;
+        }
+        check.state = KeyFileState::Tightened;
+    }
+    return check;
+}
+
+bool Renew_Password_Key(const std::string& key_dir) {
+    if (sodium_init() < 0) return false;
+    const std::string path = key_path(key_dir);
+    if (::rename(path.c_str(), (path + ".bad").c_str()) != 0 && errno != ENOENT) return false;
+    auto key = user_key(key_dir, true);
+    if (!key) return false;
+    sodium_memzero(key->data(), key->size());
+    return true;
+}
 
 bool Is_Protected_Password(const std::string& stored) {
     return stored.rfind(kProtectedPrefix, 0) == 0;

@@ -1,5 +1,6 @@
 // Reading and writing the settings file; the password is sealed before it is written.
 #include "core/app/protected_password.h"
+#include "core/app/start_checks.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -23,6 +24,8 @@ void TForm_MAIN::Load_Settings() {
         }
     }
     Label_autoupdate_user_id.caption = User_ID;
+    // After the read: a key renewed here drops the stored value it can no longer open.
+    Check_Password_Key_File(*this);
 }
 
 bool TForm_MAIN::Save_Settings() {

@@ -2,10 +2,13 @@
 // detection found the cartridge on.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/device/device_notifier.h"
+#include "core/link/port_advice.h"
 
 namespace kadexa {
 
@@ -17,6 +20,8 @@ struct DeviceDetectState {
     bool Only_Named_Ports = false;
     std::string Comm1_Port_Name;              // the port of the identified cartridge
     std::set<std::string> Port_Advice_Shown;  // busy or forbidden ports already explained
+    std::vector<std::string> Port_Advice;     // the explanations the last scan gave
+    std::function<PortFacts(const std::string&)> Port_Facts;  // the platform's; may be null
     TWinCallBackOBJ WinCallBackOBJ1;
 };
 

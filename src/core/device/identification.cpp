@@ -48,10 +48,20 @@ bool fifth_geometry(Identification& id, std::span<const std::uint8_t> a) {
 
 }  // namespace
 
+bool identify_answer_complete(std::span<const std::uint8_t> a) {
+    if (a.size() < 2 || a[1] != protocol::kIdentifyReply) return false;
+    const std::size_t n = a[0] & 0x7F;
+    return n >= 9 && a.size() > n;
+}
+
 Identification identify_cartridge(std::span<const std::uint8_t> a, std::uint8_t edition) {
     Identification id;
     id.line = line(protocol::kFastBaud, Parity::None);
-    const std::size_t n = a.empty() ? 0 : (a[0] & 0x7F);
+    if (!identify_answer_complete(a)) {
+        id.fault = "0001";
+        return id;
+    }
+    const std::size_t n = a[0] & 0x7F;
     if (n == 9) {
         id.generation = 0;
         id.line = line(protocol::kGen1Baud, Parity::None);
@@ -59,10 +69,6 @@ Identification identify_cartridge(std::span<const std::uint8_t> a, std::uint8_t 
         id.two_chips = true;
         id.sectors_per_chip = 64;
         id.memo_lines = {"Hardware: Kadexa I", "Total space: 8MB", "TWO CHIP FLASH INSIDE", ""};
-        return id;
-    }
-    if (n < 10 || n >= a.size()) {
-        id.fault = "0001";
         return id;
     }
     std::uint8_t type = a[n];

@@ -32,6 +32,11 @@ struct Identification {
 // A generation-VI size beyond this is a corrupt answer (2^24 units of 64 KB = 1 TB).
 inline constexpr std::uint32_t kMaxUnits6 = 1u << 24;
 
+// True when the answer holds everything its length byte declares (0xC0, the eight ID bytes
+// and, from generation II on, the type byte). A first chunk may be cut short, and a short one
+// names no generation: it leaves the rest of Rx_Buffer from an earlier answer.
+bool identify_answer_complete(std::span<const std::uint8_t> answer);
+
 // answer: the identify reply as collected (length byte, 0xC0, 8 ID bytes, type, extension).
 // Edition 0 takes an unconfigured card (type 0) for type 0x84.
 Identification identify_cartridge(std::span<const std::uint8_t> answer, std::uint8_t edition);

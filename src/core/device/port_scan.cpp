@@ -1,8 +1,8 @@
 // Function_Device: probing every serial port with the identify byte and taking over the
 // identification of the cartridge that answers.
 #include "core/device/identification.h"
+#include "core/link/port_advice.h"
 #include "core/link/protocol_constants.h"
-#include "core/link/termios_port.h"
 #include "core/link/traffic_log.h"
 #include "core/tform_main.h"
 
@@ -18,20 +18,58 @@ LineSettings probe_settings() {
     return s;
 }
 
+// Nothing of the previous card may show through a new one: every fact the identification
+// sets is cleared before the scan, the receive buffer included. The generation stays, so the
+// answer passes that generation's receive path.
+void reset_detection_facts(TForm_MAIN& f) {
+    f.Device_ID.fill(0);
+    f.Device_AuxNo_Text.clear();
+    f.Device_SN_Text.clear();
+    f.Device_SN_Hex.clear();
+    f.Device_SectorCount = 1;
+    f.Device_TwoChips = false;
+    f.Device_FirstChip = 0;
+    f.Device_SectorsPerChip = 0;
+    f.Device_UnitCount = 0;
+    f.Device_UnitCount6 = 0;
+    f.MapSector_A = f.MapSector_B = f.MapFirst_A = f.MapFirst_B = f.MapLast_A = f.MapLast_B = 0;
+    f.SystemFileName.clear();
+    f.Comm1_Port_Name.clear();
+    for (Control* c : {&f.StaticText_AuxNo, &f.StaticText_CUST_AuxNo, &f.StaticText_ID,
+                       &f.StaticText_CUST_ID, &f.StaticText_Cus_id2})
+        c->caption.clear();
+    f.Rx_Buffer.fill(0);
+    f.Rx_Count = 0;
+}
+
+std::span<const std::uint8_t> collected_answer(const TForm_MAIN& f) {
+    const std::size_t collected = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(f.Rx_Count, 0)), f.Rx_Buffer.size());
+    return {f.Rx_Buffer.data(), collected};
+}
+
 }  // namespace
 
 bool TForm_MAIN::Probe_Port(const std::string& port) {
     loop.pump(10);
-    const OpenResult opened = Comm1->open(port, probe_settings());
+    const PortFacts facts = Port_Facts ? Port_Facts(port) : PortFacts{};
+    // Another process's hold counts even where the system would let us in (running as root
+    // passes TIOCEXCL); a path that is no terminal is not opened at all.
+    OpenResult opened{OpenError::Busy, "held by " + facts.holder};
+    if (is_known_non_terminal(facts))
+        opened = {OpenError::Other, "not a terminal"};
+    else if (facts.holder.empty())
+        opened = Comm1->open(port, probe_settings());
     if (!opened.ok()) {
         // A missing port is skipped quietly; a busy or forbidden one is explained once.
         if (Port_Advice_Shown.insert(port).second) {
-            const std::string advice =
-                port_open_advice(port, opened, port_group(port), find_port_holder(port));
-            if (!advice.empty())
+            const std::string advice = port_open_advice(port, opened.error, facts);
+            if (!advice.empty()) {
                 Memo1.add(advice);
-            else
+                Port_Advice.push_back(advice);
+            } else {
                 Port_Advice_Shown.erase(port);
+            }
         }
         return false;
     }
@@ -40,11 +78,12 @@ bool TForm_MAIN::Probe_Port(const std::string& port) {
     Memo2_Lines_Add(traffic::kTag, "< 80 >");
     Reply_Received = false;
     Rx_Count = 0;
+    Rx_Buffer.fill(0);
     const std::uint8_t identify = protocol::kIdentify;
     Comm1_WriteCommData(&identify, 1);
     loop.pump_until([this] { return Reply_Received; }, loop.now_ms() + protocol::kStandardTryMs);
     Comm1->close();
-    return Reply_Received && Rx_Buffer[1] == protocol::kIdentifyReply;
+    return Reply_Received && identify_answer_complete(collected_answer(*this));
 }
 
 bool TForm_MAIN::Function_Device() {
@@ -55,7 +94,8 @@ bool TForm_MAIN::Function_Device() {
     UI_Device_status(Message_Cache[24], kBlack);
     StaticText_Status2.caption.clear();
     Receive_Mode = 1;
-    Device_SectorCount = 1;
+    reset_detection_facts(*this);
+    Port_Advice.clear();
 
     ProgressBar& progress = Form_Wait.ProgressBar_Wait;
     bool found = false;
@@ -73,9 +113,7 @@ bool TForm_MAIN::Function_Device() {
         return false;
     }
 
-    const std::size_t collected =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(Rx_Count, 0)), Rx_Buffer.size());
-    const std::span<const std::uint8_t> answer(Rx_Buffer.data(), collected);
+    const std::span<const std::uint8_t> answer = collected_answer(*this);
     std::copy(Rx_Buffer.begin() + 2, Rx_Buffer.begin() + 10, Device_ID.begin());
     const std::span<const std::uint8_t> aux(Device_ID.data(), 4), serial(Device_ID.data() + 4, 4);
     Device_AuxNo_Text = hex_bytes_text(aux);

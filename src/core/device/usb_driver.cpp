@@ -73,7 +73,7 @@ std::optional<std::vector<std::uint8_t>> replacement_driver(const std::string& p
 }
 
 bool TForm_MAIN::is_sp3_driver() {
-    const auto path = usb_driver_path(Process_Env("windir"));
+    const auto path = usb_driver_path(Env("windir"));
     if (!path) return false;
     const auto bytes = read_file(*path);
     return bytes && contains_sp3_signature(*bytes);
@@ -93,7 +93,7 @@ bool TForm_MAIN::change_usb_driver() {
                             BoxButtons::Ok);
         return false;
     }
-    const auto windir = Process_Env("windir");
+    const auto windir = Env("windir");
     const auto cache = usb_driver_cache_path(windir);
     const auto installed = usb_driver_path(windir);
     if (cache) fs::copy_file(temp, *cache, fs::copy_options::overwrite_existing, ec);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -236,16 +237,48 @@ void TermiosPort::deliver() {
     if (receiver_) receiver_(chunk.data(), chunk.size());
 }
 
-std::string port_group(const std::string& device) {
+namespace {
+
+std::string user_name(uid_t uid) {
+    passwd p{};
+    passwd* found = nullptr;
+    std::vector<char> buf(4096);
+    if (::getpwuid_r(uid, &p, buf.data(), buf.size(), &found) == 0 && found) return found->pw_name;
+    return std::to_string(uid);
+}
+
+std::string group_name(gid_t gid) {
+    group g{};
+    group* found = nullptr;
+    std::vector<char> buf(4096);
+    if (::getgrgid_r(gid, &g, buf.data(), buf.size(), &found) == 0 && found) return found->gr_name;
+    return std::to_string(gid);
+}
+
+}  // namespace
+
+PortFacts system_port_facts(const std::string& device) {
+    PortFacts facts;
     struct stat st {};
-    if (::stat(device.c_str(), &st) == 0) {
-        group g{};
-        group* found = nullptr;
-        std::vector<char> buf(4096);
-        if (::getgrgid_r(st.st_gid, &g, buf.data(), buf.size(), &found) == 0 && found)
-            return found->gr_name;
+    if (::stat(device.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) facts.kind = PortKind::Missing;
+        return facts;
     }
-    return "dialout";
+    if (S_ISCHR(st.st_mode))
+        facts.kind = PortKind::Terminal;
+    else if (S_ISREG(st.st_mode))
+        facts.kind = PortKind::Regular;
+    else if (S_ISDIR(st.st_mode))
+        facts.kind = PortKind::Directory;
+    else if (S_ISFIFO(st.st_mode))
+        facts.kind = PortKind::Fifo;
+    else
+        facts.kind = PortKind::Other;
+    facts.owner = user_name(st.st_uid);
+    facts.group = group_name(st.st_gid);
+    facts.mode = st.st_mode & 07777u;
+    if (facts.kind == PortKind::Terminal) facts.holder = find_port_holder(device);
+    return facts;
 }
 
 std::string find_port_holder(const std::string& device) {
@@ -268,21 +301,6 @@ std::string find_port_holder(const std::string& device) {
         }
     }
     return {};
-}
-
-std::string port_open_advice(const std::string& device, const OpenResult& result,
-                             const std::string& group, const std::string& holder) {
-    switch (result.error) {
-        case OpenError::PermissionDenied:
-            return "Cannot open " + device + ": permission denied. Add your user to the group \"" +
-                   group + "\" (sudo usermod -aG " + group + " $USER), then log in again.";
-        case OpenError::Busy:
-            return "Cannot open " + device + ": it is in use by " +
-                   (holder.empty() ? std::string("another program") : holder) +
-                   ". Close that program, then detect again.";
-        default:
-            return {};
-    }
 }
 
 }  // namespace kadexa

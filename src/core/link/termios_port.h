@@ -1,5 +1,5 @@
 // TermiosPort: the production serial port over POSIX termios + poll(), for real USB-serial
-// ports and pseudo-terminals alike; plus the help text for a port that is busy or forbidden.
+// ports and pseudo-terminals alike; plus what the system says about a port's path.
 // Platform-specific (Linux: CMSPAR, TIOCEXCL, /proc).
 //
 // Example: TermiosPort port(loop); if (port.open("/dev/ttyUSB0", settings).ok()) ...
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/app/event_loop.h"
+#include "core/link/port_advice.h"
 #include "core/link/serial_port.h"
 
 namespace kadexa {
@@ -55,12 +56,8 @@ std::optional<unsigned> termios_speed(int baud);
 // /proc/*/fd; empty when none can be seen (other users' processes are hidden from us).
 std::string find_port_holder(const std::string& device);
 
-// The group that owns the device node ("dialout" on most systems, and when it cannot be read).
-std::string port_group(const std::string& device);
-
-// The one-time operation-log line for a port that could not be opened because of permissions
-// or another program; empty for other reasons (a missing port is skipped quietly).
-std::string port_open_advice(const std::string& device, const OpenResult& result,
-                             const std::string& group, const std::string& holder);
+// The facts about a port's path as the system sees them: its kind, owner, group and mode,
+// and, for a character device, another process holding it open.
+PortFacts system_port_facts(const std::string& device);
 
 }  // namespace kadexa
