@@ -120,7 +120,7 @@ void BM_AcknowledgedPacket(benchmark::State& state) {
     {
         TForm_MAIN form({.Edition = kEditionCustomer}, p);
         form.Timer_download.set_enabled(false);
-        form.Device_Generation = 2;
+        form.Device_Generation = Generation::KDX3;
         LineSettings s{.baud = 230400, .parity = Parity::None, .stop_bits = 2};
         s.read_interval_ms = static_cast<int>(state.range(0));
         if (!port.open(name, s).ok()) {

@@ -150,7 +150,7 @@ inline ReceiveOutcome receive_one(const std::uint8_t* data, std::size_t size) {
     p.only_named_ports = true;
     TForm_MAIN form({}, p);
     form.Timer_download.set_enabled(false);
-    form.Device_Generation = static_cast<std::uint8_t>(input[0] % 7);
+    form.Device_Generation = static_cast<Generation>(input[0] % 7);
 
     form.Function_Detect();
     if (!form.Device_Connected) return {};
@@ -158,9 +158,10 @@ inline ReceiveOutcome receive_one(const std::uint8_t* data, std::size_t size) {
     require_receive(identify_answer_complete(identify), "identified from a short answer");
     const Identification id = identify_cartridge(identify, form.Edition);
     require_receive(id.fault.empty(), "identified from an answer that names no cartridge");
-    require_receive(form.Device_Generation == id.generation ||
-                        (id.generation == 6 && form.Device_Generation == 5),
-                    "generation differs from the answer");
+    require_receive(
+        form.Device_Generation == id.generation || (id.generation == Generation::KDX6_Pre_Command &&
+                                                    form.Device_Generation == Generation::KDX6),
+        "generation differs from the answer");
 
     const bool read = form.Function_ReadSector(input[1], false);
     require_receive(form.Bulk_Stream.size() == (read ? 65536u : 0u),

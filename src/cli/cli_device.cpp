@@ -6,12 +6,14 @@
 #include "cli/cli_session.h"
 #include "cli/interrupt.h"
 #include "core/app/atomic_file.h"
+#include "core/app/message_ids.h"
 
 namespace kadexa::cli {
 
 namespace {
 
-const char* generation_name(std::uint8_t code) {
+const char* generation_name(Generation g) {
+    const std::uint8_t code = generation_code(g);
     static const char* const names[] = {"Kadexa I", "Kadexa II", "Kadexa III", "Kadexa IV",
                                         "Kadexa V", "Kadexa VI", "Kadexa VI"};
     return code < 7 ? names[code] : "unknown";
@@ -19,7 +21,7 @@ const char* generation_name(std::uint8_t code) {
 
 // 64 KB sectors the card offers: generation VI counts its own units.
 std::uint64_t capacity_sectors(const TForm_MAIN& f) {
-    return f.Device_Generation == 5 ? f.Device_UnitCount6 : f.Device_SectorCount;
+    return f.Device_Generation == Generation::KDX6 ? f.Device_UnitCount6 : f.Device_SectorCount;
 }
 
 bool unexpected_args(std::vector<std::string>& args, std::size_t allowed) {
@@ -100,7 +102,8 @@ int run_erase(const Options& options, std::vector<std::string>& args) {
     // answered once it is over.
     f.Button_EraseClick();
     session.end_progress();
-    if (f.StaticText_Status1.caption != f.Message_Cache[32]) return failed(session, "erase");
+    if (f.StaticText_Status1.caption != f.Message_Cache[msg::kEraseOk])
+        return failed(session, "erase");
     std::printf("%s %s\n", f.StaticText_Status1.caption.c_str(),
                 f.StaticText_EraseTime.caption.c_str());
     if (interrupt_signal() != 0) return interrupted(session, "the erase was completed");
@@ -121,7 +124,8 @@ int run_read_sectors(const Options& options, std::vector<std::string>& args) {
     CliSession session(options);
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
-    const std::uint64_t limit = f.Device_Generation == 5 ? f.KDX6_N_max : f.Device_SectorCount;
+    const std::uint64_t limit =
+        f.Device_Generation == Generation::KDX6 ? f.KDX6_N_max : f.Device_SectorCount;
     if (!raw && stop >= limit) {
         std::fprintf(stderr, "kadexa-cli: the card has sectors 0 to %llu\n",
                      static_cast<unsigned long long>(limit - 1));

@@ -61,10 +61,7 @@ bool CliSession::detect() {
 }
 
 std::string CliSession::last_fault() const {
-    const std::string prefix = form_->Message_Cache[63];
-    for (auto it = form_->Memo1.lines.rbegin(); it != form_->Memo1.lines.rend(); ++it)
-        if (!prefix.empty() && it->rfind(prefix, 0) == 0) return it->substr(prefix.size());
-    return {};
+    return form_->Last_Fault;
 }
 
 void CliSession::end_progress() {

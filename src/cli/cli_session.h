@@ -24,7 +24,7 @@ public:
     TForm_MAIN& form() { return *form_; }
     // Detection; false when no cartridge is connected afterwards.
     bool detect();
-    // The fault code of the last failure ("0032"), or empty.
+    // The fault code of the last failure (fault::kProgramNoAnswer ...), or empty.
     std::string last_fault() const;
     // Ends the progress line, if one is shown.
     void end_progress();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/app/app_state.h"
 #include "core/app/build_settings.h"
@@ -23,8 +24,6 @@
 #include "core/device/detect_state.h"
 #include "core/device/device_notifier.h"
 #include "core/device/gen6_source_state.h"
-#include "core/device/identification.h"
-#include "core/device/sector_frames.h"
 // ---- files: state headers ----
 #include "core/files/files_state.h"
 // ---- catalogue: state headers ----
@@ -113,8 +112,11 @@ public:
     void UI_Program_ProgressBar_Status(std::int32_t done, std::int32_t total);
     // Start of an operation: phase line and Memo1 get text; the detail line is emptied.
     void Report_Phase(const std::string& text);
-    // A failure: "Fault code:" + code on the detail line and in Memo1.
-    void Report_Fault(const std::string& code);
+    // A failure: "Fault code:" + code on the detail line and in Memo1; code (a fault::k...
+    // name) becomes Last_Fault.
+    void Report_Fault(std::string_view code);
+    // The same in Memo1 only, the detail line keeping its text.
+    void Log_Fault(std::string_view code);
     // The end of an operation: the result on the phase line and in Memo1.
     void Report_Result(const std::string& text, bool ok);
 
@@ -149,6 +151,8 @@ public:
     // Ports to probe, in listed order (the last listed is probed first).
     std::vector<std::string> Serial_Port_List();
     void Device_Leave();  // the leave command of the connected generation, at close
+    // The wizard's step panels: step alone shown and highlighted.
+    void Show_Step(Panel& step);
     bool is_sp3_driver();
     bool change_usb_driver();
     // Sector commands: a read leaves exactly 65536 bytes in Bulk_Stream or empties it.
@@ -264,43 +268,6 @@ public:
     void BMWProgData_UI(int state, const std::string& text);
 
     // ---- factory: methods ----
-
-private:
-    // ---- device: helpers ----
-    bool Probe_Port(const std::string& port);
-    void Apply_Identification(const Identification& id);
-    bool Presence_Check();
-    void Read_Card_Catalogue();
-    void Show_Step(Panel& step);
-    void UI_Device_Connected();
-    void UI_Device_Not_Connected();
-    bool Send_Framed(std::initializer_list<std::uint8_t> packet, int mode, int total_ms,
-                     int try_ms);
-    bool Send_Raw(const std::vector<std::uint8_t>& bytes, int total_ms, int try_ms);
-    bool Send_Data_Packet(const std::uint8_t* data, int total_ms, int try_ms);
-    SectorRecord Sector_Record(std::uint32_t sector) const;
-    // The 64 KB a sector is programmed from: Card_Image at the sector's own place, or
-    // Load_Image at the source index of its record.
-    sector::Bytes Sector_Source_Block(std::uint32_t sector, bool from_card) const;
-    bool KDX1_2_Select_Sector(std::uint8_t s);
-    bool Erase_Before_Program(std::uint32_t s);
-    bool Read_Sector_Bulk(const std::vector<std::uint8_t>& header,
-                          const std::vector<std::uint8_t>& pull, int total_ms, int try_ms);
-    bool Send_Sector_Packets(const std::vector<std::uint8_t>& block, int total_ms, int try_ms,
-                             std::uint32_t& failed_offset);
-    bool KDX3_Erase_Pair(std::uint32_t value);
-    sector::Bytes KDX4_Sector_Source(std::uint16_t s, bool mapping_write,
-                                     bool system_sector) const;
-    bool KDX4_Send_Sector(std::uint16_t s, std::uint16_t physical, bool system_sector,
-                          const sector::Bytes& block, bool& packets_failed);
-    sector::Bytes KDX6_Unit_Source(std::uint32_t unit, std::uint32_t source);
-    bool Timed_Chip_Erase(std::initializer_list<std::uint8_t> command, std::uint32_t value,
-                          std::uint32_t second_chip, int standard_ms);
-    bool KDX2_Unlock(std::uint8_t value);
-
-    void Apply_Edition_Layout();
-    void Apply_Screen_Size();
-    void Load_Settings();
 };
 
 }  // namespace kadexa

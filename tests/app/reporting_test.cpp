@@ -1,6 +1,7 @@
 // Status lines, traffic-log switches, progress bars and the detection scheduler.
 #include <gtest/gtest.h>
 
+#include "core/app/fault_codes.h"
 #include "support/form_fixture.h"
 
 namespace kadexa {
@@ -70,6 +71,19 @@ TEST(Reporting, DeviceStatusAndFaultLines) {
     form.Report_Fault("0032");
     EXPECT_EQ(form.StaticText_Status2.caption, "Fault code:0032");
     EXPECT_EQ(form.Memo1.lines.back(), "Fault code:0032");
+}
+
+TEST(Reporting, LastFaultFollowsEveryFaultLineOfTheLog) {
+    test::FormFixture f;
+    auto& form = f.make({.Edition = 0});
+    EXPECT_EQ(form.Last_Fault, "") << "no fault yet";
+    form.Report_Fault(fault::kProgramNoAnswer);
+    EXPECT_EQ(form.Last_Fault, "0032");
+    form.StaticText_Status2.caption = "kept";
+    form.Log_Fault(fault::kEraseTooFast);
+    EXPECT_EQ(form.Last_Fault, "0090");
+    EXPECT_EQ(form.Memo1.lines.back(), "Fault code:0090");
+    EXPECT_EQ(form.StaticText_Status2.caption, "kept") << "a logged fault leaves the detail line";
 }
 
 TEST(Detection, FirstDetectionIsArmedOneSecondAfterShow) {

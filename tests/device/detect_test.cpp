@@ -107,7 +107,7 @@ TEST(Detect, IdentifiesEveryGenerationAndReopensAtItsLineSettings) {
         EXPECT_TRUE(form.Detect_Done);
         EXPECT_FALSE(form.Operation_Busy);
         EXPECT_TRUE(form.Main_Window.enabled);
-        EXPECT_EQ(form.Device_Generation, c.code);
+        EXPECT_EQ(form.Device_Generation, Generation{c.code});
         EXPECT_EQ(form.Device_SectorCount, c.sectors);
         EXPECT_EQ(form.MapSector_A, c.map_a);
         EXPECT_EQ(form.MapSector_B, c.map_b);
@@ -272,7 +272,7 @@ TEST(Detect, FailedPresenceCheckDisconnectsWithoutProbingAndTheNextNoticeProbes)
     auto& other = f.silent("COM2");
     auto& form = f.detected("COM2:COM1");
     ASSERT_TRUE(form.Device_Connected);
-    EXPECT_EQ(form.Device_Generation, 0);
+    EXPECT_EQ(form.Device_Generation, Generation::KDX1);
     const std::size_t probes = other.writes.size();
     card.plugged = false;
 
@@ -301,7 +301,7 @@ TEST(Detect, AShortAnswerAfterALostCardIsNoIdentificationAndShowsNothingOfTheOld
     };
     auto& form = f.detected("COM1");
     ASSERT_TRUE(form.Device_Connected);
-    ASSERT_EQ(form.Device_Generation, 2) << "a generation III card: its first chunk counts";
+    ASSERT_EQ(form.Device_Generation, Generation::KDX3) << "a generation III card: its first chunk counts";
     ASSERT_EQ(form.Device_AuxNo_Text, "00 00 00 07");
 
     present = false;
@@ -311,7 +311,7 @@ TEST(Detect, AShortAnswerAfterALostCardIsNoIdentificationAndShowsNothingOfTheOld
     identify = {0x89, 0xC0};  // a fragment that names generation I
     EXPECT_FALSE(form.Function_Detect());
     EXPECT_FALSE(f.memo1_has("Hardware: Kadexa I"));
-    EXPECT_NE(form.Device_Generation, 0) << "not taken as a Kadexa I";
+    EXPECT_NE(form.Device_Generation, Generation::KDX1) << "not taken as a Kadexa I";
     EXPECT_EQ(form.Device_AuxNo_Text, "");
     EXPECT_EQ(form.Device_SN_Text, "");
     for (const Control* c : {&form.StaticText_AuxNo, &form.StaticText_CUST_AuxNo,

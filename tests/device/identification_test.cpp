@@ -72,7 +72,7 @@ TEST(IdentifyCartridge, EveryRowOfTheTable) {
         SCOPED_TRACE(r.why);
         const Identification id = identify_cartridge(r.answer, 2);
         EXPECT_EQ(id.fault, "");
-        EXPECT_EQ(id.generation, r.generation);
+        EXPECT_EQ(id.generation, Generation{r.generation});
         EXPECT_EQ(id.line.baud, r.baud);
         EXPECT_EQ(id.line.parity, r.parity);
         EXPECT_EQ(id.line.stop_bits, 2);
@@ -132,7 +132,7 @@ TEST(IdentifyCartridge, FaultsForUnknownUnconfiguredAndCorruptAnswers) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(identify_cartridge(c.answer, c.edition).fault, c.fault);
     }
-    EXPECT_EQ(identify_cartridge(answer(0x00), 2).generation, 2);
+    EXPECT_EQ(identify_cartridge(answer(0x00), 2).generation, Generation::KDX3);
     EXPECT_EQ(identify_cartridge(answer(0x00), 0).sector_count, 256u);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/link/serial_port.h"
 #include "support/form_fixture.h"
 
 namespace kadexa::test {

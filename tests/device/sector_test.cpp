@@ -53,7 +53,7 @@ TEST(ProgramSector, GenerationSixUnitsComeFromTheirImages) {
     DeviceFixture f;
     auto& card = f.card("COM1", 6);
     auto& form = f.detected("COM1");
-    ASSERT_EQ(form.Device_Generation, 5);
+    ASSERT_EQ(form.Device_Generation, Generation::KDX6);
     const Bytes dir = pattern(1), uat = pattern(2), file = pattern(3);
     put(form.Dir_Image, 3, dir);
     form.UAT_Image = uat;

@@ -26,7 +26,7 @@ TEST_P(AllErase, LeavesEveryReadSectorBlank) {
         const auto pair = check_pair(f.Load_Image);
         f.Sector_Table[4] = SectorRecord{1, 1, pair.sum, pair.xr, 0};
         ASSERT_TRUE(f.Function_ProgramSector(4, false, false));
-        if (f.Device_Generation == 3 || f.Device_Generation == 4) physical = f.Mapping_Table[4];
+        if (has_mapping_table(f.Device_Generation)) physical = f.Mapping_Table[4];
         f.Device_Leave();
     }
     const CliResult erase = run_cli({"erase", "--yes", "--port", card.link()}, {}, 200000);

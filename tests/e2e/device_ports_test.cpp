@@ -45,8 +45,8 @@ private:
 };
 
 // Generation code after a completed detection: generation VI ends in its command mode (5).
-int detected_code(const Generation& g) {
-    return g.sim == 6 ? 5 : g.sim - 1;
+kadexa::Generation detected_code(const Generation& g) {
+    return g.sim == 6 ? kadexa::Generation::KDX6 : static_cast<kadexa::Generation>(g.sim - 1);
 }
 
 class DevicePortsEach : public ::testing::TestWithParam<Generation> {};

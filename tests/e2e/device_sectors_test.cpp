@@ -28,7 +28,7 @@ TEST_P(SectorRoundTrip, WrittenSectorReadsBackExactly) {
         ASSERT_TRUE(f.Function_Detect()) << f.StaticText_Status2.caption;
         f.Load_Image = data;
         const auto pair = check_pair(data);
-        if (f.Device_Generation == 5) {
+        if (f.Device_Generation == kadexa::Generation::KDX6) {
             sector = f.KDX6_N_dirTable + 3;  // a unit of file data
             ASSERT_TRUE(f.KDX6_program_sector(sector, 1, 0));
         } else {
@@ -38,7 +38,7 @@ TEST_P(SectorRoundTrip, WrittenSectorReadsBackExactly) {
         }
         ASSERT_TRUE(f.Function_ReadSector(sector, false)) << f.StaticText_Status2.caption;
         EXPECT_EQ(f.Bulk_Stream, data);
-        if (f.Device_Generation == 3 || f.Device_Generation == 4) {
+        if (has_mapping_table(f.Device_Generation)) {
             // Mapped cards: the data went to the first free physical sector; a fresh
             // window knows no map, so the CLI reads that physical sector raw.
             sector = f.Mapping_Table[sector];

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 
+#include "core/files/bn2_bundle.h"
 #include "core/files/bn_encode.h"
 #include "core/files/sector.h"
 #include "support/bn2_builder.h"
@@ -48,7 +49,7 @@ protected:
     TForm_MAIN& form(std::uint8_t edition = kEditionCustomer, std::uint8_t generation = 2,
                      std::uint8_t language = kEnglish) {
         auto& w = f.make({.Edition = edition, .Language = language});
-        w.Device_Generation = generation;
+        w.Device_Generation = Generation{generation};
         w.Device_SectorCount = 2048;
         return w;
     }

@@ -16,11 +16,11 @@ protected:
     // The presence check of generation II, or the raw erase of generation III.
     bool exchange(Routine r, int total_ms, int try_ms) {
         if (r == Routine::Framed) {
-            form->Device_Generation = 1;
+            form->Device_Generation = Generation::KDX2;
             set_tx({0x81, 0x70});
             return form->Send_Package(form->Tx_Buffer.data(), 0, total_ms, try_ms);
         }
-        form->Device_Generation = 2;
+        form->Device_Generation = Generation::KDX3;
         set_tx({0xA3});
         return form->Send_Package_KDX3(form->Tx_Buffer.data(), total_ms, try_ms, 0, 1);
     }
@@ -76,7 +76,7 @@ TEST_F(Exchange, AFramedAnswerIsMatchedToTheCommandInTxBuffer) {
         SCOPED_TRACE(c.why);
         peer.writes.clear();
         peer.respond = [&](const Bytes&) { return ScriptedPeer::once(c.answer); };
-        form->Device_Generation = c.generation;
+        form->Device_Generation = Generation{c.generation};
         form->Tx_Buffer.fill(0);
         std::copy(c.tx.begin(), c.tx.end(), form->Tx_Buffer.begin());
         EXPECT_EQ(form->Send_Package(form->Tx_Buffer.data(), 0, 2000, 1000), c.ok);
@@ -201,7 +201,7 @@ TEST_F(Exchange, AnAnswerThatIsTooLongIsIgnoredAndTheNextTryIsTaken) {
 }
 
 TEST_F(Exchange, ABulkPullSucceedsWhenItsBlockIsComplete) {
-    form->Device_Generation = 2;
+    form->Device_Generation = Generation::KDX3;
     form->Receive_Mode = 0;
     form->Rx_Count = 4096;
     form->Rx_Buffer[0] = 0x00;  // no packet answer in the buffer
@@ -213,7 +213,7 @@ TEST_F(Exchange, ABulkPullSucceedsWhenItsBlockIsComplete) {
 }
 
 TEST_F(Exchange, SingleSendModeWritesOnceAndSucceedsWhateverComes) {
-    form->Device_Generation = 1;
+    form->Device_Generation = Generation::KDX2;
     set_tx({0x81, 0x90});
     const std::uint64_t start = now();
     EXPECT_TRUE(form->Send_Package(form->Tx_Buffer.data(), 1, 2000, 300));

@@ -39,7 +39,7 @@ TEST_F(ReceiveParsers, AGenerationOneTwoReplyIsTakenOnlyWhenCompleteWithAGoodChe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        form->Device_Generation = 1;
+        form->Device_Generation = Generation::KDX2;
         packet_mode();
         for (std::size_t i = 0; i < c.chunks.size(); ++i) {
             feed(c.chunks[i]);
@@ -49,7 +49,7 @@ TEST_F(ReceiveParsers, AGenerationOneTwoReplyIsTakenOnlyWhenCompleteWithAGoodChe
 }
 
 TEST_F(ReceiveParsers, GenerationsThreeToSixTakeEachChunkWholeInPlaceOfTheLast) {
-    form->Device_Generation = 2;
+    form->Device_Generation = Generation::KDX3;
     packet_mode();
     feed({0x5B, 0x5B});
     EXPECT_TRUE(form->Reply_Received);
@@ -72,7 +72,7 @@ TEST_F(ReceiveParsers, EachGenerationReachesItsParser) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        form->Device_Generation = c.generation;
+        form->Device_Generation = Generation{c.generation};
         packet_mode();
         feed({0x81, 0xB0});  // half a frame
         EXPECT_EQ(form->Reply_Received, c.takes_any_chunk);
@@ -82,7 +82,7 @@ TEST_F(ReceiveParsers, EachGenerationReachesItsParser) {
 TEST_F(ReceiveParsers, ABulkBlockCompletesAtItsExpectedCountAndCannotGrowWithoutEnd) {
     for (std::uint8_t generation : {1, 2}) {
         SCOPED_TRACE(static_cast<int>(generation));
-        form->Device_Generation = generation;
+        form->Device_Generation = Generation{generation};
         form->Receive_Mode = 0;
         form->Bulk_Stream.clear();
         form->Rx_Count = 4096;
@@ -102,7 +102,7 @@ TEST_F(ReceiveParsers, ABulkBlockCompletesAtItsExpectedCountAndCannotGrowWithout
 }
 
 TEST_F(ReceiveParsers, ASurplusInTheLastBulkChunkEndsTheBlockAndStaysVisible) {
-    form->Device_Generation = 2;
+    form->Device_Generation = Generation::KDX3;
     form->Receive_Mode = 0;
     form->Rx_Count = 10;
     feed(Bytes(12, 0x44));
@@ -127,7 +127,7 @@ TEST_F(ReceiveParsers, PacketsLongerThanRxBufferKeepTheirStartAndAreNeverAReply)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        form->Device_Generation = c.generation;
+        form->Device_Generation = Generation{c.generation};
         packet_mode();
         form->Rx_Buffer.fill(0xEE);
         const std::uint8_t mode_before = form->Receive_Mode;

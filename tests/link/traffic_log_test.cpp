@@ -33,7 +33,7 @@ class TrafficLog : public LinkFixture {};
 
 TEST_F(TrafficLog, AnExchangeLeavesItsLinesWhenTheFilterIsOff) {
     form->CheckBox_Debug_fillter.checked = false;
-    form->Device_Generation = 1;
+    form->Device_Generation = Generation::KDX2;
     set_tx({0x81, 0x70});
     peer.replies.push_back(ScriptedPeer::once({0x81, 0xB0, 0x31}, 4));
     const std::uint64_t start = now();
@@ -46,7 +46,7 @@ TEST_F(TrafficLog, AnExchangeLeavesItsLinesWhenTheFilterIsOff) {
     EXPECT_EQ(form->Memo2.lines, expected);
 
     form->Memo2.clear();
-    form->Device_Generation = 2;
+    form->Device_Generation = Generation::KDX3;
     set_tx({0xA3});
     peer.replies.push_back(ScriptedPeer::once({0x5A}));
     ASSERT_TRUE(form->Send_Package_KDX3(form->Tx_Buffer.data(), 2000, 1000, 0, 1));
@@ -68,7 +68,7 @@ TEST_F(TrafficLog, StaysEmptyWithTheFilterTickedOrTheLogSwitchedOff) {
         SCOPED_TRACE(c.why);
         form->CheckBox_Debug_fillter.checked = c.filter;
         form->Debug_Log_On = c.log_on;
-        form->Device_Generation = 2;
+        form->Device_Generation = Generation::KDX3;
         set_tx({0xA3});
         peer.replies.push_back(ScriptedPeer::once({0x5A}));
         ASSERT_TRUE(form->Send_Package_KDX3(form->Tx_Buffer.data(), 2000, 1000, 0, 1));
@@ -95,7 +95,7 @@ TEST_F(TrafficLog, CommandSequenceNumbersRunFromOneThroughZeroAndOn) {
 }
 
 TEST_F(TrafficLog, EnteringCommandModeSendsAAAndSaysSo) {
-    form->Device_Generation = 5;
+    form->Device_Generation = Generation::KDX6;
     peer.replies.push_back(ScriptedPeer::once({0x5A}));
     EXPECT_TRUE(form->KDX6_enter_KDX6_CMD_mode());
     ASSERT_EQ(peer.writes.size(), 1u);

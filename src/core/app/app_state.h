@@ -36,6 +36,8 @@ struct AppState {
     // Problems found at start (data folder, key file), each also in Memo1; a front-end
     // without the log shows them itself.
     std::vector<std::string> Start_Notices;
+    // The code of the last fault reported since Memo1 was emptied, or empty.
+    std::string Last_Fault;
 };
 
 }  // namespace kadexa

@@ -1,5 +1,7 @@
 // The edition switch: title, layout and step texts of each edition, and the screen-size
 // adaptation of the customer edition.
+#include "core/app/edition_layout.h"
+
 #include <algorithm>
 
 #include "core/tform_main.h"
@@ -34,154 +36,157 @@ ListGeometry list_geometry(int screen_width) {
 
 }  // namespace
 
-void TForm_MAIN::Apply_Edition_Layout() {
-    OpenDialog1.filter = Edition <= kEditionCustomer ? kEditionFilter : kDesignFilter;
-    for (ListView* lv : {&ListView_FAT_IN, &ListView_FAT_OUT}) lv->columns.resize(3);
-    switch (Edition) {
+void Apply_Edition_Layout(TForm_MAIN& f) {
+    f.OpenDialog1.filter = f.Edition <= kEditionCustomer ? kEditionFilter : kDesignFilter;
+    for (ListView* lv : {&f.ListView_FAT_IN, &f.ListView_FAT_OUT}) lv->columns.resize(3);
+    switch (f.Edition) {
         case kEditionDebug:
         case kEditionRD: {
-            Window_Title =
-                Msg_A(0) + " " + Msg_A(Edition == kEditionDebug ? 3 : 2) + " " + Msg_A(1);
-            Button_print.visible = true;
+            f.Window_Title =
+                f.Msg_A(0) + " " + f.Msg_A(f.Edition == kEditionDebug ? 3 : 2) + " " + f.Msg_A(1);
+            f.Button_print.visible = true;
             for (Control* c :
-                 {static_cast<Control*>(&Panel_STEP1), static_cast<Control*>(&Panel_STEP2),
-                  static_cast<Control*>(&Panel_STEP3), static_cast<Control*>(&Panel_STEP4),
-                  static_cast<Control*>(&ProgressBar2), static_cast<Control*>(&ProgressBar3),
-                  static_cast<Control*>(&Label3), static_cast<Control*>(&Label4),
-                  static_cast<Control*>(&Button2)})
+                 {static_cast<Control*>(&f.Panel_STEP1), static_cast<Control*>(&f.Panel_STEP2),
+                  static_cast<Control*>(&f.Panel_STEP3), static_cast<Control*>(&f.Panel_STEP4),
+                  static_cast<Control*>(&f.ProgressBar2), static_cast<Control*>(&f.ProgressBar3),
+                  static_cast<Control*>(&f.Label3), static_cast<Control*>(&f.Label4),
+                  static_cast<Control*>(&f.Button2)})
                 c->visible = false;
-            place(Panel_Control, 0, 0, 420, 360);
-            place(Panel_Debug, 0, Panel_Control.top + Panel_Control.height, 420, 300);
-            place(Panel_FAT_OUT, Panel_Control.left + Panel_Control.width, 0, 500, 360);
-            place(Panel_FAT_IN, Panel_FAT_OUT.left, Panel_FAT_OUT.top + Panel_FAT_OUT.height, 500,
-                  300);
-            Main_Window.width = Panel_FAT_OUT.left + Panel_FAT_OUT.width;
-            Button_Auto.caption = "AUTO";
-            Button_Cus_LoadFile.enabled = false;
-            Retry_Count = 5;
+            place(f.Panel_Control, 0, 0, 420, 360);
+            place(f.Panel_Debug, 0, f.Panel_Control.top + f.Panel_Control.height, 420, 300);
+            place(f.Panel_FAT_OUT, f.Panel_Control.left + f.Panel_Control.width, 0, 500, 360);
+            place(f.Panel_FAT_IN, f.Panel_FAT_OUT.left,
+                  f.Panel_FAT_OUT.top + f.Panel_FAT_OUT.height, 500, 300);
+            f.Main_Window.width = f.Panel_FAT_OUT.left + f.Panel_FAT_OUT.width;
+            f.Button_Auto.caption = "AUTO";
+            f.Button_Cus_LoadFile.enabled = false;
+            f.Retry_Count = 5;
             break;
         }
         case kEditionCustomer: {
-            Window_Title = Msg_A(0) + " " + Msg_A(1);
-            for (Panel* p : {&Panel_STEP1, &Panel_STEP2, &Panel_STEP3, &Panel_STEP4}) {
-                p->colour = p == &Panel_STEP1 ? kSilver : kWhite;
-                p->visible = p == &Panel_STEP1;  // the rest appear once a cartridge is found
+            f.Window_Title = f.Msg_A(0) + " " + f.Msg_A(1);
+            for (Panel* p : {&f.Panel_STEP1, &f.Panel_STEP2, &f.Panel_STEP3, &f.Panel_STEP4}) {
+                p->colour = p == &f.Panel_STEP1 ? kSilver : kWhite;
+                p->visible = p == &f.Panel_STEP1;  // the rest appear once a cartridge is found
             }
-            Panel_Control.visible = Panel_Debug.visible = false;
-            for (Control* b : {&Button_Install, &Button_SelectAll_IN, &Button_ClearAll_IN,
-                               &Button_DeleteIN, &Button_SelectAll_OUT, &Button_ClearAll_OUT})
+            f.Panel_Control.visible = f.Panel_Debug.visible = false;
+            for (Control* b : {&f.Button_Install, &f.Button_SelectAll_IN, &f.Button_ClearAll_IN,
+                               &f.Button_DeleteIN, &f.Button_SelectAll_OUT, &f.Button_ClearAll_OUT})
                 b->visible = false;
-            Button1.visible = true;
-            Button1.caption = Msg_A(83);
-            for (Control* c :
-                 {static_cast<Control*>(&ProgressBar_LOAD),
-                  static_cast<Control*>(&ProgressBar_PROG),
-                  static_cast<Control*>(&ProgressBar_CHECK), static_cast<Control*>(&Label_PROG_Bar),
-                  static_cast<Control*>(&Label_CHECK_Bar), static_cast<Control*>(&Label_CUST_AuxNo),
-                  static_cast<Control*>(&StaticText_CUST_AuxNo),
-                  static_cast<Control*>(&Button_CUST_LoadFile)})
+            f.Button1.visible = true;
+            f.Button1.caption = f.Msg_A(83);
+            for (Control* c : {static_cast<Control*>(&f.ProgressBar_LOAD),
+                               static_cast<Control*>(&f.ProgressBar_PROG),
+                               static_cast<Control*>(&f.ProgressBar_CHECK),
+                               static_cast<Control*>(&f.Label_PROG_Bar),
+                               static_cast<Control*>(&f.Label_CHECK_Bar),
+                               static_cast<Control*>(&f.Label_CUST_AuxNo),
+                               static_cast<Control*>(&f.StaticText_CUST_AuxNo),
+                               static_cast<Control*>(&f.Button_CUST_LoadFile)})
                 c->visible = false;
-            Button3.caption = Language == kTraditionalChinese ? "清空軟體匣" : "Erase All";
-            StaticText_STEP1.caption = Msg_A(4);
-            Label_STEP1.caption = Msg_A(5);
-            Lable_STEP1_EX.caption = Msg_A(6);
-            StaticText_STEP2.caption = Msg_A(7);
-            Label_STEP2.caption = Msg_A(8);
-            Label_STEP2_EX.caption = Msg_A(9);
-            StaticText_STEP3.caption = Msg_A(10);
-            Label_STEP3.caption = Msg_A(11);
-            Label_STEP3_EX.caption = Msg_A(12);
-            StaticText_STEP4.caption = Msg_A(13);
-            Label_STEP4.caption = Msg_A(14);
-            Label_STEP4_EX.caption = Msg_A(15);
-            Label_PROG_Bar.caption = Label3.caption = Msg_A(16);
-            Label_CHECK_Bar.caption = Label4.caption = Msg_A(17);
-            Label_CUST_SN.caption = Msg_A(18);
-            Label_CUST_Status.caption = Msg_A(19);
-            Button_CUST_LoadFile.caption = Button2.caption = Msg_A(20);
+            f.Button3.caption = f.Language == kTraditionalChinese ? "清空軟體匣" : "Erase All";
+            f.StaticText_STEP1.caption = f.Msg_A(4);
+            f.Label_STEP1.caption = f.Msg_A(5);
+            f.Lable_STEP1_EX.caption = f.Msg_A(6);
+            f.StaticText_STEP2.caption = f.Msg_A(7);
+            f.Label_STEP2.caption = f.Msg_A(8);
+            f.Label_STEP2_EX.caption = f.Msg_A(9);
+            f.StaticText_STEP3.caption = f.Msg_A(10);
+            f.Label_STEP3.caption = f.Msg_A(11);
+            f.Label_STEP3_EX.caption = f.Msg_A(12);
+            f.StaticText_STEP4.caption = f.Msg_A(13);
+            f.Label_STEP4.caption = f.Msg_A(14);
+            f.Label_STEP4_EX.caption = f.Msg_A(15);
+            f.Label_PROG_Bar.caption = f.Label3.caption = f.Msg_A(16);
+            f.Label_CHECK_Bar.caption = f.Label4.caption = f.Msg_A(17);
+            f.Label_CUST_SN.caption = f.Msg_A(18);
+            f.Label_CUST_Status.caption = f.Msg_A(19);
+            f.Button_CUST_LoadFile.caption = f.Button2.caption = f.Msg_A(20);
 
-            const ListGeometry g = list_geometry(Screen.width);
-            for (ListView* lv : {&ListView_FAT_IN, &ListView_FAT_OUT}) {
+            const ListGeometry g = list_geometry(f.Screen.width);
+            for (ListView* lv : {&f.ListView_FAT_IN, &f.ListView_FAT_OUT}) {
                 lv->columns[0].width = g.brand;
                 lv->columns[1].width = g.version;
                 lv->columns[2].width = g.space;
                 lv->width = g.list_width;
                 if (g.font_size) lv->font_size = g.font_size;
             }
-            if (Screen.width <= 800) {
-                TreeView_FAT_IN.width = 130;
-                TreeView_FAT_OUT.width = 200;
-                for (Control* c : {static_cast<Control*>(&TreeView_FAT_IN),
-                                   static_cast<Control*>(&TreeView_FAT_OUT)})
+            if (f.Screen.width <= 800) {
+                f.TreeView_FAT_IN.width = 130;
+                f.TreeView_FAT_OUT.width = 200;
+                for (Control* c : {static_cast<Control*>(&f.TreeView_FAT_IN),
+                                   static_cast<Control*>(&f.TreeView_FAT_OUT)})
                     c->font_size = 6;
             } else {
                 // Both list panels side by side fit the screen: the trees give way first.
-                const int tree = std::clamp(Screen.width / 2 - g.list_width - 20, 100, 200);
-                TreeView_FAT_IN.width = TreeView_FAT_OUT.width = tree;
+                const int tree = std::clamp(f.Screen.width / 2 - g.list_width - 20, 100, 200);
+                f.TreeView_FAT_IN.width = f.TreeView_FAT_OUT.width = tree;
             }
             int list_h = 400, print_h = 600, panel_h = 560;
-            if (Screen.height < 601) {
+            if (f.Screen.height < 601) {
                 list_h = 260, print_h = 450, panel_h = 405;
-            } else if (Screen.height <= 768) {
+            } else if (f.Screen.height <= 768) {
                 list_h = 350, print_h = 550, panel_h = 500;
             }
-            for (Control* c :
-                 {static_cast<Control*>(&ListView_FAT_IN), static_cast<Control*>(&ListView_FAT_OUT),
-                  static_cast<Control*>(&TreeView_FAT_IN),
-                  static_cast<Control*>(&TreeView_FAT_OUT)})
+            for (Control* c : {static_cast<Control*>(&f.ListView_FAT_IN),
+                               static_cast<Control*>(&f.ListView_FAT_OUT),
+                               static_cast<Control*>(&f.TreeView_FAT_IN),
+                               static_cast<Control*>(&f.TreeView_FAT_OUT)})
                 c->height = list_h;
-            ListView_FAT_PrintScreen.height = TreeView_FAT_PrintScreen.height = print_h;
-            const int panel_w = TreeView_FAT_OUT.width + g.list_width + 20;
+            f.ListView_FAT_PrintScreen.height = f.TreeView_FAT_PrintScreen.height = print_h;
+            const int panel_w = f.TreeView_FAT_OUT.width + g.list_width + 20;
             // Step 2 carries the longest guidance text (six lines).
-            place(Panel_STEP1, 0, 0, 0, 90);
-            place(Panel_STEP2, 0, 90, 0, 130);
+            place(f.Panel_STEP1, 0, 0, 0, 90);
+            place(f.Panel_STEP2, 0, 90, 0, 130);
             const int lists_top = 300;  // below Panel_Status
-            place(Panel_FAT_OUT, 0, lists_top, panel_w, panel_h);
-            place(Panel_FAT_IN, panel_w, lists_top, panel_w, panel_h);
-            place(Panel_STEP3, 0, lists_top + panel_h, 0, 90);
-            place(Panel_STEP4, 0, lists_top + panel_h + 90, 0, 90);
-            for (Control* b : {&Button_DEL, &Button_Install, &Button_DeleteIN})
+            place(f.Panel_FAT_OUT, 0, lists_top, panel_w, panel_h);
+            place(f.Panel_FAT_IN, panel_w, lists_top, panel_w, panel_h);
+            place(f.Panel_STEP3, 0, lists_top + panel_h, 0, 90);
+            place(f.Panel_STEP4, 0, lists_top + panel_h + 90, 0, 90);
+            for (Control* b : {&f.Button_DEL, &f.Button_Install, &f.Button_DeleteIN})
                 b->top = list_h + 40;  // the buttons follow the lists, 10 pixels apart
-            Main_Window.width = 2 * panel_w;
-            Retry_Count = 10;
+            f.Main_Window.width = 2 * panel_w;
+            f.Retry_Count = 10;
             break;
         }
         case kEditionBMW:
-            Window_Title = Msg_B(31) + " " + Msg_B(32);
-            Panel_BMW_Factory.visible = false;
-            GroupBox1.caption = Msg_B(33);
-            GroupBox4.caption = Msg_B(34);
-            GroupBox3.caption = Msg_B(35);
-            Retry_Count = 0;
+            f.Window_Title = f.Msg_B(31) + " " + f.Msg_B(32);
+            f.Panel_BMW_Factory.visible = false;
+            f.GroupBox1.caption = f.Msg_B(33);
+            f.GroupBox4.caption = f.Msg_B(34);
+            f.GroupBox3.caption = f.Msg_B(35);
+            f.Retry_Count = 0;
             break;
         default:
-            Window_Title = Msg_B(44) + " " + Msg_B(45);
-            Retry_Count = 0;
+            f.Window_Title = f.Msg_B(44) + " " + f.Msg_B(45);
+            f.Retry_Count = 0;
             break;
     }
 }
 
-void TForm_MAIN::Apply_Screen_Size() {
-    for (Panel* p : {&Panel_Status, &Panel_STEP1, &Panel_STEP2, &Panel_STEP3, &Panel_STEP4})
-        p->width = Main_Window.width;
-    Panel_Status.left = 0;
-    Panel_Status.height = 70;
-    const Control& above = Edition == kEditionCustomer ? Panel_STEP2 : Panel_FAT_IN;
-    Panel_Status.top = above.top + above.height;
+void Apply_Screen_Size(TForm_MAIN& f) {
+    for (Panel* p :
+         {&f.Panel_Status, &f.Panel_STEP1, &f.Panel_STEP2, &f.Panel_STEP3, &f.Panel_STEP4})
+        p->width = f.Main_Window.width;
+    f.Panel_Status.left = 0;
+    f.Panel_Status.height = 70;
+    const Control& above = f.Edition == kEditionCustomer ? f.Panel_STEP2 : f.Panel_FAT_IN;
+    f.Panel_Status.top = above.top + above.height;
 
     // A screen of 800 x 600 or less cannot show the window whole: it opens maximised.
-    if (Screen.width > 800 || Screen.height > 600) {
-        int bottom = Panel_Status.top + Panel_Status.height;
+    if (f.Screen.width > 800 || f.Screen.height > 600) {
+        int bottom = f.Panel_Status.top + f.Panel_Status.height;
         for (const Control* c :
-             {&Panel_FAT_OUT, &Panel_FAT_IN, &Panel_Debug, &Panel_STEP3, &Panel_STEP4})
+             {&f.Panel_FAT_OUT, &f.Panel_FAT_IN, &f.Panel_Debug, &f.Panel_STEP3, &f.Panel_STEP4})
             if (c->visible) bottom = std::max(bottom, c->top + c->height);
-        Main_Window.height = bottom + 40;
-        Main_Window.sizeable = false;
-        Main_Window.maximised = false;
+        f.Main_Window.height = bottom + 40;
+        f.Main_Window.sizeable = false;
+        f.Main_Window.maximised = false;
     } else {
-        Main_Window.sizeable = true;
-        Main_Window.system_menu = Main_Window.minimise_button = Main_Window.maximise_button = true;
-        Main_Window.maximised = true;
+        f.Main_Window.sizeable = true;
+        f.Main_Window.system_menu = f.Main_Window.minimise_button = f.Main_Window.maximise_button =
+            true;
+        f.Main_Window.maximised = true;
     }
 }
 

@@ -1,5 +1,7 @@
 // FormCreate: the main window's state, settings and captions, in the window's own order.
+#include "core/app/edition_layout.h"
 #include "core/app/helpers.h"
+#include "core/app/settings.h"
 #include "core/app/start_checks.h"
 #include "core/tform_main.h"
 
@@ -31,7 +33,7 @@ void TForm_MAIN::FormCreate() {
     Settings_File = Program_Dir + "info/KDX.ini";
     User_ID.clear();
     User_Password.clear();
-    Load_Settings();
+    Load_Settings(*this);
 
     // 4.
     Timer_download_check.set_interval(60000);
@@ -122,7 +124,7 @@ void TForm_MAIN::FormCreate() {
     Button_print.visible = false;
 
     // 13.
-    Apply_Edition_Layout();
+    Apply_Edition_Layout(*this);
 
     // 14.
     Button_ReInitialize.caption = Msg_A(89);
@@ -140,7 +142,7 @@ void TForm_MAIN::FormCreate() {
 
     // 15.-16.
     Main_Window.caption = Window_Title;
-    Apply_Screen_Size();
+    Apply_Screen_Size(*this);
 
     // 17.
     MediaPlayer1.visible = false;

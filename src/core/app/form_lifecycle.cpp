@@ -1,16 +1,18 @@
 // FormShow, the detection scheduler Timer1Timer, FormClose and the priority switch.
+#include "core/app/message_ids.h"
 #include "core/link/serial_port.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
 
 void TForm_MAIN::FormShow() {
-    UI_Device_status(Msg_A(24), kBlack);
+    UI_Device_status(Msg_A(msg::kDetecting), kBlack);
     if (OS_Kind == 1)
-        dialogs.message_box(BoxKind::Information, "Kadexa", Msg_A(64), BoxButtons::Ok);
+        dialogs.message_box(BoxKind::Information, "Kadexa", Msg_A(msg::kCloseOtherPrograms),
+                            BoxButtons::Ok);
     if (OS_Kind == 2 && is_sp3_driver()) {
         if (change_usb_driver()) {
-            Panel1_note.caption = Msg_A(84);
+            Panel1_note.caption = Msg_A(msg::kUsbDriverChanged);
             Panel1_note.left = Panel1_note.top = 0;
             Panel1_note.width = Main_Window.width;
             Panel1_note.height = Main_Window.height;
@@ -42,7 +44,7 @@ void TForm_MAIN::Timer1Timer() {
         return;
     }
     if (Operation_Busy) return;
-    UI_Device_status(Msg_A(24), kBlack);
+    UI_Device_status(Msg_A(msg::kDetecting), kBlack);
     Timer1.set_interval(Device_Connected ? 100 : 1000);
     Timer1.set_enabled(true);
     Device_Change_Deferred = false;

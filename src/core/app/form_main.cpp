@@ -1,6 +1,7 @@
 // Making and releasing the main window: ports bound, timers attached, FormCreate run.
 #include <stdexcept>
 
+#include "core/app/message_ids.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -34,7 +35,7 @@ TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
     Timer_download_check.attach(loop, [this] { Timer_download_checkTimer(); });
     Device_Attach(platform);
     FormCreate();
-    Form_Wait.FormCreate(Msg_A(23), Language);
+    Form_Wait.FormCreate(Msg_A(msg::kPleaseWait), Language);
 }
 
 TForm_MAIN::~TForm_MAIN() = default;

@@ -1,5 +1,6 @@
 // The four places device work is reported: status lines, operation log, traffic log and
 // the progress bars one call moves together.
+#include "core/app/message_ids.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -50,10 +51,14 @@ void TForm_MAIN::Report_Phase(const std::string& text) {
     StaticText_Status2.caption.clear();
 }
 
-void TForm_MAIN::Report_Fault(const std::string& code) {
-    const std::string line = Message_Cache[63] + code;
-    StaticText_Status2.caption = line;
-    Memo1.add(line);
+void TForm_MAIN::Report_Fault(std::string_view code) {
+    Log_Fault(code);
+    StaticText_Status2.caption = Message_Cache[msg::kFaultCode] + Last_Fault;
+}
+
+void TForm_MAIN::Log_Fault(std::string_view code) {
+    Last_Fault = code;
+    Memo1.add(Message_Cache[msg::kFaultCode] + Last_Fault);
 }
 
 void TForm_MAIN::Report_Result(const std::string& text, bool ok) {

@@ -1,5 +1,5 @@
 // Result<T>: the value of a pure reader or writer, or the fault code that stopped it
-// ("0011", ...). Readers never throw; callers report the code on the status line.
+// (fault::kBnFraming, ...). Readers never throw; callers report the code on the status line.
 // Example: auto r = files::decode_bn(bytes); if (!r.ok()) report(r.fault());
 #pragma once
 

@@ -1,31 +1,33 @@
 // Reading and writing the settings file; the password is sealed before it is written.
+#include "core/app/settings.h"
+
 #include "core/app/protected_password.h"
 #include "core/app/start_checks.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
 
-void TForm_MAIN::Load_Settings() {
-    switch (Settings_List.Load(Settings_File)) {
+void Load_Settings(TForm_MAIN& f) {
+    switch (f.Settings_List.Load(f.Settings_File)) {
         case SettingsList::LoadResult::Missing:
             break;
         case SettingsList::LoadResult::Unreadable:
-            dialogs.message_box(BoxKind::Information, "Kadexa", "file exception 5!!",
-                                BoxButtons::Ok);
+            f.dialogs.message_box(BoxKind::Information, "Kadexa", "file exception 5!!",
+                                  BoxButtons::Ok);
             break;
         case SettingsList::LoadResult::Ok: {
-            User_ID = Settings_List.Value("user_id");
-            const std::string stored = Settings_List.Value("user_pswd");
+            f.User_ID = f.Settings_List.Value("user_id");
+            const std::string stored = f.Settings_List.Value("user_pswd");
             // A sealed value this user's key cannot open counts as no password.
-            User_Password = Unprotect_Password(stored, Config_Dir).value_or(std::string{});
+            f.User_Password = Unprotect_Password(stored, f.Config_Dir).value_or(std::string{});
             // Code page of legacy catalogue texts; none: the interface language's.
-            System_Code_Page = Settings_List.Value("system_code_page");
+            f.System_Code_Page = f.Settings_List.Value("system_code_page");
             break;
         }
     }
-    Label_autoupdate_user_id.caption = User_ID;
+    f.Label_autoupdate_user_id.caption = f.User_ID;
     // After the read: a key renewed here drops the stored value it can no longer open.
-    Check_Password_Key_File(*this);
+    Check_Password_Key_File(f);
 }
 
 bool TForm_MAIN::Save_Settings() {

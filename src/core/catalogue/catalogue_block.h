@@ -22,7 +22,7 @@ struct CatalogueBlock {
     std::vector<KDX_FatData> entries;
 };
 
-// Fault "0017" when the block does not start with 0x55 0xAA or 0xA1 0x1E, declares more than
+// Fault kCatalogue when the block does not start with 0x55 0xAA or 0xA1 0x1E, declares more than
 // max_entries entries, or ends before its last entry.
 [[nodiscard]] Result<CatalogueBlock> read_catalogue_block(
     std::span<const std::uint8_t> block, std::size_t max_entries = kMaxCatalogueEntries);

@@ -1,5 +1,5 @@
 // The system-version rule of the FAT read: an "OBDII" entry of the "91"/"51" series older than
-// V3.5 makes the card too old for further installations (fault "0021").
+// V3.5 makes the card too old for further installations (fault kSystemTooOld).
 // Example: if (system_too_old(entry)) SystemTooOld = 1;
 #pragma once
 

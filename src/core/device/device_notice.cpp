@@ -1,5 +1,6 @@
 // Binding the platform's port list and device notices, and the notice handler that arms the
 // detection timer.
+#include "core/app/message_ids.h"
 #include "core/device/port_list.h"
 #include "core/device/port_source.h"
 #include "core/tform_main.h"
@@ -28,7 +29,7 @@ void TForm_MAIN::WinCallBackOBJ1OsCallBack(const OsMessage& Message) {
         Timer1.set_interval(100);
     } else {
         Timer1.set_enabled(false);
-        UI_Device_status(Message_Cache[24], kBlack);
+        UI_Device_status(Message_Cache[msg::kDetecting], kBlack);
         Timer1.set_interval(Device_Connected ? 100 : 1000);
     }
     Timer1.set_enabled(true);

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "core/device/generation.h"
+
 namespace kadexa {
 
 using Stream = std::vector<std::uint8_t>;
 
 struct DeviceState {
     bool Device_Connected = false;
-    // 0 Kadexa I .. 4 Kadexa V, 5 Kadexa VI in command mode, 6 Kadexa VI before it.
-    std::uint8_t Device_Generation = 0;
+    Generation Device_Generation = Generation::KDX1;
     std::array<std::uint8_t, 8> Device_ID{};  // aux number, then serial number
     std::string Device_AuxNo_Text, Device_SN_Text, Device_SN_Hex;
     std::uint32_t Device_SectorCount = 0;

@@ -1,4 +1,5 @@
 // "All Erase": every chip of the card erased, timed and reported; the card read again after.
+#include "core/app/message_ids.h"
 #include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
@@ -12,7 +13,7 @@ bool TForm_MAIN::Function_Erase() {
     StaticText_ProgramTime.caption.clear();
     StaticText_VerifyTime.caption.clear();
     ProgressBar1.position = 0;
-    Report_Phase(Message_Cache[31]);
+    Report_Phase(Message_Cache[msg::kErasing]);
 
     const std::uint64_t start = loop.now_ms();
     bool ok = Erase_Flash(0, Device_FirstChip);
@@ -32,11 +33,12 @@ bool TForm_MAIN::Function_Erase() {
 
 void TForm_MAIN::Button_EraseClick() {
     Memo1.clear();
+    Last_Fault.clear();
     Memo2.clear();
     Memo1.font_colour = kBlack;
     if (Function_Erase()) {
         dialogs.beep();
-        if (Device_Generation == 3 || Device_Generation == 4) Function_Read_MAPPING_TABLE();
+        if (has_mapping_table(Device_Generation)) Function_Read_MAPPING_TABLE();
         Function_ReadFAT();
     } else {
         for (int i = 0; i < 3; ++i) dialogs.beep();

@@ -1,6 +1,7 @@
 // The identification table of the six cartridge generations.
 #include "core/device/identification.h"
 
+#include "core/app/fault_codes.h"
 #include "core/link/protocol_constants.h"
 
 namespace kadexa {
@@ -58,12 +59,12 @@ Identification identify_cartridge(std::span<const std::uint8_t> a, std::uint8_t 
     Identification id;
     id.line = line(protocol::kFastBaud, Parity::None);
     if (!identify_answer_complete(a)) {
-        id.fault = "0001";
+        id.fault = fault::kUnknownType;
         return id;
     }
     const std::size_t n = a[0] & 0x7F;
     if (n == 9) {
-        id.generation = 0;
+        id.generation = Generation::KDX1;
         id.line = line(protocol::kGen1Baud, Parity::None);
         id.sector_count = 128;
         id.two_chips = true;
@@ -76,7 +77,7 @@ Identification identify_cartridge(std::span<const std::uint8_t> a, std::uint8_t 
     switch (type) {
         case 0x80:
         case 0x81:
-            id.generation = 1;
+            id.generation = Generation::KDX2;
             id.line = line(protocol::kFastBaud, Parity::Mark);
             id.two_chips = type == 0x81;
             id.sector_count = id.two_chips ? 256 : 128;
@@ -90,7 +91,7 @@ Identification identify_cartridge(std::span<const std::uint8_t> a, std::uint8_t 
         case 0x84:
         case 0x85: {
             static constexpr std::uint32_t counts[] = {1024, 512, 256, 2048};
-            id.generation = 2;
+            id.generation = Generation::KDX3;
             id.sector_count = counts[type - 0x82];
             one_chip_space(id, "Hardware: Kadexa III");
             return id;
@@ -99,7 +100,7 @@ Identification identify_cartridge(std::span<const std::uint8_t> a, std::uint8_t 
         case 0x8A:
         case 0x8B: {
             const bool small = type == 0x89;
-            id.generation = 3;
+            id.generation = Generation::KDX4;
             id.sector_count = small ? 14999 : 59999;
             id.map_sector_a = small ? 15000 : 60000;
             id.map_sector_b = small ? 15001 : 60001;
@@ -110,10 +111,10 @@ Identification identify_cartridge(std::span<const std::uint8_t> a, std::uint8_t 
         case 0x7F:
             if (!fifth_geometry(id, a)) break;
             if (type == 0x8C) {
-                id.generation = 4;
+                id.generation = Generation::KDX5;
                 id.memo_lines = {"Hardware: Kadexa V", "ONE CHIP FLASH INSIDE", ""};
             } else {
-                id.generation = 6;
+                id.generation = Generation::KDX6_Pre_Command;
                 id.send_command_mode = true;
                 id.memo_lines = {"Hardware: Kadexa VI_test", "ONE CHIP FLASH INSIDE", ""};
             }
@@ -123,7 +124,7 @@ Identification identify_cartridge(std::span<const std::uint8_t> a, std::uint8_t 
             const std::uint32_t units = be(a, 11, 4);
             if (units == 0 || units > kMaxUnits6) break;
             const std::uint32_t v = units + 256;
-            id.generation = 6;
+            id.generation = Generation::KDX6_Pre_Command;
             id.unit_count6 = units;
             id.gen6_parameters = true;
             id.map_last_a = id.map_sector_a = static_cast<std::uint16_t>(v < 60000 ? v - 2 : 59998);
@@ -133,13 +134,13 @@ Identification identify_cartridge(std::span<const std::uint8_t> a, std::uint8_t 
             return id;
         }
         case 0x00:
-            id.generation = 2;
-            id.fault = "0003";
+            id.generation = Generation::KDX3;
+            id.fault = fault::kNotConfigured;
             return id;
         default:
             break;
     }
-    id.fault = "0001";
+    id.fault = fault::kUnknownType;
     return id;
 }
 

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/device/generation.h"
 #include "core/link/serial_port.h"
 
 namespace kadexa {
 
 struct Identification {
-    std::string fault;  // empty when recognised; "0001" unknown type, "0003" not configured
-    std::uint8_t generation = 0;  // 6 for generation VI before its command mode
+    std::string fault;  // empty when recognised; else fault::kUnknownType or kNotConfigured
+    Generation generation = Generation::KDX1;
     LineSettings line;
     std::uint32_t sector_count = 1;
     bool two_chips = false;

@@ -2,16 +2,17 @@
 // the host: once, unanswered, on generations I and II; the guarded packet on generation VI.
 #include <algorithm>
 
+#include "core/device/sector_helpers.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
 
 void TForm_MAIN::Device_Leave() {
     if (!Device_Connected) return;
-    if (Device_Generation == 0 || Device_Generation == 1) {
-        Send_Framed({0x81, protocol::kLeave}, 1, protocol::kPresenceTryMs,
+    if (is_framed(Device_Generation)) {
+        Send_Framed(*this, {0x81, protocol::kLeave}, 1, protocol::kPresenceTryMs,
                     protocol::kPresenceTryMs);
-    } else if (Device_Generation == 5) {
+    } else if (Device_Generation == Generation::KDX6) {
         Tx_Buffer[0] = 5;
         Tx_Buffer[1] = protocol::kLeaveCommandMode;
         std::copy(std::begin(protocol::kLeaveGuardWord), std::end(protocol::kLeaveGuardWord),

@@ -1,5 +1,7 @@
 // Function_Device: probing every serial port with the identify byte and taking over the
 // identification of the cartridge that answers.
+#include "core/app/fault_codes.h"
+#include "core/app/message_ids.h"
 #include "core/device/identification.h"
 #include "core/link/port_advice.h"
 #include "core/link/protocol_constants.h"
@@ -48,50 +50,88 @@ std::span<const std::uint8_t> collected_answer(const TForm_MAIN& f) {
     return {f.Rx_Buffer.data(), collected};
 }
 
-}  // namespace
-
-bool TForm_MAIN::Probe_Port(const std::string& port) {
-    loop.pump(10);
-    const PortFacts facts = Port_Facts ? Port_Facts(port) : PortFacts{};
+bool Probe_Port(TForm_MAIN& f, const std::string& port) {
+    f.loop.pump(10);
+    const PortFacts facts = f.Port_Facts ? f.Port_Facts(port) : PortFacts{};
     // Another process's hold counts even where the system would let us in (running as root
     // passes TIOCEXCL); a path that is no terminal is not opened at all.
     OpenResult opened{OpenError::Busy, "held by " + facts.holder};
     if (is_known_non_terminal(facts))
         opened = {OpenError::Other, "not a terminal"};
     else if (facts.holder.empty())
-        opened = Comm1->open(port, probe_settings());
+        opened = f.Comm1->open(port, probe_settings());
     if (!opened.ok()) {
         // A missing port is skipped quietly; a busy or forbidden one is explained once.
-        if (Port_Advice_Shown.insert(port).second) {
+        if (f.Port_Advice_Shown.insert(port).second) {
             const std::string advice = port_open_advice(port, opened.error, facts);
             if (!advice.empty()) {
-                Memo1.add(advice);
-                Port_Advice.push_back(advice);
+                f.Memo1.add(advice);
+                f.Port_Advice.push_back(advice);
             } else {
-                Port_Advice_Shown.erase(port);
+                f.Port_Advice_Shown.erase(port);
             }
         }
         return false;
     }
-    loop.pump(1);
-    Memo2_Lines_Add(traffic::kTag, "");
-    Memo2_Lines_Add(traffic::kTag, "< 80 >");
-    Reply_Received = false;
-    Rx_Count = 0;
-    Rx_Buffer.fill(0);
+    f.loop.pump(1);
+    f.Memo2_Lines_Add(traffic::kTag, "");
+    f.Memo2_Lines_Add(traffic::kTag, "< 80 >");
+    f.Reply_Received = false;
+    f.Rx_Count = 0;
+    f.Rx_Buffer.fill(0);
     const std::uint8_t identify = protocol::kIdentify;
-    Comm1_WriteCommData(&identify, 1);
-    loop.pump_until([this] { return Reply_Received; }, loop.now_ms() + protocol::kStandardTryMs);
-    Comm1->close();
-    return Reply_Received && identify_answer_complete(collected_answer(*this));
+    f.Comm1_WriteCommData(&identify, 1);
+    f.loop.pump_until([&f] { return f.Reply_Received; },
+                      f.loop.now_ms() + protocol::kStandardTryMs);
+    f.Comm1->close();
+    return f.Reply_Received && identify_answer_complete(collected_answer(*(&f)));
 }
+
+void Apply_Identification(TForm_MAIN& f, const Identification& id) {
+    f.Device_Generation = id.generation;
+    f.Device_SectorCount = id.sector_count;
+    f.Device_TwoChips = id.two_chips;
+    f.Device_FirstChip = 0;
+    f.Device_SectorsPerChip = id.sectors_per_chip;
+    f.Device_UnitCount = id.unit_count;
+    f.Device_UnitCount6 = id.unit_count6;
+    f.MapSector_A = id.map_sector_a;
+    f.MapSector_B = id.map_sector_b;
+    f.MapFirst_A = id.map_first_a;
+    f.MapFirst_B = id.map_first_b;
+    f.MapLast_A = id.map_last_a;
+    f.MapLast_B = id.map_last_b;
+    if (id.generation == Generation::KDX5 || id.generation == Generation::KDX6_Pre_Command)
+        f.SystemFileName = "SYSTEM";
+
+    const std::string shown_serial =
+        id.generation == Generation::KDX3
+            ? kdx3_serial_display({f.Device_ID[4], f.Device_ID[5], f.Device_ID[6], f.Device_ID[7]})
+            : f.Device_SN_Text;
+    f.StaticText_AuxNo.caption = f.StaticText_CUST_AuxNo.caption = f.Device_AuxNo_Text;
+    f.StaticText_ID.caption = f.StaticText_CUST_ID.caption = f.StaticText_Cus_id2.caption =
+        shown_serial;
+    for (const auto& line : id.memo_lines) f.Memo1.add(line);
+
+    if (id.send_command_mode) {
+        f.Tx_Buffer[0] = protocol::kEnterCommandMode;
+        f.Send_Package_KDX3(f.Tx_Buffer.data(), protocol::kStandardTotalMs,
+                            protocol::kStandardTryMs, 0, 1);
+    }
+    if (id.gen6_parameters) {
+        f.KDX6_Decide_parameters();
+        f.BMWProgData_UI(2, f.Device_SN_Text);
+    }
+}
+
+}  // namespace
 
 bool TForm_MAIN::Function_Device() {
     const std::vector<std::string> ports = Serial_Port_List();
     for (Control* b : {&Button_Erase, &Button_Program, &Button_Verify, &Button_CHECK, &Button_Auto,
                        &Button_Read, &Button_QC, &Button_QC_Blank, &Button_QC_Loop})
         b->enabled = false;
-    UI_Device_status(Message_Cache[24], kBlack);
+    UI_Device_status(Message_Cache[msg::kDetecting], kBlack);
     StaticText_Status2.caption.clear();
     Receive_Mode = 1;
     reset_detection_facts(*this);
@@ -100,7 +140,7 @@ bool TForm_MAIN::Function_Device() {
     ProgressBar& progress = Form_Wait.ProgressBar_Wait;
     bool found = false;
     for (std::size_t index = ports.size(); Comm1 && index-- > 0;) {
-        if (Probe_Port(ports[index])) {
+        if (Probe_Port(*this, ports[index])) {
             Comm1_Port_Name = ports[index];
             found = true;
             break;
@@ -122,57 +162,25 @@ bool TForm_MAIN::Function_Device() {
     SystemFileName = "OBDII";
 
     const Identification id = identify_cartridge(answer, Edition);
-    if (id.fault == "0003") {
-        Device_Generation = 2;
-        Report_Fault("0003");
+    if (id.fault == fault::kNotConfigured) {
+        Device_Generation = Generation::KDX3;
+        Report_Fault(fault::kNotConfigured);
         dialogs.message_box(BoxKind::Warning, "Kadexa",
-                            Msg_A(77) + " " + Message_Cache[63] + "0003", BoxButtons::Ok);
+                            Msg_A(msg::kProgramError) + " " + Message_Cache[msg::kFaultCode] +
+                                std::string(fault::kNotConfigured),
+                            BoxButtons::Ok);
         return false;
     }
     if (!id.fault.empty()) {
         Report_Fault(id.fault);
-        dialogs.message_box(BoxKind::Warning, "Kadexa", Message_Cache[22], BoxButtons::Ok);
+        dialogs.message_box(BoxKind::Warning, "Kadexa", Message_Cache[msg::kUpdateInstaller],
+                            BoxButtons::Ok);
         return false;
     }
     if (!Comm1->open(Comm1_Port_Name, id.line).ok()) return false;
-    Apply_Identification(id);
+    Apply_Identification(*this, id);
     progress.position = progress.max;
     return true;
-}
-
-void TForm_MAIN::Apply_Identification(const Identification& id) {
-    Device_Generation = id.generation;
-    Device_SectorCount = id.sector_count;
-    Device_TwoChips = id.two_chips;
-    Device_FirstChip = 0;
-    Device_SectorsPerChip = id.sectors_per_chip;
-    Device_UnitCount = id.unit_count;
-    Device_UnitCount6 = id.unit_count6;
-    MapSector_A = id.map_sector_a;
-    MapSector_B = id.map_sector_b;
-    MapFirst_A = id.map_first_a;
-    MapFirst_B = id.map_first_b;
-    MapLast_A = id.map_last_a;
-    MapLast_B = id.map_last_b;
-    if (id.generation == 4 || id.generation == 6) SystemFileName = "SYSTEM";
-
-    const std::string shown_serial =
-        id.generation == 2
-            ? kdx3_serial_display({Device_ID[4], Device_ID[5], Device_ID[6], Device_ID[7]})
-            : Device_SN_Text;
-    StaticText_AuxNo.caption = StaticText_CUST_AuxNo.caption = Device_AuxNo_Text;
-    StaticText_ID.caption = StaticText_CUST_ID.caption = StaticText_Cus_id2.caption = shown_serial;
-    for (const auto& line : id.memo_lines) Memo1.add(line);
-
-    if (id.send_command_mode) {
-        Tx_Buffer[0] = protocol::kEnterCommandMode;
-        Send_Package_KDX3(Tx_Buffer.data(), protocol::kStandardTotalMs, protocol::kStandardTryMs, 0,
-                          1);
-    }
-    if (id.gen6_parameters) {
-        KDX6_Decide_parameters();
-        BMWProgData_UI(2, Device_SN_Text);
-    }
 }
 
 }  // namespace kadexa

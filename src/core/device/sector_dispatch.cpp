@@ -2,8 +2,9 @@
 // helpers every sector routine shares.
 #include <algorithm>
 
-#include "core/link/protocol_constants.h"
 #include "core/device/sector_frames.h"
+#include "core/device/sector_helpers.h"
+#include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -14,48 +15,49 @@ const char* const kUnexpected = "非預期錯誤in TForm_MAIN.Function_ReadSecto
 
 }  // namespace
 
-bool TForm_MAIN::Send_Framed(std::initializer_list<std::uint8_t> packet, int mode, int total_ms,
-                             int try_ms) {
-    Tx_Buffer.fill(0);
-    std::copy(packet.begin(), packet.end(), Tx_Buffer.begin());
-    return Send_Package(Tx_Buffer.data(), mode, total_ms, try_ms);
+bool Send_Framed(TForm_MAIN& f, std::initializer_list<std::uint8_t> packet, int mode, int total_ms,
+                 int try_ms) {
+    f.Tx_Buffer.fill(0);
+    std::copy(packet.begin(), packet.end(), f.Tx_Buffer.begin());
+    return f.Send_Package(f.Tx_Buffer.data(), mode, total_ms, try_ms);
 }
 
-bool TForm_MAIN::Send_Raw(const std::vector<std::uint8_t>& bytes, int total_ms, int try_ms) {
-    Tx_Buffer.fill(0);
-    const std::size_t n = std::min(bytes.size(), Tx_Buffer.size());
-    std::copy_n(bytes.begin(), n, Tx_Buffer.begin());
-    return Send_Package_KDX3(Tx_Buffer.data(), total_ms, try_ms, 0, n);
+bool Send_Raw(TForm_MAIN& f, const std::vector<std::uint8_t>& bytes, int total_ms, int try_ms) {
+    f.Tx_Buffer.fill(0);
+    const std::size_t n = std::min(bytes.size(), f.Tx_Buffer.size());
+    std::copy_n(bytes.begin(), n, f.Tx_Buffer.begin());
+    return f.Send_Package_KDX3(f.Tx_Buffer.data(), total_ms, try_ms, 0, n);
 }
 
-bool TForm_MAIN::Send_Data_Packet(const std::uint8_t* data, int total_ms, int try_ms) {
-    return Send_Package_KDX3(data, total_ms, try_ms, 0, protocol::kPacketSize);
+bool Send_Data_Packet(TForm_MAIN& f, const std::uint8_t* data, int total_ms, int try_ms) {
+    return f.Send_Package_KDX3(data, total_ms, try_ms, 0, protocol::kPacketSize);
 }
 
-SectorRecord TForm_MAIN::Sector_Record(std::uint32_t sector) const {
-    return sector < Sector_Table.size() ? Sector_Table[sector] : SectorRecord{};
+SectorRecord Sector_Record(const TForm_MAIN& f, std::uint32_t sector) {
+    return sector < f.Sector_Table.size() ? f.Sector_Table[sector] : SectorRecord{};
 }
 
-sector::Bytes TForm_MAIN::Sector_Source_Block(std::uint32_t sector, bool from_card) const {
+sector::Bytes Sector_Source_Block(const TForm_MAIN& f, std::uint32_t sector, bool from_card) {
     using protocol::kSectorSize;
-    if (from_card) return sector::block_at(Card_Image, std::uint64_t{sector} * kSectorSize);
-    return sector::block_at(Load_Image, std::uint64_t{Sector_Record(sector).Source} * kSectorSize);
+    if (from_card) return sector::block_at(f.Card_Image, std::uint64_t{sector} * kSectorSize);
+    return sector::block_at(f.Load_Image,
+                            std::uint64_t{Sector_Record(f, sector).Source} * kSectorSize);
 }
 
 bool TForm_MAIN::Function_ReadSector(std::uint32_t sector, bool raw) {
     switch (Device_Generation) {
-        case 0:
-        case 1:
+        case Generation::KDX1:
+        case Generation::KDX2:
             if (sector > 0xFF) break;
             return KDX1_2_Function_ReadSector(static_cast<std::uint8_t>(sector));
-        case 2:
+        case Generation::KDX3:
             if (sector > 0xFFFF) break;
             return KDX3_Function_ReadSector(static_cast<std::uint16_t>(sector));
-        case 3:
-        case 4:
+        case Generation::KDX4:
+        case Generation::KDX5:
             if (sector > 0xFFFF) break;
             return KDX4_Function_ReadSector(static_cast<std::uint16_t>(sector), raw);
-        case 5:
+        case Generation::KDX6:
             return KDX6_Function_ReadSector(sector, raw);
         default:
             dialogs.message_box(BoxKind::Information, "Kadexa", kUnexpected, BoxButtons::Ok);
@@ -69,15 +71,15 @@ bool TForm_MAIN::Function_ReadSector(std::uint32_t sector, bool raw) {
 bool TForm_MAIN::Function_ProgramSector(std::uint32_t sector, bool mapping_write,
                                         bool system_sector) {
     switch (Device_Generation) {
-        case 0:
-        case 1:
+        case Generation::KDX1:
+        case Generation::KDX2:
             return sector <= 0xFF &&
                    KDX1_2_Function_ProgramSector(static_cast<std::uint8_t>(sector));
-        case 2:
+        case Generation::KDX3:
             return sector <= 0xFFFF &&
                    KDX3_Function_ProgramSector(static_cast<std::uint16_t>(sector));
-        case 3:
-        case 4: {
+        case Generation::KDX4:
+        case Generation::KDX5: {
             if (sector > 0xFFFF) return false;
             const auto s = static_cast<std::uint16_t>(sector);
             const bool real =

@@ -1,32 +1,39 @@
 // Generations I and II: framed sector select, then 64 KB moved raw with a (sum, xor) answer.
 #include <array>
 
-#include "core/device/identification.h"
-#include "core/link/protocol_constants.h"
-#include "core/device/sector_frames.h"
 #include "core/app/check_values.h"
+#include "core/app/fault_codes.h"
+#include "core/device/identification.h"
+#include "core/device/sector_frames.h"
+#include "core/device/sector_helpers.h"
+#include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
 
-bool TForm_MAIN::KDX1_2_Select_Sector(std::uint8_t s) {
+namespace {
+
+bool KDX1_2_Select_Sector(TForm_MAIN& f, std::uint8_t s) {
     using namespace protocol;
-    if (!Send_Framed({0x82, kSelectSector, s}, 0, kStandardTotalMs, kStandardTryMs)) return false;
-    if (Device_Generation != 0) return true;
-    return Send_Framed({0x82, kSelectSecond, 0x00}, 0, kStandardTotalMs, kStandardTryMs);
+    if (!Send_Framed(f, {0x82, kSelectSector, s}, 0, kStandardTotalMs, kStandardTryMs))
+        return false;
+    if (f.Device_Generation != Generation::KDX1) return true;
+    return Send_Framed(f, {0x82, kSelectSecond, 0x00}, 0, kStandardTotalMs, kStandardTryMs);
 }
+
+}  // namespace
 
 bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
     using namespace protocol;
     const std::uint8_t zero = 0x00;
-    std::string fault = "0057";
+    std::string_view code = fault::kReadNoData;
     CheckPair mine;
     std::uint8_t card_sum = 0, card_xor = 0;
     for (unsigned attempt = 0; attempt <= Retry_Count; ++attempt) {
         // A select or read command left unanswered means no data will follow this attempt.
-        if (!KDX1_2_Select_Sector(s) ||
-            !Send_Framed({0x83, kRead64K, 0xFF, 0xFF}, 0, kStandardTotalMs, kStandardTryMs)) {
-            fault = "0057";
+        if (!KDX1_2_Select_Sector(*this, s) || !Send_Framed(*this, {0x83, kRead64K, 0xFF, 0xFF}, 0,
+                                                            kStandardTotalMs, kStandardTryMs)) {
+            code = fault::kReadNoData;
             continue;
         }
         Reply_Received = false;
@@ -37,7 +44,7 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
         loop.pump_until([this] { return Reply_Received; }, loop.now_ms() + kSector64KMs);
         Receive_Mode = 1;
         if (Bulk_Stream.size() != kSectorSize) {
-            fault = "0057";
+            code = fault::kReadNoData;
             Comm1_WriteCommData(&zero, 1);
             continue;
         }
@@ -47,19 +54,19 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
         Comm1_WriteCommData(&zero, 1);
         loop.pump_until([this] { return Reply_Received; }, loop.now_ms() + kPresenceTryMs);
         if (!Reply_Received) {
-            fault = "0056";
+            code = fault::kReadIncomplete;
             continue;
         }
         if (Rx_Buffer[1] == kDataAnswer && Rx_Buffer[2] == mine.sum && Rx_Buffer[3] == mine.xr) {
             StaticText_Status2.caption.clear();
             return true;
         }
-        fault = "0055";
+        code = fault::kReadChecksum;
         card_sum = Rx_Buffer[2];
         card_xor = Rx_Buffer[3];
     }
-    Report_Fault(fault);
-    if (fault == "0055") {
+    Report_Fault(code);
+    if (code == fault::kReadChecksum) {
         Memo1.add("Error sector No. : " + hex_bytes_text(std::array{s}));
         Memo1.add("CheckSum (File Manager): " + hex_bytes_text(std::array{mine.sum, mine.xr}));
         Memo1.add("CheckSum (Cartridge)   : " + hex_bytes_text(std::array{card_sum, card_xor}));
@@ -68,24 +75,24 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
     return false;
 }
 
-bool TForm_MAIN::Erase_Before_Program(std::uint32_t s) {
+bool Erase_Before_Program(TForm_MAIN& f, std::uint32_t s) {
     for (int i = 0; i < 3; ++i)
-        if (Erase_Flash(1, s)) return true;
-    Report_Fault("0030");
+        if (f.Erase_Flash(1, s)) return true;
+    f.Report_Fault(fault::kEraseFailed);
     return false;
 }
 
 bool TForm_MAIN::KDX1_2_Function_ProgramSector(std::uint8_t s) {
     using namespace protocol;
-    const SectorRecord rec = Sector_Record(s);
+    const SectorRecord rec = Sector_Record(*this, s);
     unsigned retries = Retry_Count;
     for (;;) {
-        if (rec.Rewrite && !Erase_Before_Program(s)) return false;
+        if (rec.Rewrite && !Erase_Before_Program(*this, s)) return false;
         if (!rec.Data) return true;
-        const sector::Bytes block = Sector_Source_Block(s, s == 1 || Source_Is_Card);
-        if (!KDX1_2_Select_Sector(s) ||
-            !Send_Framed({0x83, kWrite64K, 0xFF, 0xFF}, 0, kStandardTotalMs, kStandardTryMs)) {
-            Report_Fault("0032");
+        const sector::Bytes block = Sector_Source_Block(*this, s, s == 1 || Source_Is_Card);
+        if (!KDX1_2_Select_Sector(*this, s) || !Send_Framed(*this, {0x83, kWrite64K, 0xFF, 0xFF}, 0,
+                                                            kStandardTotalMs, kStandardTryMs)) {
+            Report_Fault(fault::kProgramNoAnswer);
             return false;
         }
         for (std::uint32_t k = 0; k < kPacketsPerSector; ++k)
@@ -94,13 +101,13 @@ bool TForm_MAIN::KDX1_2_Function_ProgramSector(std::uint8_t s) {
         Rx_Count = 0;
         loop.pump_until([this] { return Reply_Received; }, loop.now_ms() + kSector64KMs);
         if (!Reply_Received) {
-            Report_Fault("0032");
+            Report_Fault(fault::kProgramNoAnswer);
             return false;
         }
         if (Rx_Buffer[1] == kDataAnswer && Rx_Buffer[2] == rec.Sum && Rx_Buffer[3] == rec.Xor)
             return true;
         if (retries == 0) {
-            Report_Fault("0031");
+            Report_Fault(fault::kProgramChecksum);
             Memo1.add("Error sector No. : " + hex_bytes_text(std::array{s}));
             return false;
         }

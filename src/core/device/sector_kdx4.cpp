@@ -2,8 +2,10 @@
 // sector and the map follows; reads go through the map unless asked for a physical sector.
 #include <charconv>
 
+#include "core/app/fault_codes.h"
 #include "core/catalogue/mapping_allocation.h"
 #include "core/device/sector_frames.h"
+#include "core/device/sector_helpers.h"
 #include "core/device/test_busy_claim.h"
 #include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
@@ -21,67 +23,71 @@ bool TForm_MAIN::KDX4_Function_ReadSector(std::uint16_t s, bool raw) {
     const std::uint16_t p = raw ? s : Mapping_Table[s];
     const sector::Bytes header =
         (!raw && s == 1) ? sector::header9(kReadSystem, p, s) : sector::header7(kReadSector, p);
-    return Read_Sector_Bulk(header, {kPull}, kMappedTotalMs, kMappedTryMs);
+    return Read_Sector_Bulk(*this, header, {kPull}, kMappedTotalMs, kMappedTryMs);
 }
 
-sector::Bytes TForm_MAIN::KDX4_Sector_Source(std::uint16_t s, bool mapping_write,
-                                             bool system_sector) const {
+namespace {
+
+sector::Bytes KDX4_Sector_Source(const TForm_MAIN& f, std::uint16_t s, bool mapping_write,
+                                 bool system_sector) {
     if (mapping_write) {
-        const std::uint64_t half = s == MapSector_B ? protocol::kSectorSize : 0;
-        return sector::block_at(Mapping_Image, half);
+        const std::uint64_t half = s == f.MapSector_B ? protocol::kSectorSize : 0;
+        return sector::block_at(f.Mapping_Image, half);
     }
-    return Sector_Source_Block(s, system_sector || Image_Is_Plain);
+    return Sector_Source_Block(f, s, system_sector || f.Image_Is_Plain);
 }
 
-bool TForm_MAIN::KDX4_Send_Sector(std::uint16_t s, std::uint16_t physical, bool system_sector,
-                                  const sector::Bytes& block, bool& packets_failed) {
+bool KDX4_Send_Sector(TForm_MAIN& f, std::uint16_t s, std::uint16_t physical, bool system_sector,
+                      const sector::Bytes& block, bool& packets_failed) {
     using namespace protocol;
     packets_failed = false;
     const sector::Bytes header = system_sector ? sector::header9(kProgramSystem, physical, s)
                                                : sector::header7(kProgramSector, physical);
-    if (!Send_Raw(header, kMappedTotalMs, kMappedTryMs)) {
-        if (system_sector) Memo1.add("send_write_command_no_response");
-        Report_Fault("0032");
+    if (!Send_Raw(f, header, kMappedTotalMs, kMappedTryMs)) {
+        if (system_sector) f.Memo1.add("send_write_command_no_response");
+        f.Report_Fault(fault::kProgramNoAnswer);
         return false;
     }
     std::uint32_t failed = 0;
-    if (Send_Sector_Packets(block, kPacketTryMs, kPacketTryMs, failed)) return true;
-    Memo1.add("send_write_pkg_no_response,pkg: " + std::to_string(failed));
+    if (Send_Sector_Packets(f, block, kPacketTryMs, kPacketTryMs, failed)) return true;
+    f.Memo1.add("send_write_pkg_no_response,pkg: " + std::to_string(failed));
     packets_failed = true;
     return false;
 }
+
+}  // namespace
 
 bool TForm_MAIN::KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write,
                                              bool system_sector) {
     using namespace protocol;
     const TestBusyClaim busy(Flag_test_busy, dialogs, kRefusedBox);
     if (!busy) return false;
-    const SectorRecord rec = Sector_Record(s);
+    const SectorRecord rec = Sector_Record(*this, s);
     unsigned retries = Retry_Count;
     for (;;) {
         // The catalogue sector replaces itself every time, so its old place is always freed.
         if (!mapping_write && (rec.Rewrite || system_sector))
             catalogue::release_sector(*this, s, Device_SectorCount);
         if (!mapping_write && !system_sector && !rec.Data) return true;
-        const sector::Bytes block = KDX4_Sector_Source(s, mapping_write, system_sector);
+        const sector::Bytes block = KDX4_Sector_Source(*this, s, mapping_write, system_sector);
         std::uint16_t physical = s;
         if (!mapping_write) {
             const auto p = catalogue::take_lowest_free(*this, s, Device_SectorCount);
             if (!p) {
                 Memo1.add("No free sector left on the card: it is full.");
-                Report_Fault("0032");
+                Report_Fault(fault::kProgramNoAnswer);
                 return false;
             }
             physical = *p;
         }
         bool packets_failed = false;
-        if (KDX4_Send_Sector(s, physical, system_sector, block, packets_failed)) return true;
+        if (KDX4_Send_Sector(*this, s, physical, system_sector, block, packets_failed)) return true;
         if (!packets_failed) return false;
         // The half-written sector goes back to the free ones; the next try takes it again.
         if (!mapping_write) catalogue::release_sector(*this, s, Device_SectorCount);
         loop.pump(kGen45PacketPauseMs);
         if (retries == 0) {
-            Report_Fault("0032");
+            Report_Fault(fault::kProgramNoAnswer);
             return false;
         }
         --retries;
@@ -100,16 +106,16 @@ bool TForm_MAIN::KDX4_Function_ProgramSector_for_real_address(std::uint16_t s, b
         return false;
     }
     const std::uint16_t physical = static_cast<std::uint16_t>(s + offset);
-    if (!system_sector && !Sector_Record(s).Data) return true;
-    const sector::Bytes block = KDX4_Sector_Source(s, false, system_sector);
+    if (!system_sector && !Sector_Record(*this, s).Data) return true;
+    const sector::Bytes block = KDX4_Sector_Source(*this, s, false, system_sector);
     unsigned retries = Retry_Count;
     for (;;) {
         bool packets_failed = false;
-        if (KDX4_Send_Sector(s, physical, system_sector, block, packets_failed)) return true;
+        if (KDX4_Send_Sector(*this, s, physical, system_sector, block, packets_failed)) return true;
         if (!packets_failed) return false;
         loop.pump(kGen45PacketPauseMs);
         if (retries == 0) {
-            Report_Fault("0032");
+            Report_Fault(fault::kProgramNoAnswer);
             return false;
         }
         --retries;

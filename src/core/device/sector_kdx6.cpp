@@ -1,8 +1,10 @@
 // Generation VI in command mode: units addressed by 32-bit numbers, length-prefixed commands,
 // the unit's data source chosen from its number, and the system space of the logo.
-#include "core/link/protocol_constants.h"
+#include "core/app/fault_codes.h"
 #include "core/device/sector_frames.h"
+#include "core/device/sector_helpers.h"
 #include "core/device/test_busy_claim.h"
+#include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -17,28 +19,32 @@ bool TForm_MAIN::KDX6_Function_ReadSector(std::uint32_t unit, bool system) {
     using namespace protocol;
     const sector::Bytes header =
         system ? sector::system_unit_header(unit) : sector::unit_header(kReadSector, unit);
-    return Read_Sector_Bulk(header, kPull6, kMappedTotalMs, kMappedTryMs);
+    return Read_Sector_Bulk(*this, header, kPull6, kMappedTotalMs, kMappedTryMs);
 }
 
-sector::Bytes TForm_MAIN::KDX6_Unit_Source(std::uint32_t unit, std::uint32_t source) {
+namespace {
+
+sector::Bytes KDX6_Unit_Source(TForm_MAIN& f, std::uint32_t unit, std::uint32_t source) {
     using namespace protocol;
     const std::uint64_t at = std::uint64_t{source} * kSectorSize;
-    if (unit < KDX6_N_dirTable) return sector::block_at(Dir_Image, at);
-    if (KDX6_N_AllocationTable > 0 && KDX6_N_max >= KDX6_N_AllocationTable &&
-        unit >= KDX6_N_max - KDX6_N_AllocationTable)
-        return sector::block_at(UAT_Image, 0);
-    if (Image_From_Bundle) {
+    if (unit < f.KDX6_N_dirTable) return sector::block_at(f.Dir_Image, at);
+    if (f.KDX6_N_AllocationTable > 0 && f.KDX6_N_max >= f.KDX6_N_AllocationTable &&
+        unit >= f.KDX6_N_max - f.KDX6_N_AllocationTable)
+        return sector::block_at(f.UAT_Image, 0);
+    if (f.Image_From_Bundle) {
         // Bytes the bundle file does not have read as erased flash, like an image's end.
         sector::Bytes block(kSectorSize, 0xFF);
-        Bundle_Stream.clear();
-        Bundle_Stream.seekg(static_cast<std::streamoff>(Bundle_Offset + at));
-        Bundle_Stream.read(reinterpret_cast<char*>(block.data()),
-                           static_cast<std::streamsize>(block.size()));
+        f.Bundle_Stream.clear();
+        f.Bundle_Stream.seekg(static_cast<std::streamoff>(f.Bundle_Offset + at));
+        f.Bundle_Stream.read(reinterpret_cast<char*>(block.data()),
+                             static_cast<std::streamsize>(block.size()));
         return block;
     }
-    if (Image_Is_Plain) return sector::block_at(Card_Image, at);
-    return sector::block_at(Load_Image, at);
+    if (f.Image_Is_Plain) return sector::block_at(f.Card_Image, at);
+    return sector::block_at(f.Load_Image, at);
 }
+
+}  // namespace
 
 bool TForm_MAIN::KDX6_program_sector(std::uint32_t unit, int /*mode*/, std::uint32_t source) {
     using namespace protocol;
@@ -46,16 +52,17 @@ bool TForm_MAIN::KDX6_program_sector(std::uint32_t unit, int /*mode*/, std::uint
                              "KDX6_program_sector-- (Flag_test_busy  = TRUE)");
     if (!busy) return false;
     for (unsigned retries = Retry_Count;; --retries) {
-        const sector::Bytes block = KDX6_Unit_Source(unit, source);
-        if (Send_Raw(sector::unit_header(kProgramSector, unit), kMappedTotalMs, kMappedTryMs)) {
+        const sector::Bytes block = KDX6_Unit_Source(*this, unit, source);
+        if (Send_Raw(*this, sector::unit_header(kProgramSector, unit), kMappedTotalMs,
+                     kMappedTryMs)) {
             std::uint32_t failed = 0;
-            if (Send_Sector_Packets(block, kPacketTryMs, kPacketTryMs, failed)) return true;
+            if (Send_Sector_Packets(*this, block, kPacketTryMs, kPacketTryMs, failed)) return true;
             Memo1.add("send_write_pkg_no_response,pkg: " + std::to_string(failed));
             loop.pump(kGen6PacketPauseMs);
         }
         if (retries == 0) break;
     }
-    Report_Fault("0032");
+    Report_Fault(fault::kProgramNoAnswer);
     return false;
 }
 
@@ -70,13 +77,13 @@ bool TForm_MAIN::KDX6_WriteSystemSpace(std::uint8_t area, std::uint32_t first_se
         const sector::Bytes header{0x04, kWriteSystemSpace, area,
                                    static_cast<std::uint8_t>(packets >> 8),
                                    static_cast<std::uint8_t>(packets)};
-        if (Send_Raw(header, kMappedTotalMs, kMappedTryMs)) {
+        if (Send_Raw(*this, header, kMappedTotalMs, kMappedTryMs)) {
             bool sent = true;
             for (std::uint32_t i = 0; i < packets && sent; ++i) {
                 // Each packet is the next 4096 bytes of the image, erased flash past its end.
                 const std::uint64_t at = start + std::uint64_t{i} * kPacketSize;
                 const sector::Bytes block = sector::block_at(Card_Image, at);
-                if (!Send_Data_Packet(block.data(), kPacketTryMs, kPacketTryMs)) {
+                if (!Send_Data_Packet(*this, block.data(), kPacketTryMs, kPacketTryMs)) {
                     Memo1.add("send_write_pkg_no_response,pkg: " + std::to_string(i));
                     loop.pump(kGen45PacketPauseMs);
                     sent = false;
@@ -86,7 +93,7 @@ bool TForm_MAIN::KDX6_WriteSystemSpace(std::uint8_t area, std::uint32_t first_se
         }
         if (retries == 0) break;
     }
-    Report_Fault("0032");
+    Report_Fault(fault::kProgramNoAnswer);
     return false;
 }
 

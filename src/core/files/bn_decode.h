@@ -22,7 +22,7 @@ inline constexpr std::uint64_t kBnMaxImageBytes = std::uint64_t{1} << 32;
 inline constexpr std::size_t kBnMaxHeaderData = 1024;
 
 struct BnDecodeOptions {
-    // A header announcing a longer image is refused ("0013"); memory never exceeds this.
+    // A header announcing a longer image is refused (kBnImageLength); memory never exceeds this.
     std::uint64_t max_image_bytes = kBnMaxImageBytes;
     // Code page of catalogue descriptions that are not UTF-8.
     std::string code_page = "CP1252";
@@ -38,7 +38,7 @@ struct DecodedBn {
     CatalogueBlock catalogue;        // descriptions already upgraded to UTF-8
 };
 
-// Where the image ended at the catalogue record, for the log of fault "0013".
+// Where the image ended at the catalogue record, for the log of fault kBnImageLength.
 struct BnDiagnostics {
     std::uint64_t position = 0;
     std::uint64_t image_length = 0;
@@ -52,8 +52,8 @@ struct BnDiagnostics {
 // record and the catalogue record. Larger files are refused before they are read.
 [[nodiscard]] std::uint64_t bn_max_file_bytes(std::uint64_t max_image_bytes);
 
-// Faults "0011" (framing: no tag pair, a cut record, a rotation above 8, a header over 1,024
-// data bytes) to "0017"; "debug xx1" when memory runs out. Never reads past the file.
+// Faults kBnFraming (no tag pair, a cut record, a rotation above 8, a header over 1,024 data
+// bytes) to kCatalogue; kNoMemory when memory runs out. Never reads past the file.
 [[nodiscard]] Result<DecodedBn> decode_bn(std::span<const std::uint8_t> file,
                                           const BnDecodeOptions& options = {},
                                           BnDiagnostics* diagnostics = nullptr);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <random>
 
 #include "core/files/bn_key.h"
 #include "core/app/check_values.h"
@@ -55,16 +54,6 @@ const std::vector<std::uint8_t>& blank_sector() {
 bool is_blank(std::span<const std::uint8_t> sector) {
     return std::memcmp(sector.data(), blank_sector().data(), sector.size()) == 0;
 }
-
-}  // namespace
-
-RandomSource make_random_source() {
-    return [engine = std::mt19937(std::random_device{}())]() mutable {
-        return static_cast<std::uint32_t>(engine());
-    };
-}
-
-namespace {
 
 Result<std::vector<std::uint8_t>> encode(std::span<const std::uint8_t> image,
                                          const std::array<std::uint8_t, 8>& identification,

@@ -5,25 +5,19 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
-#include "core/app/result.h"
 #include "core/app/fault_codes.h"
+#include "core/app/result.h"
+#include "core/files/key_random.h"
 
 namespace kadexa::files {
 
-// Any 32-bit random numbers; the keys are drawn from them.
-using RandomSource = std::function<std::uint32_t()>;
-
-// A source of its own, seeded from the system's random device.
-[[nodiscard]] RandomSource make_random_source();
-
 // image: whole 64 KB sectors, at least two (sector 1 is the catalogue), at most 65,536.
-// Fault "0013" for any other size, "debug xx1" when memory runs out. Each key has r in 1..6 and k
-// in 1..14, both differing from the previous record's. Sectors from 256 on use the long form so
-// their number survives; when sector 1 is the last sector it is also written as a blank sector
+// Fault kBnImageLength for any other size, kNoMemory when memory runs out. Each key has r in 1..6
+// and k in 1..14, both differing from the previous record's. Sectors from 256 on use the long form
+// so their number survives; when sector 1 is the last sector it is also written as a blank sector
 // record, so that the image always reads back.
 [[nodiscard]] Result<std::vector<std::uint8_t>> encode_bn(
     std::span<const std::uint8_t> image, const std::array<std::uint8_t, 8>& identification,

@@ -8,14 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue/fat_record.h"
 #include "core/catalogue/slot_array.h"
-#include "core/files/bn2_bundle.h"
-#include "core/files/bn_encode.h"
+#include "core/files/key_random.h"
 
 namespace kadexa {
 
+// Complete where the records are used (fat_record.h, bn2_bundle.h): the window only holds them.
+struct KDX_FatData;
+struct BN2DATA;
+
 struct FilesState {
+    // Out of line, where the record types are complete.
+    FilesState();
+    ~FilesState();
+    FilesState(const FilesState&) = delete;
+    FilesState& operator=(const FilesState&) = delete;
+
     std::array<std::uint8_t, 8> Software_ID{};
     bool Software_Loaded = false;  // cleared by detection
     // The IN catalogue (software loaded and not yet installed), 1-based, FatCount_IN slots.

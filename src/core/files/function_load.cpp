@@ -2,6 +2,8 @@
 // and the outcome on the status line, in the log and (customer edition) in a box.
 #include <string>
 
+#include "core/app/message_ids.h"
+#include "core/catalogue/fat_record.h"
 #include "core/files/load_reports.h"
 #include "core/tform_main.h"
 
@@ -26,10 +28,11 @@ void TForm_MAIN::Function_Load() {
                                            .initial_dir = OpenDialog1.initial_dir,
                                            .multi_select = OpenDialog1.multi_select});
     if (!chosen || chosen->files.empty()) {
-        StaticText_Status1.caption = Message_Cache[30];
-        Memo1.add(Message_Cache[30]);
+        StaticText_Status1.caption = Message_Cache[msg::kLoadCancel];
+        Memo1.add(Message_Cache[msg::kLoadCancel]);
         if (Edition == kEditionCustomer) {
-            dialogs.message_box(BoxKind::Information, "Kadexa", Message_Cache[30], BoxButtons::Ok);
+            dialogs.message_box(BoxKind::Information, "Kadexa", Message_Cache[msg::kLoadCancel],
+                                BoxButtons::Ok);
         }
         if (!Software_Loaded) Show_Step(Panel_STEP2);
         Button_LoadFile.enabled = true;
@@ -68,9 +71,10 @@ void TForm_MAIN::Function_Load() {
             }
         }
         files::set_load_bars(*this, 1, 1);
-        StaticText_Status1.caption = Message_Cache[28];
+        StaticText_Status1.caption = Message_Cache[msg::kLoadOk];
         if (Edition == kEditionCustomer) {
-            dialogs.message_box(BoxKind::Information, "Kadexa", Message_Cache[28], BoxButtons::Ok);
+            dialogs.message_box(BoxKind::Information, "Kadexa", Message_Cache[msg::kLoadOk],
+                                BoxButtons::Ok);
         }
         Software_Loaded = true;
         Show_Step(Panel_STEP3);
@@ -80,9 +84,10 @@ void TForm_MAIN::Function_Load() {
         Button1.enabled = true;
     } else {
         files::set_load_bars(*this, 0, 1);
-        StaticText_Status1.caption = Message_Cache[29];
+        StaticText_Status1.caption = Message_Cache[msg::kLoadFail];
         if (Edition == kEditionCustomer) {
-            dialogs.message_box(BoxKind::Error, "Kadexa", Message_Cache[29], BoxButtons::Ok);
+            dialogs.message_box(BoxKind::Error, "Kadexa", Message_Cache[msg::kLoadFail],
+                                BoxButtons::Ok);
         }
         if (!Software_Loaded) {
             StaticText_Software_ID.caption.clear();

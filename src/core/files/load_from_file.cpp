@@ -137,7 +137,7 @@ bool load_software_file(TForm_MAIN& f, const std::string& file_name, bool gen6) 
 }  // namespace
 
 bool TForm_MAIN::Function_LoadFromFile(const std::string& file_name) {
-    if (Device_Generation == 5) return KDX6_Function_LoadFromFile(file_name);
+    if (Device_Generation == Generation::KDX6) return KDX6_Function_LoadFromFile(file_name);
     return load_software_file(*this, file_name, false);
 }
 

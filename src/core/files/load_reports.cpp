@@ -1,8 +1,9 @@
 #include "core/files/load_reports.h"
 
-#include "core/files/hex_text.h"
-#include "core/app/result.h"
 #include "core/app/fault_codes.h"
+#include "core/app/message_ids.h"
+#include "core/app/result.h"
+#include "core/files/hex_text.h"
 #include "core/tform_main.h"
 
 namespace kadexa::files {
@@ -16,34 +17,35 @@ void set_load_bars(TForm_MAIN& f, std::size_t done, std::size_t total) {
 }
 
 void report_loading(TForm_MAIN& f, const std::string& file_name) {
-    f.StaticText_Status1.caption = f.Message_Cache[27];
-    f.Memo1.add(f.Message_Cache[27]);
+    f.StaticText_Status1.caption = f.Message_Cache[msg::kLoading];
+    f.Memo1.add(f.Message_Cache[msg::kLoading]);
     f.Memo1.add(file_name);
 }
 
 void report_unreadable(TForm_MAIN& f) {
-    f.StaticText_Status1.caption = f.Message_Cache[29];
-    f.Memo1.add(f.Message_Cache[29]);
+    f.StaticText_Status1.caption = f.Message_Cache[msg::kLoadFail];
+    f.Memo1.add(f.Message_Cache[msg::kLoadFail]);
     f.Report_Fault(std::string(fault::kFileRead));
     if (f.Edition == kEditionCustomer) {
-        f.dialogs.message_box(BoxKind::Error, "Kadexa", f.Message_Cache[29], BoxButtons::Ok);
+        f.dialogs.message_box(BoxKind::Error, "Kadexa", f.Message_Cache[msg::kLoadFail],
+                              BoxButtons::Ok);
     }
 }
 
 void report_load_fail(TForm_MAIN& f, const std::string& file_name) {
-    f.StaticText_Status1.caption = f.Message_Cache[29];
-    f.Memo1.add(f.Message_Cache[29]);
+    f.StaticText_Status1.caption = f.Message_Cache[msg::kLoadFail];
+    f.Memo1.add(f.Message_Cache[msg::kLoadFail]);
     if (f.Edition == kEditionCustomer) {
-        f.dialogs.message_box(BoxKind::Error, "Kadexa", file_name + " " + f.Message_Cache[29],
-                              BoxButtons::Ok);
+        f.dialogs.message_box(BoxKind::Error, "Kadexa",
+                              file_name + " " + f.Message_Cache[msg::kLoadFail], BoxButtons::Ok);
     }
     set_load_bars(f, 0, 1);
 }
 
 void report_load_ok(TForm_MAIN& f) {
     set_load_bars(f, 1, 1);
-    f.StaticText_Status1.caption = f.Message_Cache[28];
-    f.Memo1.add(f.Message_Cache[28]);
+    f.StaticText_Status1.caption = f.Message_Cache[msg::kLoadOk];
+    f.Memo1.add(f.Message_Cache[msg::kLoadOk]);
 }
 
 void report_reader_fault(TForm_MAIN& f, const std::string& code) {

@@ -35,7 +35,7 @@ struct SrecOptions {
 
 // Records with more than 128 data bytes, a count smaller than their address and checksum, a
 // line shorter than the count or a non-hexadecimal digit in address or data are skipped.
-// Fault "0019" when no data record is left (highest end address 0), "debug xx1" when memory
+// Fault kSrecNoData when no data record is left (highest end address 0), kNoMemory when memory
 // runs out. The image is cut to
 // the sectors up to the highest end address; unwritten bytes are 0xFF.
 [[nodiscard]] Result<PlainImage> read_srecord(std::string_view text,

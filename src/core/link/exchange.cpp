@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "core/app/fault_codes.h"
+#include "core/app/message_ids.h"
 #include "core/link/link_frame.h"
 #include "core/link/serial_port.h"
 #include "core/link/traffic_log.h"
@@ -49,7 +51,7 @@ Try send_and_wait(TForm_MAIN& f, std::span<const std::uint8_t> bytes, int try_ms
 // Tries until the deadline, each try opened by a step of the busy indicator. Under the
 // long-operation rule an unexpected reply resets the retries after a pause (a card that
 // answers "busy" keeps the operation alive) and a silent try counts them down, so that
-// Retry_Count 0 means one try. No accepted reply: fault "0000".
+// Retry_Count 0 means one try. No accepted reply: fault kNoReply.
 bool exchange_until_accepted(TForm_MAIN& f, std::span<const std::uint8_t> bytes, int total_ms,
                              int try_ms, bool refresh_busy, const std::function<bool()>& accepted) {
     std::int64_t retries = f.Retry_Count;
@@ -70,7 +72,7 @@ bool exchange_until_accepted(TForm_MAIN& f, std::span<const std::uint8_t> bytes,
             --retries;
         }
     }
-    f.Report_Fault("0000");
+    f.Report_Fault(fault::kNoReply);
     return false;
 }
 
@@ -117,7 +119,7 @@ bool TForm_MAIN::Send_Package_KDX3(const std::uint8_t* bytes, int total_ms, int 
 void TForm_MAIN::Advance_Busy_Indicator() {
     if (++Busy_Step > 4) Busy_Step = 0;
     Busy_Marks.assign(Busy_Step + 1u, '>');
-    StaticText_Status2.caption = Message_Cache[23] + Busy_Marks;
+    StaticText_Status2.caption = Message_Cache[msg::kPleaseWait] + Busy_Marks;
 }
 
 // The command sequence number the Q.C. commands carry, so an answer can be matched to them.

@@ -34,9 +34,9 @@ bool bulk_receive(std::vector<std::uint8_t>& stream, std::int32_t& expected,
 }  // namespace
 
 void TForm_MAIN::Comm1ReceiveData(const std::uint8_t* buffer, std::size_t length) {
-    if (Device_Generation < 2)
+    if (is_framed(Device_Generation))
         KDX1_2_ReceiveDataParser(buffer, length);
-    else if (Device_Generation <= 6)
+    else if (Device_Generation <= Generation::KDX6_Pre_Command)
         KDX3_ReceiveDataParser(buffer, length);
     else
         general_ReceiveDataParser(buffer, length);

@@ -1,6 +1,7 @@
 // Emptying every software list at once: at window creation and when the cartridge goes. The
 // loaded software goes with the IN list, and the items and space texts with their rows, so
 // that nothing shown or kept outlives the data it names.
+#include "core/catalogue/fat_record.h"
 #include "core/tform_main.h"
 
 namespace kadexa {

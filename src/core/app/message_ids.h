@@ -1,0 +1,31 @@
+// The numbers of the messages that code fetches or compares, by what they say. Captions set
+// once at start keep their plain numbers beside the control they fill.
+// Example: UI_Device_status(Message_Cache[msg::kDeviceExist], kBlue);
+#pragma once
+
+#include <cstddef>
+
+namespace kadexa::msg {
+
+// Table A, cached in Message_Cache at start.
+inline constexpr std::size_t kUpdateInstaller = 22;  // "Please update new installation software!!"
+inline constexpr std::size_t kPleaseWait = 23;       // "Please wait"
+inline constexpr std::size_t kDetecting = 24;        // "Detecting..."
+inline constexpr std::size_t kDeviceExist = 25;      // "Device EXIST"
+inline constexpr std::size_t kDeviceNotExist = 26;   // "Device not EXIST"
+inline constexpr std::size_t kLoading = 27;          // "Loading....."
+inline constexpr std::size_t kLoadOk = 28;           // "Load OK!"
+inline constexpr std::size_t kLoadFail = 29;         // "Load Fail!"
+inline constexpr std::size_t kLoadCancel = 30;       // "Load Cancel!"
+inline constexpr std::size_t kErasing = 31;          // "Erasing....."
+inline constexpr std::size_t kEraseOk = 32;          // "Erase OK!"
+inline constexpr std::size_t kFaultCode = 63;        // "Fault code:", followed by the code
+
+// Table A, fetched when shown.
+inline constexpr std::size_t kCloseOtherPrograms = 64;  // "Please turn off other programs ..."
+inline constexpr std::size_t kProgramError = 77;      // "Program error, please contact franchisee!"
+inline constexpr std::size_t kUsbDriverChanged = 84;  // "USB driver changed, please un-plug ..."
+inline constexpr std::size_t kFileSystemTooOld = 87;  // "File system is tool old ... Update?"
+inline constexpr std::size_t kUpdateErasesAll = 88;   // "Update file system will erase all ..."
+
+}  // namespace kadexa::msg

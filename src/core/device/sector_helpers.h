@@ -1,0 +1,40 @@
+// The sending and sector helpers the device files share: framed and raw commands, data
+// packets, a sector's record and source block, the bulk read and packet send of III-VI.
+// Example: if (!Send_Framed(f, {0x81, protocol::kPresence}, 0, total_ms, try_ms)) return false;
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "core/device/device_state.h"
+
+namespace kadexa {
+
+class TForm_MAIN;
+
+// packet copied to the start of an emptied Tx_Buffer, then Send_Package.
+bool Send_Framed(TForm_MAIN& f, std::initializer_list<std::uint8_t> packet, int mode, int total_ms,
+                 int try_ms);
+// bytes (cut to Tx_Buffer's size) sent raw through Tx_Buffer with Send_Package_KDX3.
+bool Send_Raw(TForm_MAIN& f, const std::vector<std::uint8_t>& bytes, int total_ms, int try_ms);
+// One 4096-byte packet of data, answered.
+bool Send_Data_Packet(TForm_MAIN& f, const std::uint8_t* data, int total_ms, int try_ms);
+// The sector's record of Sector_Table; an empty record past its end.
+SectorRecord Sector_Record(const TForm_MAIN& f, std::uint32_t sector);
+// The 64 KB a sector is programmed from: Card_Image at the sector's own place, or
+// Load_Image at the source index of its record.
+std::vector<std::uint8_t> Sector_Source_Block(const TForm_MAIN& f, std::uint32_t sector,
+                                              bool from_card);
+// Up to three erases of s; fault kEraseFailed when all fail.
+bool Erase_Before_Program(TForm_MAIN& f, std::uint32_t s);
+// Generations III-VI: header, then pull until 64 KB are in Bulk_Stream, Retry_Count more tries.
+bool Read_Sector_Bulk(TForm_MAIN& f, const std::vector<std::uint8_t>& header,
+                      const std::vector<std::uint8_t>& pull, int total_ms, int try_ms);
+// The 16 packets of block; on failure failed_offset is the byte offset of the packet lost.
+bool Send_Sector_Packets(TForm_MAIN& f, const std::vector<std::uint8_t>& block, int total_ms,
+                         int try_ms, std::uint32_t& failed_offset);
+// Generations III-V: the erase of the 128 KB pair that holds sector value.
+bool KDX3_Erase_Pair(TForm_MAIN& f, std::uint32_t value);
+
+}  // namespace kadexa
