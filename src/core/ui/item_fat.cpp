@@ -2,6 +2,7 @@
 // "ROOT", the re-selection of the folder the person was in, and the space texts.
 #include <algorithm>
 
+#include "core/app/message_ids.h"
 #include "core/tform_main.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/folder_view.h"
@@ -54,8 +55,8 @@ void TForm_MAIN::ItemFAT_OUT() {
     TreeView_FAT_OUTChange();
 
     Button_SelectAll_OUT.enabled = true;
-    StaticText_FreeSpace.caption = ui::units_text(Function_FreeSpace(), Msg_A(21));
-    StaticText_TotalUseSpace.caption = ui::units_text(Function_TotalUseSpace(), Msg_A(21));
+    StaticText_FreeSpace.caption = ui::units_text(Function_FreeSpace(), Msg_A(msg::kUnit));
+    StaticText_TotalUseSpace.caption = ui::units_text(Function_TotalUseSpace(), Msg_A(msg::kUnit));
 }
 
 void TForm_MAIN::ItemFAT_IN() {
@@ -77,7 +78,8 @@ void TForm_MAIN::ItemFAT_IN() {
     TreeView_FAT_INChange();
 
     Button_SelectAll_IN.enabled = true;
-    StaticText_TotalSelectSpace.caption = ui::units_text(Function_TotalSelectSpace(), Msg_A(21));
+    StaticText_TotalSelectSpace.caption =
+        ui::units_text(Function_TotalSelectSpace(), Msg_A(msg::kUnit));
 }
 
 }  // namespace kadexa

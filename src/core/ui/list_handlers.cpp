@@ -1,5 +1,6 @@
 // What a person does in the software lists: selecting rows, entering a tree, the select and
 // clear buttons, opening a folder row by double-click, and the Delete key and space bar.
+#include "core/app/message_ids.h"
 #include "core/tform_main.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/folder_view.h"
@@ -45,7 +46,8 @@ void TForm_MAIN::ListView_FAT_INSelectItem() {
     const bool any = ListView_FAT_IN.selected_count() > 0;
     for (Button* b : {&Button_Install, &Button_ClearAll_IN, &Button_DeleteIN}) b->enabled = any;
     if (any) Button_Copy2Card.enabled = Button1.enabled = true;
-    StaticText_TotalSelectSpace.caption = ui::units_text(Function_TotalSelectSpace(), Msg_A(21));
+    StaticText_TotalSelectSpace.caption =
+        ui::units_text(Function_TotalSelectSpace(), Msg_A(msg::kUnit));
 }
 
 void TForm_MAIN::TreeView_FAT_OUTEnter() {
