@@ -2,6 +2,7 @@
 #include "gui/list_views.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -263,8 +264,12 @@ TreeNodesView::TreeNodesView(std::string name, TreeView& model)
     });
     for (auto signal : {&QTreeWidget::itemExpanded, &QTreeWidget::itemCollapsed})
         QObject::connect(tree_, signal, tree_, [this](QTreeWidgetItem*) { take_user_state(); });
+    // Coming back to the window or from a menu is no entering.
     new EventHook(tree_, [this](QEvent* event) {
-        if (event->type() == QEvent::FocusIn) user_acted(UserEvent::Enter);
+        if (event->type() != QEvent::FocusIn) return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            user_acted(UserEvent::Enter);
         return false;
     });
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -143,6 +144,28 @@ TEST(SoftwareListsWindow, TheDeleteKeyDropsTheSelectedInItems) {
     EXPECT_EQ(g.form->ShowCount_IN, 2);
     EXPECT_EQ(row(list, "[Korea]"), nullptr);
     EXPECT_NE(row(list, "[Japan]"), nullptr) << "the folder the person was in stays open";
+}
+
+TEST(SoftwareListsWindow, EnteringTheTreeClearsTheListsSelection) {
+    GuiFixture g;
+    g.open({.Edition = 1});
+    fill_card(*g.form);
+    auto* tree = g.widget<QTreeWidget>("TreeView_FAT_OUT");
+    ASSERT_NE(tree, nullptr);
+    g.form->Button_SelectAll_OUTClick();
+    g.settle();
+
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(tree, &back);
+    EXPECT_GT(g.form->ListView_FAT_OUT.selected_count(), 0) << "coming back to the window";
+
+    QFocusEvent click(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(tree, &click);
+    g.settle();
+    EXPECT_EQ(g.form->ListView_FAT_OUT.selected_count(), 0);
+    EXPECT_TRUE(g.form->Button_DEL.enabled);
+    EXPECT_FALSE(g.form->Button_ClearAll_OUT.enabled);
+    EXPECT_TRUE(g.widget<QTreeWidget>("ListView_FAT_OUT")->selectedItems().isEmpty());
 }
 
 }  // namespace
