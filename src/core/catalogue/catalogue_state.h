@@ -1,7 +1,5 @@
-// State of the catalogue: the FAT as read from the card, the working catalogue with its marks
-// of entries not yet on the card, the installed marks of the IN catalogue, and for generations
-// IV and V the logical-to-physical mapping table, the in-use byte of each physical sector and
-// the table image moved to and from the card.
+// State of the card catalogue of generations I to V: the FAT as read, the working catalogue
+// the commands edit, their marks and flags, and the mapping table of the mapped cards.
 #pragma once
 
 #include <array>
@@ -16,13 +14,18 @@ namespace kadexa {
 inline constexpr std::uint16_t kUnmapped = 0xEA74;
 
 struct CatalogueState {
+    // The FAT as last read from the card.
     KDX_FatHeader FatHeader_CARD;
-    SlotArray<KDX_FatData> FatData_CARD;  // the FAT as last read from the card
-    KDX_FatHeader FatHeader_OUT;          // EntryCount: the slot count of FatData_OUT
-    SlotArray<KDX_FatData> FatData_OUT;   // the working catalogue; Kind 0 slots are free
-    SlotArray<std::uint8_t> NewMark_OUT;  // 1: the FatData_OUT slot is not on the card yet
-    // [i - 1] is 1 when FatData_IN slot i was installed and leaves at the next clean-up.
+    SlotArray<KDX_FatData> FatData_CARD;
+    // The working catalogue: the card plus what is queued for installation, minus what is
+    // queued for removal; FatHeader_OUT.EntryCount slots, Kind 0 ones free.
+    KDX_FatHeader FatHeader_OUT;
+    SlotArray<KDX_FatData> FatData_OUT;
+    SlotArray<std::uint8_t> NewMark_OUT;  // 1: the slot is not on the card yet
+    // 1: the FatData_IN slot was installed and leaves the IN list at the next clean-up.
     std::array<std::uint8_t, 256> InstallDone_IN{};
+    bool FatLoaded = false;     // set by every FAT read and every mapping-table read
+    bool SystemTooOld = false;  // the card's system software takes no more installations
 
     std::vector<std::uint8_t> Mapping_Image;
     // Logical-to-physical map of generations IV and V, and the in-use byte of each physical
