@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/app/refusing_dialogs.h"
 #include "core/link/termios_port.h"
 #include "core/tform_main.h"
 
@@ -20,26 +21,6 @@ namespace kadexa {
 namespace {
 
 constexpr std::size_t kPacket = 4096;
-
-class NoDialogs final : public Dialogs {
-public:
-    BoxAnswer message_box(BoxKind, const std::string&, const std::string&, BoxButtons) override {
-        return BoxAnswer::Ok;
-    }
-    std::optional<std::string> input_box(const std::string&, const std::string&,
-                                         const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<OpenFileResult> open_file(const OpenFileRequest&) override {
-        return std::nullopt;
-    }
-    void beep() override {}
-    bool open_url(const std::string&) override { return false; }
-    int run_and_wait(const std::string&, const std::vector<std::string>&,
-                     const std::string&) override {
-        return -1;
-    }
-};
 
 // The raw echo peer: reads 4096 bytes from the master, answers "Z", until the master closes.
 class EchoPeer {
@@ -108,7 +89,7 @@ void BM_AcknowledgedPacket(benchmark::State& state) {
 
     RealClock clock;
     EventLoop loop(clock);
-    NoDialogs dialogs;
+    RefusingDialogs dialogs;
     TermiosPort port(loop);
     Platform p;
     p.clock = &clock;

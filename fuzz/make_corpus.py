@@ -207,12 +207,18 @@ def receive_input(previous_generation, sector, answers):
 def receive_seeds():
     gen3 = identify_answer(0x84)
     sector = [bytes((i * 7 + k) & 0xFF for i in range(4096)) for k in range(16)]
+    # Detection reads the catalogue: a whole sector is the header's "Z" and 16 pulled blocks.
+    # Generations I and II take a 64 KB bulk answer, more than one answer here holds.
+    read = [b"Z"] + sector
     write("receive", "gen1_identify.rx", receive_input(0, 2, [identify_answer()]))
     write("receive", "gen2_identify.rx", receive_input(0, 2, [identify_answer(0x81)]))
-    write("receive", "gen3_read.rx", receive_input(2, 2, [gen3, b"Z"] + sector))
-    write("receive", "gen3_short_block.rx", receive_input(2, 2, [gen3, b"Z", sector[0][:100]]))
-    write("receive", "gen4_identify.rx", receive_input(2, 2, [identify_answer(0x89)]))
-    write("receive", "gen5_identify.rx", receive_input(2, 2, [identify_answer(0x8C, 8000)]))
+    write("receive", "gen3_read.rx", receive_input(2, 2, [gen3] + read + read))
+    write("receive", "gen3_short_block.rx",
+          receive_input(2, 2, [gen3] + read + [b"Z", sector[0][:100]]))
+    # Generation IV: its one table pair; V: the second sector of each of its four pairs.
+    write("receive", "gen4_identify.rx", receive_input(2, 2, [identify_answer(0x89)] + read * 2))
+    write("receive", "gen5_identify.rx",
+          receive_input(2, 2, [identify_answer(0x8C, 8000)] + read * 4))
     write("receive", "gen6_identify.rx", receive_input(2, 2, [identify_answer(0x8D, 32768)]))
     write("receive", "unknown_type.rx", receive_input(2, 2, [identify_answer(0x86)]))
     # An answer cut short: a fragment naming generation I over an earlier card's answer.

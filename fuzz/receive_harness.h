@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/refusing_dialogs.h"
 #include "core/app/clock.h"
 #include "core/app/dialogs.h"
 #include "core/app/event_loop.h"
@@ -63,28 +64,6 @@ public:
 private:
     std::deque<Answer> answers_;
     std::multimap<std::uint64_t, Answer> out_;
-};
-
-// Every question gets the cautious answer: no, nothing chosen.
-class RefusingDialogs final : public Dialogs {
-public:
-    BoxAnswer message_box(BoxKind, const std::string&, const std::string&,
-                          BoxButtons buttons) override {
-        return buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::No;
-    }
-    std::optional<std::string> input_box(const std::string&, const std::string&,
-                                         const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<OpenFileResult> open_file(const OpenFileRequest&) override {
-        return std::nullopt;
-    }
-    void beep() override {}
-    bool open_url(const std::string&) override { return false; }
-    int run_and_wait(const std::string&, const std::vector<std::string>&,
-                     const std::string&) override {
-        return -1;
-    }
 };
 
 // The window's data folders, made once per process, shared by every run, removed at exit.

@@ -1,5 +1,7 @@
 // The device commands of kadexa-cli: detect, erase (All Erase) and read-sectors.
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "cli/cli.h"
 #include "cli/cli_dialogs.h"
@@ -22,6 +24,27 @@ const char* generation_name(Generation g) {
 // 64 KB sectors the card offers: generation VI counts its own units.
 std::uint64_t capacity_sectors(const TForm_MAIN& f) {
     return f.Device_Generation == Generation::KDX6 ? f.Device_UnitCount6 : f.Device_SectorCount;
+}
+
+bool mapped_card(const TForm_MAIN& f) {
+    return has_mapping_table(f.Device_Generation);
+}
+
+// Sector numbers a read may address: the card's size, with --raw on IV and V the physical
+// sectors up to the mapping-table pair. Generation VI with --raw addresses its system space,
+// whose size the card does not report: no bound.
+std::optional<std::uint64_t> sector_limit(const TForm_MAIN& f, bool raw) {
+    if (f.Device_Generation == Generation::KDX6) {
+        if (raw) return std::nullopt;
+        return f.KDX6_N_max;
+    }
+    if (raw && f.Device_Generation == Generation::KDX4) return std::uint64_t{f.MapSector_B} + 1;
+    if (raw && f.Device_Generation == Generation::KDX5) return std::uint64_t{f.MapLast_B} + 1;
+    return f.Device_SectorCount;
+}
+
+bool logical_unmapped(const TForm_MAIN& f, std::uint32_t s, bool raw) {
+    return !raw && mapped_card(f) && s < f.Mapping_Table.size() && f.Mapping_Table[s] == kUnmapped;
 }
 
 bool unexpected_args(std::vector<std::string>& args, std::size_t allowed) {
@@ -102,9 +125,11 @@ int run_erase(const Options& options, std::vector<std::string>& args) {
     // answered once it is over.
     f.Button_EraseClick();
     session.end_progress();
-    if (f.StaticText_Status1.caption != f.Message_Cache[msg::kEraseOk])
+    // The log starts afresh with the erase; the card is read again after it succeeded.
+    const auto& log = f.Memo1.lines;
+    if (std::find(log.begin(), log.end(), f.Message_Cache[msg::kEraseOk]) == log.end())
         return failed(session, "erase");
-    std::printf("%s %s\n", f.StaticText_Status1.caption.c_str(),
+    std::printf("%s %s\n", f.Message_Cache[msg::kEraseOk].c_str(),
                 f.StaticText_EraseTime.caption.c_str());
     if (interrupt_signal() != 0) return interrupted(session, "the erase was completed");
     return kExitOk;
@@ -124,11 +149,15 @@ int run_read_sectors(const Options& options, std::vector<std::string>& args) {
     CliSession session(options);
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
-    const std::uint64_t limit =
-        f.Device_Generation == Generation::KDX6 ? f.KDX6_N_max : f.Device_SectorCount;
-    if (!raw && stop >= limit) {
-        std::fprintf(stderr, "kadexa-cli: the card has sectors 0 to %llu\n",
-                     static_cast<unsigned long long>(limit - 1));
+    const std::optional<std::uint64_t> limit = sector_limit(f, raw);
+    if (limit && *limit == 0) {
+        std::fprintf(stderr, "kadexa-cli: the card reports no sectors\n");
+        return kExitFailed;
+    }
+    if (limit && stop >= *limit) {
+        std::fprintf(stderr, "kadexa-cli: the card has %s 0 to %llu\n",
+                     raw && mapped_card(f) ? "physical sectors" : "sectors",
+                     static_cast<unsigned long long>(*limit - 1));
         return kExitUsage;
     }
     // Each sector goes to the temporary file as it arrives, so a full disk stops the command
@@ -143,7 +172,9 @@ int run_read_sectors(const Options& options, std::vector<std::string>& args) {
     if (!out.ok()) return cannot_write();
     const std::uint32_t total = stop - start + 1;
     f.ProgressBar1.position = 0;
+    std::uint32_t unmapped = 0, first_unmapped = 0;
     for (std::uint32_t s = start;; ++s) {
+        if (logical_unmapped(f, s, raw) && unmapped++ == 0) first_unmapped = s;
         if (!f.Function_ReadSector(s, raw))
             return failed(session, ("reading sector " + std::to_string(s)).c_str());
         if (!out.write(f.Bulk_Stream)) return cannot_write();
@@ -160,6 +191,11 @@ int run_read_sectors(const Options& options, std::vector<std::string>& args) {
     }
     if (!out.commit()) return cannot_write();
     session.end_progress();
+    if (unmapped != 0)
+        std::fprintf(stderr,
+                     "kadexa-cli: %u of the sectors are not mapped and were written as blank "
+                     "(0xFF), the first of them sector %u\n",
+                     unmapped, first_unmapped);
     std::printf("Read %u sectors (%llu bytes) into %s\n", total,
                 static_cast<unsigned long long>(total) * 65536, file.c_str());
     if (interrupt_signal() != 0) return interrupted(session, "every sector was read");
@@ -172,7 +208,10 @@ const Command kCommands[] = {
     {"erase", "[--yes]", "All Erase: erase every chip of the cartridge (asks unless --yes)",
      run_erase},
     {"read-sectors", "START STOP FILE [--raw]",
-     "read sectors START..STOP into FILE (--raw: physical sectors, no mapping)", run_read_sectors},
+     "read sectors START..STOP into FILE (--raw: on IV and V physical sectors, no mapping; on VI "
+     "the system space; no effect on I-III). On VI the numbers are units, physical on an "
+     "old-layout card too",
+     run_read_sectors},
 };
 
 }  // namespace

@@ -203,9 +203,17 @@ public:
     std::string Files_Code_Page() const;
 
     // ---- catalogue: methods ----
-    // The reads detection calls on generations I-V.
+    // The reads detection calls on generations I-V. The FAT read fills the catalogue as read
+    // and the working catalogue; false when sector 1 delivered nothing. The table read takes
+    // the lowest valid copy (or a fresh table); false when the last sector read failed.
     bool Function_Read_MAPPING_TABLE();
     bool Function_ReadFAT();
+    // The FAT sector image from FatData_OUT into image at sector 1, its check pair into
+    // Sector_Table entry 1; pack (mapped cards) moves the groups to the top of the space.
+    void Function_FATRefresh(Stream& image, bool pack);
+    // True when the table was programmed (generation IV) or programmed and read back equal.
+    bool Function_Write_Mapping_Table();
+    bool Function_KDX5_verify_mapping_table();
     void Backup_KDX5_System_file();
     // Removes the selected OUT items from the card (the Delete button and key).
     void Button_DELClick();

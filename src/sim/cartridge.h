@@ -58,6 +58,9 @@ public:
     const Geometry& geometry() const { return geometry_; }
     const LineConfig& line() const { return line_; }
     SparseStore& flash() { return store_; }
+    // The injected faults from now on, counted afresh: a test that wants a fault in one
+    // command arms it once the host has detected the card and read its catalogue.
+    void arm_faults(const Faults& faults) { faults_ = FaultState(faults); }
 
 private:
     void probe_bytes(std::span<const std::uint8_t> bytes, Micros at);

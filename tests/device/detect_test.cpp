@@ -17,11 +17,6 @@ Bytes framed(Bytes payload_with_length) {
     return payload_with_length;
 }
 
-// Generation I: length 9, 0xC0 and the eight ID bytes, no type byte.
-Bytes gen1_answer() {
-    return framed({0x89, 0xC0, 0, 0, 0, 1, 0, 1, 0x2C, 0x5A});
-}
-
 TEST(Detect, IdentifiesEveryGenerationAndReopensAtItsLineSettings) {
     struct Case {
         int sim_generation;
@@ -92,8 +87,9 @@ TEST(Detect, IdentifiesEveryGenerationAndReopensAtItsLineSettings) {
          59999,
          "Hardware: Kadexa VI",
          "generation VI with V >= 60000 ends in command mode"},
-        {6, 0x7F, 8000, 5, 7968, 230400, Parity::None, 7998, 7999, "Hardware: Kadexa VI_test",
-         "the VI test card sizes like generation V and ends in command mode"},
+        {6, 0x7F, 8000, 5, 16384, 230400, Parity::None, 7998, 7999, "Hardware: Kadexa VI_test",
+         "the VI test card keeps the table pairs of generation V and, in command mode, the "
+         "aligned unit count of generation VI"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -267,14 +263,16 @@ TEST(Detect, UnknownAndUnconfiguredTypesAreFaultsWithTheirBoxes) {
 
 TEST(Detect, FailedPresenceCheckDisconnectsWithoutProbingAndTheNextNoticeProbes) {
     DeviceFixture f;
-    auto& card = f.silent("COM1");
-    card.replies.push_back(test::ScriptedPeer::once(gen1_answer()));
+    auto& card = f.card("COM1", 1);
     auto& other = f.silent("COM2");
     auto& form = f.detected("COM2:COM1");
     ASSERT_TRUE(form.Device_Connected);
     EXPECT_EQ(form.Device_Generation, Generation::KDX1);
     const std::size_t probes = other.writes.size();
-    card.plugged = false;
+    // The card goes away after the first command of a read.
+    card.cartridge().arm_faults(test::unplug_after(1));
+    form.Function_ReadSector(0, false);
+    ASSERT_FALSE(card.connected());
 
     form.Function_Detect();
     EXPECT_FALSE(form.Device_Connected);
@@ -296,8 +294,12 @@ TEST(Detect, AShortAnswerAfterALostCardIsNoIdentificationAndShowsNothingOfTheOld
     bool present = true;
     peer.respond = [&](const Bytes& written) -> test::Reply {
         if (written == Bytes{0x80}) return test::ScriptedPeer::once(identify);
-        if (present) return test::ScriptedPeer::once(framed({0x81, 0xB0}));
-        return {};
+        if (!present) return {};
+        // The catalogue read at detection: its header taken, a blank sector pulled in 4 KB
+        // blocks.
+        if (written.size() == 7 && written[0] == 0xA8) return test::ScriptedPeer::once({'Z'});
+        if (written == Bytes{0x5A}) return test::ScriptedPeer::once(Bytes(4096, 0xFF));
+        return test::ScriptedPeer::once(framed({0x81, 0xB0}));
     };
     auto& form = f.detected("COM1");
     ASSERT_TRUE(form.Device_Connected);
@@ -397,7 +399,7 @@ TEST(DeviceNotice, ANoticeDuringAnOperationStartsNoDetectionUntilALaterNotice) {
     wiggle.set_interval(5000);
     wiggle.set_enabled(true);
     form.Button_EraseClick();
-    ASSERT_EQ(form.StaticText_Status1.caption, "Erase OK!");
+    ASSERT_TRUE(f.memo1_has("Erase OK!"));
     ASSERT_FALSE(wiggle.enabled()) << "the notice came during the erase";
     EXPECT_TRUE(form.Device_Change_Deferred);
     EXPECT_FALSE(form.Timer1.enabled());

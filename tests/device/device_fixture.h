@@ -13,6 +13,23 @@
 
 namespace kadexa::test {
 
+// Faults to arm on a detected card, counted from then on.
+inline sim::Faults drop_unit(std::uint64_t n) {
+    sim::Faults f;
+    f.drop_unit = n;
+    return f;
+}
+inline sim::Faults unplug_after(std::uint64_t n) {
+    sim::Faults f;
+    f.unplug_after = n;
+    return f;
+}
+inline sim::Faults bad_sums(std::uint64_t n) {
+    sim::Faults f;
+    f.bad_sums = n;
+    return f;
+}
+
 class DeviceFixture : public FormFixture {
 public:
     InProcessBus bus;

@@ -39,12 +39,14 @@ TEST(FuzzReceiveReplay, SeedsReachTheirPlaces) {
         const char* why;
     };
     constexpr Case cases[] = {
-        {"gen1_identify.rx", true, false, "a framed generation I answer"},
-        {"gen2_identify.rx", true, false, "generation II"},
-        {"gen3_read.rx", true, true, "generation III and a whole sector"},
+        {"gen1_identify.rx", false, false,
+         "a framed generation I answer; the catalogue read after it goes unanswered"},
+        {"gen2_identify.rx", false, false, "generation II, the same"},
+        {"gen3_read.rx", true, true, "generation III, its catalogue and a whole sector"},
         {"gen3_short_block.rx", true, false, "a block cut short fails the read"},
-        {"gen4_identify.rx", true, false, "generation IV"},
-        {"gen5_identify.rx", true, false, "generation V with its size"},
+        {"gen4_identify.rx", true, true,
+         "generation IV: no valid table, so the sector is unmapped and reads blank"},
+        {"gen5_identify.rx", true, true, "generation V with its size, the same"},
         {"unknown_type.rx", false, false, "an unknown type"},
         {"gen1_fragment.rx", false, false, "two bytes naming generation I are no answer"},
         {"type_missing.rx", false, false, "the type byte missing"},

@@ -194,24 +194,23 @@ TEST(ProgramSector, WriteToHereProgramsAtTheTypedOffsetAndLeavesTheMapAlone) {
 TEST(ProgramSector, APacketWithoutAnswerIsLoggedAndTheSectorStartsAgain) {
     struct Case {
         int gen;
-        std::uint64_t drop;  // the identify, [0xAA,] the header, then the packets
+        std::uint64_t drop;  // counted from the end of detection: the header, then the packets
         const char* line;
         int pause_ms;
         const char* why;
     };
     constexpr Case cases[] = {
-        {5, 7, "send_write_pkg_no_response,pkg: 16384", 7000,
+        {5, 6, "send_write_pkg_no_response,pkg: 16384", 7000,
          "generation V: the fifth packet, by its byte offset; the same physical sector again"},
-        {6, 8, "send_write_pkg_no_response,pkg: 16384", 700, "generation VI: a shorter pause"},
+        {6, 6, "send_write_pkg_no_response,pkg: 16384", 700, "generation VI: a shorter pause"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         DeviceFixture f;
-        sim::Config config;
-        config.faults.drop_unit = c.drop;
-        auto& card = f.card("COM1", c.gen, config);
+        auto& card = f.card("COM1", c.gen);
         auto& form = f.detected("COM1");
         ASSERT_TRUE(form.Device_Connected);
+        card.cartridge().arm_faults(test::drop_unit(c.drop));
         const Bytes data = pattern(3);
         put(form.Load_Image, 0, data);
         std::uint32_t target = 0;
@@ -261,20 +260,20 @@ TEST(ProgramSector, UnplugMidProgramEndsWith0032AndTheNextNoticeClosesThePort) {
         std::uint64_t unplug_after;
         const char* why;
     };
+    // Counted from the end of detection.
     constexpr Case cases[] = {
-        {1, 4, "generation I: the select, the write command, then the 64 KB are lost"},
-        {3, 6, "generation III: the header and a few packets"},
-        {5, 6, "generation V: the same, then the second run of the fallback"},
-        {6, 6, "generation VI: every header retry goes unanswered"},
+        {1, 3, "generation I: the select, the write command, then the 64 KB are lost"},
+        {3, 5, "generation III: the header and a few packets"},
+        {5, 5, "generation V: the same, then the second run of the fallback"},
+        {6, 1, "generation VI: every header retry goes unanswered"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         DeviceFixture f;
-        sim::Config config;
-        config.faults.unplug_after = c.unplug_after;
-        f.card("COM1", c.gen, config);
+        auto& card = f.card("COM1", c.gen);
         auto& form = f.detected("COM1");
         ASSERT_TRUE(form.Device_Connected);
+        card.cartridge().arm_faults(test::unplug_after(c.unplug_after));
         const Bytes data = pattern(1);
         put(form.Load_Image, 0, data);
         form.Sector_Table[4] = record_for(data, 0, false);
@@ -307,12 +306,11 @@ TEST(ReadSector, ShortReadsFailWith0056AndEmptyTheStream) {
 
 TEST(ReadSector, GenerationOneChecksumMismatchReportsBothSums) {
     DeviceFixture f;
-    sim::Config config;
-    config.faults.bad_sums = 1;
     f.make({.Edition = 3});  // a single attempt
     f.form.reset();
-    auto& card = f.card("COM1", 1, config);
+    auto& card = f.card("COM1", 1);
     auto& form = f.detected("COM1", {.Edition = 3});
+    card.cartridge().arm_faults(test::bad_sums(1));
     card.cartridge().flash().replace(2, 0, pattern(4));
     EXPECT_FALSE(form.Function_ReadSector(2, false));
     EXPECT_EQ(form.StaticText_Status2.caption, "Fault code:0055");
@@ -423,7 +421,14 @@ TEST(AllErase, ErasesEveryChipAndReportsTheResult) {
         auto& form = f.detected("COM1");
         if (c.gen <= 3) card.cartridge().flash().program_and(3, 0, pattern(1));
         form.Button_EraseClick();
-        EXPECT_EQ(form.StaticText_Status1.caption, c.ok ? "Erase OK!" : "Erase Fail!");
+        if (c.ok) {
+            EXPECT_TRUE(f.memo1_has("Erase OK!"));
+            // The card is read again, and that read ends with its own result.
+            EXPECT_TRUE(f.memo1_has("Getting Kadexa file allocation table OK!!"));
+            EXPECT_EQ(form.StaticText_Status1.caption, "");
+        } else {
+            EXPECT_EQ(form.StaticText_Status1.caption, "Erase Fail!");
+        }
         EXPECT_TRUE(f.memo1_has("Erasing....."));
         EXPECT_EQ(form.ProgressBar1.position, form.ProgressBar1.max);
         EXPECT_FALSE(form.StaticText_EraseTime.caption.empty());

@@ -19,12 +19,17 @@ inline constexpr std::size_t kLoadFail = 29;         // "Load Fail!"
 inline constexpr std::size_t kLoadCancel = 30;       // "Load Cancel!"
 inline constexpr std::size_t kErasing = 31;          // "Erasing....."
 inline constexpr std::size_t kEraseOk = 32;          // "Erase OK!"
+inline constexpr std::size_t kGettingFat = 43;       // "Getting Kadexa file allocation table....."
+inline constexpr std::size_t kGettingFatOk = 44;     // "Getting ... table OK!!"
+inline constexpr std::size_t kGettingFatFail = 45;   // "Getting ... table fail!!"
+inline constexpr std::size_t kFatNotExist = 46;      // "Kadexa file allocation table not EXIST!!"
 inline constexpr std::size_t kFaultCode = 63;        // "Fault code:", followed by the code
 
 // Table A, fetched when shown.
 inline constexpr std::size_t kUnit = 21;                // "Unit", right after a space figure
 inline constexpr std::size_t kCloseOtherPrograms = 64;  // "Please turn off other programs ..."
 inline constexpr std::size_t kProgramError = 77;      // "Program error, please contact franchisee!"
+inline constexpr std::size_t kSystemTooOld = 82;      // "OBDII Version is too old, ..."
 inline constexpr std::size_t kUsbDriverChanged = 84;  // "USB driver changed, please un-plug ..."
 inline constexpr std::size_t kFileSystemTooOld = 87;  // "File system is tool old ... Update?"
 inline constexpr std::size_t kUpdateErasesAll = 88;   // "Update file system will erase all ..."

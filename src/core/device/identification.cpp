@@ -35,9 +35,18 @@ void one_chip_space(Identification& id, const char* hardware) {
 
 // Generation V and the VI test card: size U in answer bytes 13-14, four table pairs on top.
 bool fifth_geometry(Identification& id, std::span<const std::uint8_t> a) {
-    if (a.size() < 15) return false;
+    if (a.size() < 15) {
+        id.memo_lines = {"The cartridge reported no size", ""};
+        return false;
+    }
     const std::uint16_t u = static_cast<std::uint16_t>(be(a, 13, 2));
-    if (u <= 32) return false;  // no room for data below the table pairs
+    if (u <= 32) {
+        // The table pairs and the reserve take the top 32 units: nothing would be left.
+        id.memo_lines = {"The reported size of " + std::to_string(u) +
+                             " units is impossible: at least 33 are needed",
+                         ""};
+        return false;
+    }
     id.unit_count = u;
     id.sector_count = u - 32u;
     id.map_first_a = static_cast<std::uint16_t>(u - 8);
@@ -114,7 +123,13 @@ Identification identify_cartridge(std::span<const std::uint8_t> a, std::uint8_t 
                 id.generation = Generation::KDX5;
                 id.memo_lines = {"Hardware: Kadexa V", "ONE CHIP FLASH INSIDE", ""};
             } else {
+                // In its command mode the test card is a generation-VI card of the 32-bit
+                // size, whose file-system layout follows from that size as for 0x8D.
+                const std::uint32_t units = be(a, 11, 4);
+                if (units > kMaxUnits6) break;
                 id.generation = Generation::KDX6_Pre_Command;
+                id.unit_count6 = units;
+                id.gen6_parameters = true;
                 id.send_command_mode = true;
                 id.memo_lines = {"Hardware: Kadexa VI_test", "ONE CHIP FLASH INSIDE", ""};
             }

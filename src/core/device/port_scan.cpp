@@ -120,7 +120,8 @@ void Apply_Identification(TForm_MAIN& f, const Identification& id) {
     }
     if (id.gen6_parameters) {
         f.KDX6_Decide_parameters();
-        f.BMWProgData_UI(2, f.Device_SN_Text);
+        // The installer display names the production card only, not the test card.
+        if (!id.send_command_mode) f.BMWProgData_UI(2, f.Device_SN_Text);
     }
 }
 
@@ -172,6 +173,7 @@ bool TForm_MAIN::Function_Device() {
         return false;
     }
     if (!id.fault.empty()) {
+        for (const auto& line : id.memo_lines) Memo1.add(line);  // why, when it is known
         Report_Fault(id.fault);
         dialogs.message_box(BoxKind::Warning, "Kadexa", Message_Cache[msg::kUpdateInstaller],
                             BoxButtons::Ok);

@@ -46,12 +46,14 @@ sector::Bytes Sector_Source_Block(const TForm_MAIN& f, std::uint32_t sector, boo
 
 bool TForm_MAIN::Function_ReadSector(std::uint32_t sector, bool raw) {
     switch (Device_Generation) {
+        // Logical and physical numbers are the same on I-III: the card's size bounds both, or
+        // a card could wrap a number past its end onto another sector.
         case Generation::KDX1:
         case Generation::KDX2:
-            if (sector > 0xFF) break;
+            if (sector > 0xFF || sector >= Device_SectorCount) break;
             return KDX1_2_Function_ReadSector(static_cast<std::uint8_t>(sector));
         case Generation::KDX3:
-            if (sector > 0xFFFF) break;
+            if (sector > 0xFFFF || sector >= Device_SectorCount) break;
             return KDX3_Function_ReadSector(static_cast<std::uint16_t>(sector));
         case Generation::KDX4:
         case Generation::KDX5:
@@ -73,10 +75,10 @@ bool TForm_MAIN::Function_ProgramSector(std::uint32_t sector, bool mapping_write
     switch (Device_Generation) {
         case Generation::KDX1:
         case Generation::KDX2:
-            return sector <= 0xFF &&
+            return sector <= 0xFF && sector < Device_SectorCount &&
                    KDX1_2_Function_ProgramSector(static_cast<std::uint8_t>(sector));
         case Generation::KDX3:
-            return sector <= 0xFFFF &&
+            return sector <= 0xFFFF && sector < Device_SectorCount &&
                    KDX3_Function_ProgramSector(static_cast<std::uint16_t>(sector));
         case Generation::KDX4:
         case Generation::KDX5: {

@@ -1,6 +1,8 @@
 // Generations IV and V: every program of a logical sector lands on the lowest free physical
-// sector and the map follows; reads go through the map unless asked for a physical sector.
+// sector and the map follows; reads go through the map unless asked for a physical sector,
+// and a logical sector the map leaves unmapped reads as blank.
 #include <charconv>
+#include <cstdio>
 
 #include "core/app/fault_codes.h"
 #include "core/catalogue/mapping_allocation.h"
@@ -16,11 +18,29 @@ namespace {
 
 const char* const kRefusedBox = "kdx4_program_sector-- (Flag_test_busy  = TRUE)";
 
+std::string hex4(unsigned v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", v & 0xFFFF);
+    return buf;
+}
+
 }  // namespace
 
 bool TForm_MAIN::KDX4_Function_ReadSector(std::uint16_t s, bool raw) {
     using namespace protocol;
     const std::uint16_t p = raw ? s : Mapping_Table[s];
+    if (!raw && p == kUnmapped) {
+        // Nothing was ever written there, so the sector reads as blank flash would.
+        Memo1.add("Logical sector " + hex4(s) + " is not mapped: read as blank");
+        Bulk_Stream.assign(kSectorSize, 0xFF);
+        return true;
+    }
+    if (!raw && p > Device_SectorCount) {
+        Memo1.add("Logical sector " + hex4(s) + " maps to physical sector " + hex4(p) +
+                  ", past the card: not read");
+        Bulk_Stream.clear();
+        return false;
+    }
     const sector::Bytes header =
         (!raw && s == 1) ? sector::header9(kReadSystem, p, s) : sector::header7(kReadSector, p);
     return Read_Sector_Bulk(*this, header, {kPull}, kMappedTotalMs, kMappedTryMs);

@@ -1,10 +1,21 @@
 // Stand-in until the generation-6 file system: its table reads at detection read nothing
-// and succeed, the renewal does nothing, and the layout numbers are stored without their
-// log lines.
+// and succeed and the renewal does nothing; the layout numbers are stored and logged.
+#include <cstdio>
+
 #include "core/fs6/layout.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
+
+namespace {
+
+std::string hex8(std::uint32_t v) {
+    char buf[12];
+    std::snprintf(buf, sizeof buf, "%08X", v);
+    return buf;
+}
+
+}  // namespace
 
 bool TForm_MAIN::KDX6_Read_alloc_table() {
     return true;
@@ -21,7 +32,8 @@ bool TForm_MAIN::KDX6_Match_check_free_space() {
 // The file-system renewal detection offers when a read above fails.
 void TForm_MAIN::Button_ReInitializeClick() {}
 
-// Needed already by the unit commands; the card's sector count is the aligned size.
+// Needed already by the unit commands; the card's sector count is the aligned size. Each
+// number is logged under its name.
 void TForm_MAIN::KDX6_Decide_parameters() {
     KDX6_N_max = Device_UnitCount6;
     const fs6::Layout l = fs6::layout_for(KDX6_N_max);
@@ -30,6 +42,11 @@ void TForm_MAIN::KDX6_Decide_parameters() {
     KDX6_N_dirTable = l.dir_units;
     KDX6_N_MaxFileDirItems = l.dir_items;
     Device_SectorCount = l.aligned;
+    Memo1.add("KDX6_N_max= " + hex8(KDX6_N_max));
+    Memo1.add("KDX6_N_max_alligned64KB= " + hex8(KDX6_N_max_alligned64KB));
+    Memo1.add("KDX6_N_AllocationTable= " + hex8(KDX6_N_AllocationTable));
+    Memo1.add("KDX6_N_dirTable= " + std::to_string(KDX6_N_dirTable));
+    Memo1.add("KDX6_N_MaxFileDirItems= " + std::to_string(KDX6_N_MaxFileDirItems));
 }
 
 }  // namespace kadexa
