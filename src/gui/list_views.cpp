@@ -258,6 +258,9 @@ TreeNodesView::TreeNodesView(std::string name, TreeView& model)
       tree_(new QTreeWidget) {
     tree_->setHeaderHidden(true);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A long folder name scrolls sideways rather than being cut short.
+    tree_->header()->setStretchLastSection(false);
+    tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     QObject::connect(tree_, &QTreeWidget::itemSelectionChanged, tree_, [this] {
         take_user_state();
         user_acted(UserEvent::Change);

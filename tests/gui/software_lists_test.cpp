@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "device/device_fixture.h"
 #include "gui_fixture.h"
 #include "support/card_image_builder.h"
 
@@ -60,10 +61,11 @@ void double_click(GuiFixture& g, QTreeWidget* list, QTreeWidgetItem* item) {
     g.settle();
 }
 
-std::string screenshot_path(int edition) {
+std::string screenshot_path(const char* name, int edition) {
     const QString dir = QStringLiteral(KADEXA_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
-    return (dir + QStringLiteral("/software_lists_edition%1.png").arg(edition)).toStdString();
+    return (dir + QStringLiteral("/%1_edition%2.png").arg(QString::fromUtf8(name)).arg(edition))
+        .toStdString();
 }
 
 TEST(SoftwareListsWindow, ACardByFolderAndBrandWithAScreenshot) {
@@ -117,7 +119,7 @@ TEST(SoftwareListsWindow, ACardByFolderAndBrandWithAScreenshot) {
 
         const QPixmap shot = g.window->grab();
         ASSERT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(QString::fromStdString(screenshot_path(edition))));
+        EXPECT_TRUE(shot.save(QString::fromStdString(screenshot_path("software_lists", edition))));
     }
 }
 
@@ -166,6 +168,49 @@ TEST(SoftwareListsWindow, EnteringTheTreeClearsTheListsSelection) {
     EXPECT_TRUE(g.form->Button_DEL.enabled);
     EXPECT_FALSE(g.form->Button_ClearAll_OUT.enabled);
     EXPECT_TRUE(g.widget<QTreeWidget>("ListView_FAT_OUT")->selectedItems().isEmpty());
+}
+
+// A generation-III card in the simulator, detected as a person plugs it in: its catalogue is
+// read from the card and shown by folder and brand.
+TEST(SoftwareListsWindow, ADetectedCardWithAScreenshot) {
+    for (std::uint8_t edition : {1, 2}) {
+        SCOPED_TRACE(edition);
+        DeviceFixture dev;
+        CardImageBuilder card(1024);
+        for (const KDX_FatData& e :
+             {fat_entry(2, "OBDII", 0, 8, {}, "91V4.00", "R47"),
+              fat_entry(2, "BMW", 8, 12, "Europe\\Germany", "V3.20", "E-series"),
+              fat_entry(2, "MERCEDES", 20, 9, "Europe\\Germany", "V2.05"),
+              fat_entry(2, "RENAULT", 29, 4, "Europe\\France", "V1.02"),
+              fat_entry(2, "HONDA", 33, 6, "Asia\\Japan\\Cars", "V2.30"),
+              fat_entry(2, "HONDA MOTO", 39, 3, "Asia\\Japan\\Motorcycles", "V1.00")})
+            card.entry(e);
+        load_card_image(dev.card("COM1", 3).cartridge().flash(), card.build());
+        TForm_MAIN& form = dev.window("COM1", {.Edition = edition});
+        gui::KadexaWindow window(form);
+        window.open();
+        ASSERT_TRUE(form.Function_Detect());
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            window.refresh();
+        }
+
+        auto* tree = dynamic_cast<QTreeWidget*>(window.widget_for("TreeView_FAT_OUT"));
+        auto* list = dynamic_cast<QTreeWidget*>(window.widget_for("ListView_FAT_OUT"));
+        ASSERT_TRUE(tree && list);
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2) << "Europe and Asia";
+        ASSERT_NE(row(list, "[Asia]"), nullptr);
+        EXPECT_EQ(row(list, "[Asia]")->text(1).toStdString(), "2 files");
+        EXPECT_EQ(row(list, "[Europe]")->text(2).toStdString(), "25Units");
+        ASSERT_NE(row(list, "OBDII"), nullptr);
+        EXPECT_EQ(form.StaticText_TotalUseSpace.caption, "42Unit");
+
+        const QPixmap shot = window.grab();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(
+            shot.save(QString::fromStdString(screenshot_path("software_lists_detected", edition))));
+    }
 }
 
 }  // namespace

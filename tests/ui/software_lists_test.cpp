@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/device_fixture.h"
 #include "support/card_image_builder.h"
 #include "support/form_fixture.h"
 
@@ -337,6 +338,35 @@ TEST_F(SoftwareLists, BothListsHaveTheirColumns) {
         EXPECT_FALSE(list->columns[0].align_right);
     }
     EXPECT_EQ(form->TreeView_FAT_OUT.indent, 19);
+}
+
+// Detection of a generation-III card reads its catalogue into the OUT list, and the read's
+// clean-up takes what was installed out of the IN list.
+TEST(SoftwareListsAfterDetection, ACardIsListedByFolderAndTheInstalledLeaveTheInList) {
+    test::DeviceFixture f;
+    test::CardImageBuilder b(1024);
+    for (const KDX_FatData& e : kCard) b.entry(e);
+    test::load_card_image(f.card("COM1", 3).cartridge().flash(), b.build());
+    TForm_MAIN& form = f.window("COM1", {.Edition = 1});
+    form.FatData_IN.assign({fat_entry(2, "KIA", 0, 2), fat_entry(2, "SEAT", 2, 3)});
+    form.FatCount_IN = 2;
+    form.InstallDone_IN[0] = 1;
+
+    ASSERT_TRUE(form.Function_Detect());
+    EXPECT_EQ(selected_text(form.TreeView_FAT_OUT), "ROOT");
+    EXPECT_EQ(tree_of(form.TreeView_FAT_OUT),
+              (std::vector<std::pair<int, std::string>>{
+                  {0, "ROOT"}, {1, "Europe"}, {2, "BMW"}, {1, "US"}}));
+    ASSERT_EQ(form.ListView_FAT_OUT.items.size(), 3u);
+    EXPECT_EQ(form.ListView_FAT_OUT.items[0].caption, "[Europe]");
+    EXPECT_EQ(form.StaticText_TotalUseSpace.caption, "30Unit");
+    EXPECT_EQ(form.StaticText_FreeSpace.caption,
+              std::to_string(form.Device_SectorCount - 30) + "Unit");
+    ASSERT_EQ(form.FatCount_IN, 1);
+    EXPECT_EQ(catalogue::fat_text(form.FatData_IN[1].Name), "SEAT");
+    EXPECT_EQ(form.InstallDone_IN[0], 0);
+    ASSERT_EQ(form.ListView_FAT_IN.items.size(), 1u);
+    EXPECT_EQ(form.ListView_FAT_IN.items[0].caption, "SEAT");
 }
 
 }  // namespace
