@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -145,9 +146,15 @@ public:
     // Device_Connected.
     bool Function_Detect();
     bool Function_Device();
-    void Button_detect_deviceClick() { Function_Detect(); }
-    void Button_BMW_ProgramData_AutoDetectClick() { Function_Detect(); }
-    void Button_BMW_Factory_DetectClick() { Function_Detect(); }
+    void Button_detect_deviceClick() {
+        Function_Detect();
+    }
+    void Button_BMW_ProgramData_AutoDetectClick() {
+        Function_Detect();
+    }
+    void Button_BMW_Factory_DetectClick() {
+        Function_Detect();
+    }
     // Ports to probe, in listed order (the last listed is probed first).
     std::vector<std::string> Serial_Port_List();
     void Device_Leave();  // the leave command of the connected generation, at close
@@ -189,8 +196,12 @@ public:
     // Pads a binary image to whole sectors in place (Image_Sector_Count, Sector_Table).
     void Bin_Conv(Stream& image);
     void Button_LoadFileClick();
-    void Button_Cus_LoadFileClick() { Function_Load(); }
-    void Button2Click() { Function_Load(); }
+    void Button_Cus_LoadFileClick() {
+        Function_Load();
+    }
+    void Button2Click() {
+        Function_Load();
+    }
     void Function_Load();
     // Loads one file with the reader of OpenDialog1.filter_index.
     bool Function_LoadFromFile(const std::string& file_name);
@@ -217,6 +228,18 @@ public:
     void Backup_KDX5_System_file();
     // Removes the selected OUT items from the card (the Delete button and key).
     void Button_DELClick();
+    // Places the loaded item made of the FatData_IN slots in_slots (a row of the IN list,
+    // first slot first) in the working catalogue and queues its data; false stops the install
+    // loop (not placed), true means placed or skipped by a question or a version check.
+    bool Function_FATADD(std::span<const std::uint16_t> in_slots);
+    // The card's used sectors read into a Device_SectorCount-sector image; empty when a read
+    // failed.
+    Stream Function_BACKUP();
+    // The compactions of generations I-III: entries moved down into the gaps, or up against
+    // the card's end; the new card image (queued data included, Source_Is_Card set), empty
+    // on failure with the catalogue and the table unchanged.
+    Stream Function_SpaceAscendAdj(const Stream& card_image);
+    Stream Function_SpaceDescendAdj(const Stream& card_image);
 
     // ---- fs6: methods ----
     // The layout numbers from the identified unit count; Device_SectorCount becomes the
