@@ -13,6 +13,14 @@ constexpr std::array kActions = {
                   &TForm_MAIN::Button_Debug_Window_SwitchClick},
     ControlAction{"Button_Debug_Clear", UserEvent::Click, &TForm_MAIN::Button_Debug_ClearClick},
     ControlAction{"PageControl_KDX", UserEvent::Change, &TForm_MAIN::PageControl_KDXChange},
+    ControlAction{"Button_Program", UserEvent::Click, &TForm_MAIN::Button_ProgramClick},
+    ControlAction{"Button_Verify", UserEvent::Click, &TForm_MAIN::Button_VerifyClick},
+    ControlAction{"Button_CHECK", UserEvent::Click, &TForm_MAIN::Button_CHECKClick},
+    ControlAction{"Button_Auto", UserEvent::Click, &TForm_MAIN::Button_AutoClick},
+    ControlAction{"Button_Read", UserEvent::Click, &TForm_MAIN::Button_ReadClick},
+    ControlAction{"UpDown_ReadStartAddr", UserEvent::Change,
+                  &TForm_MAIN::UpDown_ReadStartAddrClick},
+    ControlAction{"UpDown_ReadStopAddr", UserEvent::Change, &TForm_MAIN::UpDown_ReadStopAddrClick},
 };
 
 }  // namespace
