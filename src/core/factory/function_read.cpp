@@ -82,7 +82,7 @@ bool TForm_MAIN::Function_Read() {
         frame.progress(n + 1, count);
     }
 
-    if (Edition != 2) {
+    if (Edition != kEditionCustomer) {
         const std::string file = Program_Dir + Device_SN_Hex + "_SEC" + range->start_text + "-" +
                                  range->stop_text + ".BIN";
         const std::string why = write_file_atomically(file, buffer);
