@@ -162,19 +162,20 @@ TEST(RndButtons, AutoAnswersWithBeepsAndReadsTheCardBack) {
     EXPECT_EQ(form.Memo1.font_colour, kRed);
 }
 
-TEST(RndButtons, ProgramIsDisabledAfterItsRunAndVerifyBeepsTwiceMoreOnFailure) {
+TEST(RndButtons, VerifyBeepsTwiceMoreOnFailureAndProgramIsDisabledAfterItsRun) {
     RunFixture f;
     TForm_MAIN& form = f.detect_system_card(3);
     f.queue("FORD", 6, 1);
-    form.Button_Program.enabled = true;
-    form.Button_ProgramClick();
-    EXPECT_FALSE(form.Button_Program.enabled);
-    EXPECT_EQ(f.dialogs.beeps, 1);
+    ASSERT_TRUE(form.Function_Program());
     form.Button_VerifyClick();
-    EXPECT_EQ(f.dialogs.beeps, 2);
+    EXPECT_EQ(f.dialogs.beeps, 1);
     f.sim->cartridge().arm_faults(test::unplug_after(1));
     form.Button_VerifyClick();
-    EXPECT_EQ(f.dialogs.beeps, 5);
+    EXPECT_EQ(f.dialogs.beeps, 4);
+    form.Button_Program.enabled = true;
+    form.Button_ProgramClick();
+    EXPECT_EQ(f.dialogs.beeps, 7) << "a failed run beeps three times";
+    EXPECT_FALSE(form.Button_Program.enabled);
 }
 
 }  // namespace

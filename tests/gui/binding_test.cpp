@@ -140,8 +140,6 @@ TEST(Binding, ListsShowRowsAndTakeTheSelection) {
     list->topLevelItem(1)->setSelected(true);
     EXPECT_TRUE(lv.items[1].selected);
     EXPECT_FALSE(lv.items[0].selected);
-    tree->topLevelItem(0)->child(1)->setSelected(true);
-    EXPECT_TRUE(g.form->TreeView_FAT_OUT.nodes[2].selected);
 
     // The core's selection reaches the list without rebuilding it.
     QTreeWidgetItem* first = list->topLevelItem(0);
@@ -149,6 +147,10 @@ TEST(Binding, ListsShowRowsAndTakeTheSelection) {
     g.settle();
     EXPECT_EQ(list->topLevelItem(0), first);
     EXPECT_TRUE(first->isSelected());
+
+    // Last, as a folder chosen in the tree refills the list.
+    tree->topLevelItem(0)->child(1)->setSelected(true);
+    EXPECT_TRUE(g.form->TreeView_FAT_OUT.nodes[2].selected);
 }
 
 TEST(Binding, WaitWindowFollowsItsModel) {
@@ -176,6 +178,11 @@ TEST(Binding, EveryActionNamesAControlOfTheList) {
     GuiFixture g;
     g.open({.Edition = 0});
     for (const gui::ControlAction& a : gui::control_actions()) {
+        SCOPED_TRACE(std::string(a.control));
+        EXPECT_NE(g.window->widget_for(a.control), nullptr);
+        EXPECT_NE(a.handler, nullptr);
+    }
+    for (const gui::KeyAction& a : gui::key_actions()) {
         SCOPED_TRACE(std::string(a.control));
         EXPECT_NE(g.window->widget_for(a.control), nullptr);
         EXPECT_NE(a.handler, nullptr);

@@ -37,6 +37,7 @@ inline constexpr std::size_t kFaultCode = 63;        // "Fault code:", followed 
 inline constexpr std::size_t kWritingFat = 66;       // "Writing Kadexa file allocation table....."
 
 // Table A, fetched when shown.
+inline constexpr std::size_t kUnit = 21;                // "Unit", right after a space figure
 inline constexpr std::size_t kCloseOtherPrograms = 64;  // "Please turn off other programs ..."
 inline constexpr std::size_t kProgramError = 77;      // "Program error, please contact franchisee!"
 inline constexpr std::size_t kSystemTooOld = 82;      // "OBDII Version is too old, ..."

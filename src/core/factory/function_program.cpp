@@ -33,7 +33,8 @@ bool write_catalogue(TForm_MAIN& f, bool& table_written) {
     return f.Function_Write_Mapping_Table();
 }
 
-// The IN list loses what was installed: the selection moves up to its top-level node first.
+// The IN tree's selection moves up to its top-level node, so that the list shows what the
+// run took from it.
 void select_top_of_in_tree(TreeView& tree) {
     for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
         if (!tree.nodes[i].selected) continue;
@@ -95,8 +96,10 @@ bool TForm_MAIN::Function_Program() {
         // A failed run still owes the card its catalogue: the next run writes it.
         if (ok) FatDirty = false;
     }
+    // The software to install leaves the IN list after every run, good or bad.
     select_top_of_in_tree(TreeView_FAT_IN);
-    Function_FatDelIN();
+    TreeView_FAT_INChange();
+    Button_DeleteINClick();
     return ok;
 }
 
