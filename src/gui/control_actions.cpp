@@ -28,6 +28,7 @@ constexpr std::array kActions = {
     ControlAction{"Button_ClearAll_IN", UserEvent::Click, &TForm_MAIN::Button_ClearAll_INClick},
     ControlAction{"Button_DEL", UserEvent::Click, &TForm_MAIN::Button_DELClick},
     ControlAction{"Button_DeleteIN", UserEvent::Click, &TForm_MAIN::Button_DeleteINClick},
+    ControlAction{"Button_Erase", UserEvent::Click, &TForm_MAIN::Button_EraseClick},
     ControlAction{"Button_Program", UserEvent::Click, &TForm_MAIN::Button_ProgramClick},
     ControlAction{"Button_Verify", UserEvent::Click, &TForm_MAIN::Button_VerifyClick},
     ControlAction{"Button_CHECK", UserEvent::Click, &TForm_MAIN::Button_CHECKClick},

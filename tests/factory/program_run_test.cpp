@@ -44,7 +44,7 @@ TEST(ProgramRun, NothingMarkedShowsFullProgressAndWritesOnlyAChangedCatalogue) {
 }
 
 TEST(ProgramRun, DataGoFirstAndTheCatalogueSectorLastOnUnmappedCards) {
-    for (int gen : {2, 3}) {
+    for (int gen : {1, 2, 3}) {
         SCOPED_TRACE("generation " + std::to_string(gen));
         RunFixture f;
         TForm_MAIN& form = f.detect_system_card(gen);
@@ -95,6 +95,26 @@ TEST(ProgramRun, OnAMappedCardTheTablePairIsWrittenLastAfterTheCatalogueSector) 
     ASSERT_TRUE(form.Function_Read_MAPPING_TABLE());
     ASSERT_TRUE(form.Function_ReadFAT());
     EXPECT_TRUE(card_lists(form, "FORD"));
+}
+
+TEST(ProgramRun, APlainImageOnAMappedCardEndsWithTheTableAndNoCatalogue) {
+    RunFixture f;
+    TForm_MAIN& form = f.detect_mapped_card();
+    const Bytes data = test::sector_data(9);
+    form.Card_Image.assign(21 * 65536, 0xFF);
+    std::copy(data.begin(), data.end(), form.Card_Image.begin() + 20 * 65536);
+    const CheckPair pair = check_pair(data);
+    form.Sector_Table[20] = SectorRecord{1, 1, pair.sum, pair.xr, 20};
+    form.Image_Is_Plain = true;
+    form.Image_Sector_Count = 21;
+    ASSERT_TRUE(form.Function_Program());
+    const std::vector<std::uint64_t>& w = f.writes.blocks;
+    ASSERT_EQ(w.size(), 3u) << "the sector, then the table pair";
+    EXPECT_EQ(w[0], form.Mapping_Table[20]);
+    EXPECT_EQ(f.sim->cartridge().flash().read_block(w[0]), data);
+    EXPECT_EQ(w[1], form.MapSector_A);
+    EXPECT_EQ(w[2], form.MapSector_B);
+    EXPECT_FALSE(f.memo1_has("Writing Kadexa file allocation table....."));
 }
 
 TEST(ProgramRun, AFailedDataWriteLeavesTheCatalogueUnwrittenAndOwed) {
