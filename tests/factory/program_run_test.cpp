@@ -152,6 +152,31 @@ TEST(RunFrame, EveryWayOutPutsTheWindowBackAndThePriorityOnce) {
     }
 }
 
+TEST(RunFrame, DuringARunTheWindowWaitsAndTheBarsMove) {
+    RunFixture f;
+    TForm_MAIN& form = f.detect_system_card(3);
+    f.queue("FORD", 6, 4);
+    form.FatDirty = false;
+    std::vector<int> bar, wait_bar;
+    bool always_framed = true;
+    f.relay->on_write = [&] {
+        always_framed = always_framed && form.Operation_Busy && !form.Main_Window.enabled &&
+                        form.Form_Wait.Window.visible;
+        if (bar.empty() || bar.back() != form.ProgressBar_PROG.position) {
+            bar.push_back(form.ProgressBar_PROG.position);
+            wait_bar.push_back(form.Form_Wait.ProgressBar_Wait.position);
+        }
+    };
+    ASSERT_TRUE(form.Function_Program());
+    f.relay->on_write = nullptr;
+    EXPECT_TRUE(always_framed);
+    EXPECT_EQ(bar, (std::vector<int>{0, 25, 50, 75})) << "a step after each sector";
+    EXPECT_EQ(wait_bar, (std::vector<int>{0, 25, 50, 75}));
+    EXPECT_EQ(form.ProgressBar_PROG.position, form.ProgressBar_PROG.max);
+    EXPECT_EQ(form.StaticText_PROG_Size.caption, "0003FFFF");
+    EXPECT_EQ(form.StaticText_PROG_FINISH.caption, "0003FFFF");
+}
+
 TEST(RunFrame, ACallerThatIsBusyStaysBusyAndKeepsItsPriority) {
     RunFixture f;
     TForm_MAIN& form = f.detect_system_card(3);
@@ -163,6 +188,18 @@ TEST(RunFrame, ACallerThatIsBusyStaysBusyAndKeepsItsPriority) {
     EXPECT_TRUE(form.Operation_Busy);
     EXPECT_TRUE(form.Main_Window.enabled);
     EXPECT_TRUE(f.world.priorities.empty());
+}
+
+TEST(ProgramRun, TheFileSystemLayoutOfGenerationSixIsNotWrittenHere) {
+    test::DeviceFixture f;
+    f.card("COM1", 6);
+    TForm_MAIN& form = f.detected("COM1");
+    ASSERT_EQ(form.Device_Generation, Generation::KDX6);
+    const std::size_t before = form.Memo2.lines.size();
+    EXPECT_FALSE(form.Function_Auto());
+    EXPECT_TRUE(f.memo1_has("Program Fail!"));
+    EXPECT_EQ(form.Memo2.lines.size(), before) << "nothing sent";
+    EXPECT_FALSE(form.Operation_Busy);
 }
 
 TEST(RndButtons, AutoAnswersWithBeepsAndReadsTheCardBack) {

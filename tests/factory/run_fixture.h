@@ -44,6 +44,7 @@ public:
     explicit Relay(SerialPeer& card) : card_(card) {}
     std::function<std::optional<Bytes>(const Bytes& frame)> rework;
     std::vector<Bytes> host_writes;  // each write of the host, as it reached the card
+    std::function<void()> on_write;  // called before each write reaches the card
 
     std::size_t writes_of(const Bytes& bytes) const {
         return static_cast<std::size_t>(std::count(host_writes.begin(), host_writes.end(), bytes));
@@ -51,6 +52,7 @@ public:
 
     void line_settings(const LineSettings& s) override { card_.line_settings(s); }
     void receive(const std::uint8_t* data, std::size_t length, std::uint64_t now_ms) override {
+        if (on_write) on_write();
         host_writes.emplace_back(data, data + length);
         card_.receive(data, length, now_ms);
     }
