@@ -228,6 +228,13 @@ public:
     void Backup_KDX5_System_file();
     // Removes the selected OUT items from the card (the Delete button and key).
     void Button_DELClick();
+    // The removal on generations I-V: the selected OUT items (all when none is selected) leave
+    // the working catalogue after a Yes, the system software excepted; mapped cards release
+    // their sectors; edition 2 programs the card at once.
+    void function_KDX3_DELETE();
+    // True, with the findings in Memo1 and an error box ending in refusal, when the working
+    // catalogue has entries past the card or sharing sectors: it is not written back.
+    bool Catalogue_Refused(const std::string& refusal);
     // Places the loaded item made of the FatData_IN slots in_slots (a row of the IN list,
     // first slot first) in the working catalogue and queues its data; false stops the install
     // loop (not placed), true means placed or skipped by a question or a version check.
@@ -271,6 +278,20 @@ public:
     void Function_FatDelIN();
     // Drops the selected IN items (all when none is selected) without installing them.
     void Button_DeleteINClick();
+    // Installs the selected IN items (all when none is selected): the limits and the free
+    // space checked, the items placed system software first, and in editions 2 and 4 the card
+    // programmed and read again.
+    void Button_InstallClick();
+    void Button_Copy2CardClick() { Button_InstallClick(); }
+    void Button1Click() { Button_InstallClick(); }
+    // True, after a box for each, when an install of the selection would put more than 50
+    // files in one folder.
+    bool file_number_limited_check();
+    // After a catalogue read, an empty queue: two blank sectors in Card_Image and no sector
+    // marked. Queued work since the last read is kept.
+    void Start_Fresh_Run();
+    // The wizard at its programming step, the load bars at 0.
+    void Show_Programming_Step();
     void ListView_FAT_OUTSelectItem();
     void ListView_FAT_INSelectItem();
     void TreeView_FAT_OUTEnter();

@@ -39,7 +39,7 @@ const std::array<PanelRecipe, 11>& recipes() {
         {"Panel_STEP4",
          {{0, {{"Label_STEP4"}, {"StaticText_STEP4"}}},
           {1, {{"Label_STEP4_EX"}}},
-          {0, {{"Button3"}}}}},
+          {0, {{"Label10"}, {"Button3"}}}}},
         {"Panel_Status",
          {{1, {{"StaticText_Status1"}, {"StaticText_Status2"}, {"ProgressBar_LOAD"}}},
           {1,

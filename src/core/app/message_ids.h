@@ -33,11 +33,16 @@ inline constexpr std::size_t kGettingFat = 43;       // "Getting Kadexa file all
 inline constexpr std::size_t kGettingFatOk = 44;     // "Getting ... table OK!!"
 inline constexpr std::size_t kGettingFatFail = 45;   // "Getting ... table fail!!"
 inline constexpr std::size_t kFatNotExist = 46;      // "Kadexa file allocation table not EXIST!!"
-inline constexpr std::size_t kFaultCode = 63;        // "Fault code:", followed by the code
-inline constexpr std::size_t kWritingFat = 66;       // "Writing Kadexa file allocation table....."
+inline constexpr std::size_t kRemove = 47;           // "Remove", the count follows
+inline constexpr std::size_t kRemoveOk = 48;         // "Remove OK!"
+inline constexpr std::size_t kRemoveFail = 49;       // "Remove Fail!"
+inline constexpr std::size_t kItems = 50;            // " items??", after the count
+inline constexpr std::size_t kCannotRemoveSystem = 52;  // "Cannot remove system file!!"
+inline constexpr std::size_t kFaultCode = 63;           // "Fault code:", followed by the code
+inline constexpr std::size_t kWritingFat = 66;  // "Writing Kadexa file allocation table....."
 
 // Table A, fetched when shown.
-inline constexpr std::size_t kUnit = 21;                // "Unit", right after a space figure
+inline constexpr std::size_t kUnit = 21;          // "Unit", right after a space figure
 inline constexpr std::size_t kOverwrite = 51;     // "Overwrite", the system name follows
 inline constexpr std::size_t kNoSystemFile = 53;  // "Load Cancel!! System file is not exist!!"
 inline constexpr std::size_t kFreeSpaceNotEnough = 54;   // "Free space is not enough!!"
@@ -52,6 +57,8 @@ inline constexpr std::size_t kProgramError = 77;  // "Program error, please cont
 inline constexpr std::size_t kSystemCannotDownload = 81;  // "OBDII Version is too old, can not ..."
 inline constexpr std::size_t kSystemTooOld = 82;          // "OBDII Version is too old, ..."
 inline constexpr std::size_t kUsbDriverChanged = 84;  // "USB driver changed, please un-plug ..."
+inline constexpr std::size_t kTooManyFiles = 85;  // "Out of the file numbers in this Memory, ..."
+inline constexpr std::size_t kFolderFull = 86;  // "Out of the file numbers in this Directory, ..."
 inline constexpr std::size_t kFileSystemTooOld = 87;  // "File system is tool old ... Update?"
 inline constexpr std::size_t kUpdateErasesAll = 88;   // "Update file system will erase all ..."
 

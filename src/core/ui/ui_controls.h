@@ -25,5 +25,6 @@
     X(Button, Button_ClearAll_IN, Button, Panel_FAT_IN) \
     X(Button, Button_DeleteIN, Button, Panel_FAT_IN) \
     X(Button, Button_Copy2Card, Button, Panel1) \
-    X(Button, Button_CopyAll2Card, Button, Panel1)
+    X(Button, Button_CopyAll2Card, Button, Panel1) \
+    X(Label, Label10, Label, Panel_STEP4)
 // clang-format on

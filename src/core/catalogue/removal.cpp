@@ -1,0 +1,129 @@
+// The remove command of generations I to V: the selected OUT items leave the working
+// catalogue (the system software never does), mapped cards give their sectors back, and
+// edition 2 programs the card at once.
+#include <string>
+#include <vector>
+
+#include "core/app/message_ids.h"
+#include "core/catalogue/mapping_allocation.h"
+#include "core/tform_main.h"
+#include "core/ui/folder_list.h"
+#include "core/ui/list_rows.h"
+
+namespace kadexa {
+
+namespace {
+
+constexpr std::uint16_t kSystemSlot = 1;
+
+void beeps(TForm_MAIN& f, int n) {
+    for (int i = 0; i < n; ++i) f.dialogs.beep();
+}
+
+bool is_system(const ui::FAT_ShowItem& item) {
+    return item.IndexCount > 0 && item.Index[0] == kSystemSlot;
+}
+
+bool confirmed(TForm_MAIN& f, int rows) {
+    if (f.Edition == 4) return true;
+    const std::string question =
+        f.Message_Cache[msg::kRemove] + std::to_string(rows) + f.Message_Cache[msg::kItems];
+    return f.dialogs.message_box(BoxKind::Information, "Kadexa", question, BoxButtons::YesNo) ==
+           BoxAnswer::Yes;
+}
+
+// The system software's own row is refused aloud and deselected; reached through a folder it
+// is left out silently below.
+void deselect_system_row(TForm_MAIN& f) {
+    for (ListItem& row : f.ListView_FAT_OUT.items) {
+        if (!row.selected) continue;
+        const auto key = ui::parse_row_key(ui::row_key(row));
+        if (!key || key->folder || key->item >= f.ShowItems_OUT.size()) continue;
+        if (!is_system(f.ShowItems_OUT[key->item])) continue;
+        if (f.Edition != 4)
+            f.dialogs.message_box(BoxKind::Error, "Kadexa",
+                                  f.Message_Cache[msg::kCannotRemoveSystem], BoxButtons::Ok);
+        row.selected = false;
+    }
+}
+
+// The slot leaves the catalogue; on a mapped card each of its logical sectors is queued to
+// settle its mapping and gives its physical sector back.
+void free_slot(TForm_MAIN& f, std::uint16_t s) {
+    KDX_FatData& entry = f.FatData_OUT[s];
+    entry.Kind = 0;
+    if (!is_mapped(f.Device_Generation)) return;
+    for (std::uint32_t k = 0; k < entry.Sectors; ++k) {
+        const auto logical = static_cast<std::uint16_t>(entry.Start + k);
+        if (f.Sector_Table.size() <= logical) f.Sector_Table.resize(std::size_t{logical} + 1);
+        f.Sector_Table[logical].Data = 0;
+        f.Sector_Table[logical].Rewrite = 1;
+        catalogue::release_sector(f, logical, f.Device_SectorCount);
+    }
+}
+
+void reread_card(TForm_MAIN& f) {
+    if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
+    f.Function_ReadFAT();
+}
+
+void program_now(TForm_MAIN& f) {
+    if (!f.Function_Auto()) {
+        beeps(f, 3);
+        f.dialogs.message_box(BoxKind::Error, "Kadexa", f.Message_Cache[msg::kProgramFail],
+                              BoxButtons::Ok);
+        f.StaticText_Status1.caption = f.Message_Cache[msg::kRemoveFail];
+        return;
+    }
+    beeps(f, 1);
+    reread_card(f);
+    f.StaticText_Status1.caption = f.Message_Cache[msg::kRemoveOk];
+    for (ProgressBar* bar : {&f.ProgressBar_PROG, &f.ProgressBar2, &f.ProgressBar_CHECK,
+                             &f.ProgressBar3, &f.ProgressBar1})
+        bar->position = 0;
+    f.Show_Step(f.Panel_STEP2);
+    f.Button_Cus_LoadFile.enabled = true;
+    f.Button_Copy2Card.enabled = false;
+    f.Button1.enabled = false;
+}
+
+}  // namespace
+
+void TForm_MAIN::Button_DELClick() {
+    // Generation VI removes through its own file system, which this command does not edit.
+    if (Device_Generation == Generation::KDX6) return;
+    function_KDX3_DELETE();
+}
+
+void TForm_MAIN::function_KDX3_DELETE() {
+    if (ListView_FAT_OUT.selected_count() == 0) ui::select_all(ListView_FAT_OUT, true);
+    const int rows = ListView_FAT_OUT.selected_count();
+    if (rows == 0) return;
+    if (Catalogue_Refused("nothing is removed.")) return;
+    Start_Fresh_Run();
+    if (!confirmed(*this, rows)) return;
+
+    deselect_system_row(*this);
+    for (const std::size_t k :
+         ui::items_of_rows(ShowItems_OUT, ui::selected_keys(ListView_FAT_OUT))) {
+        const ui::FAT_ShowItem& item = ShowItems_OUT[k];
+        if (is_system(item)) continue;
+        for (std::int32_t j = 0;
+             j < item.IndexCount && j < static_cast<std::int32_t>(ui::kMaxGroup); ++j) {
+            const std::uint16_t s = item.Index[static_cast<std::size_t>(j)];
+            if (s >= 1 && s <= FatHeader_OUT.EntryCount) free_slot(*this, s);
+        }
+    }
+    ItemFAT_OUT();
+    FatDirty = true;
+    Image_Sector_Count =
+        static_cast<std::uint16_t>(std::min<std::uint32_t>(Device_SectorCount, 0xFFFF));
+
+    Show_Programming_Step();
+    for (Button* b : {&Button_Copy2Card, &Button1, &Button_Program, &Button_Verify, &Button_CHECK,
+                      &Button_Auto})
+        b->enabled = true;
+    if (Edition == 2) program_now(*this);
+}
+
+}  // namespace kadexa

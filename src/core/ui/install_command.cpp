@@ -1,0 +1,154 @@
+// The install command (Copy to cartridge, ">>" and BURN): the limits, the free space, the
+// selected IN items placed in the working catalogue, system software first, and in the
+// editions that burn at once the programming run and its outcome.
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/app/message_ids.h"
+#include "core/tform_main.h"
+#include "core/ui/file_limits.h"
+#include "core/ui/folder_list.h"
+#include "core/ui/in_cleanup.h"
+#include "core/ui/list_rows.h"
+
+namespace kadexa {
+
+namespace {
+
+void box(TForm_MAIN& f, BoxKind kind, const std::string& text) {
+    f.dialogs.message_box(kind, "Kadexa", text, BoxButtons::Ok);
+}
+
+void beeps(TForm_MAIN& f, int n) {
+    for (int i = 0; i < n; ++i) f.dialogs.beep();
+}
+
+std::span<const std::uint16_t> slots_of(const ui::FAT_ShowItem& item) {
+    const auto n = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(item.IndexCount, 0, static_cast<std::int32_t>(ui::kMaxGroup)));
+    return std::span<const std::uint16_t>(item.Index).first(n);
+}
+
+bool is_system(const TForm_MAIN& f, const ui::FAT_ShowItem& item) {
+    return !f.SystemFileName.empty() &&
+           item.Name.compare(0, f.SystemFileName.size(), f.SystemFileName) == 0;
+}
+
+// One pass over the items of one kind, in list order, until a placement is refused.
+void place_pass(TForm_MAIN& f, const std::vector<std::size_t>& items, bool system) {
+    for (const std::size_t k : items) {
+        const ui::FAT_ShowItem item = f.ShowItems_IN[k];
+        if (is_system(f, item) != system) continue;
+        if (!f.Function_FATADD(slots_of(item))) return;
+        for (const std::uint16_t slot : slots_of(item))
+            if (slot >= 1 && slot <= ui::kInstallMarks) f.InstallDone_IN[slot - 1u] = 1;
+    }
+}
+
+// The generation codes whose catalogue is one FAT sector, with the 256-row limit.
+bool has_fat_sector(Generation g) {
+    return generation_code(g) < generation_code(Generation::KDX6);
+}
+
+bool limits_refused(TForm_MAIN& f) {
+    if (!has_fat_sector(f.Device_Generation)) return false;
+    if (ui::too_many_files(static_cast<std::size_t>(f.ListView_FAT_IN.selected_count()),
+                           f.OutUsedCount)) {
+        box(f, BoxKind::Error, f.Msg_A(msg::kTooManyFiles));
+        return true;
+    }
+    return f.file_number_limited_check();
+}
+
+// The R&D buttons take over from here in editions 0 and 1.
+void enable_run_buttons(TForm_MAIN& f) {
+    for (Button* b : {&f.Button_Program, &f.Button_Verify, &f.Button_Auto}) b->enabled = true;
+    if (is_framed(f.Device_Generation))
+        f.Button_CHECK.enabled = true;
+    else if (f.Device_Generation != Generation::KDX6)
+        f.Button_CHECK.enabled = false;
+}
+
+void zero_bars(TForm_MAIN& f) {
+    for (ProgressBar* bar : {&f.ProgressBar1, &f.ProgressBar_CHECK, &f.ProgressBar3,
+                             &f.ProgressBar_LOAD, &f.ProgressBar4})
+        bar->position = 0;
+}
+
+void reread_card(TForm_MAIN& f) {
+    if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
+    f.Function_ReadFAT();
+}
+
+// The result box closed with OK ends the wizard; closed otherwise, it goes back to loading.
+void show_success(TForm_MAIN& f) {
+    const std::string ok = f.Message_Cache[msg::kProgramOk];
+    f.StaticText_Status1.caption = ok;
+    f.Label10.caption = ok;
+    const bool closed_with_ok =
+        f.dialogs.message_box(BoxKind::Information, "Kadexa", ok, BoxButtons::Ok) == BoxAnswer::Ok;
+    f.Show_Step(closed_with_ok ? f.Panel_STEP4 : f.Panel_STEP2);
+    zero_bars(f);
+    f.Button_Cus_LoadFile.enabled = !closed_with_ok;
+    f.Button_Copy2Card.enabled = false;
+    f.Button1.enabled = false;
+}
+
+void program_now(TForm_MAIN& f) {
+    f.Operation_Busy = true;
+    if (f.Function_Auto()) {
+        beeps(f, 1);
+        reread_card(f);
+        show_success(f);
+    } else {
+        beeps(f, 3);
+        box(f, BoxKind::Error, f.Message_Cache[msg::kProgramFail]);
+        f.StaticText_Status1.caption = f.Message_Cache[msg::kProgramFail];
+    }
+    f.Operation_Busy = false;
+}
+
+}  // namespace
+
+void TForm_MAIN::Button_InstallClick() {
+    // Generation VI installs into its own file system, which this command does not place in.
+    if (Device_Generation == Generation::KDX6) return;
+    if (ListView_FAT_IN.selected_count() == 0) {
+        ui::select_all(ListView_FAT_IN, true);
+        StaticText_TotalSelectSpace.caption =
+            ui::units_text(Function_TotalSelectSpace(), Msg_A(msg::kUnit));
+    }
+    if (limits_refused(*this)) return;
+    if (Catalogue_Refused("nothing is installed.")) return;
+    Start_Fresh_Run();
+
+    const std::vector<std::size_t> items =
+        ui::items_of_rows(ShowItems_IN, ui::selected_keys(ListView_FAT_IN));
+    std::uint64_t required = 0;
+    for (const std::size_t k : items)
+        required += static_cast<std::uint64_t>(std::max(ShowItems_IN[k].Space, 0));
+    if (Function_FreeSpace() < required) {
+        box(*this, BoxKind::Error, Message_Cache[msg::kFreeSpaceNotEnough]);
+        ItemFAT_OUT();
+        ItemFAT_IN();
+        return;
+    }
+
+    place_pass(*this, items, true);
+    place_pass(*this, items, false);
+    ItemFAT_OUT();
+    ItemFAT_IN();
+    FatDirty = true;
+    Image_Sector_Count =
+        static_cast<std::uint16_t>(std::min<std::uint32_t>(Device_SectorCount, 0xFFFF));
+
+    Show_Programming_Step();
+    Button_Copy2Card.enabled = true;
+    Button1.enabled = true;
+    if (Edition == 0 || Edition == 1) enable_run_buttons(*this);
+    if (Edition == 2 || Edition == 4) program_now(*this);
+}
+
+}  // namespace kadexa
