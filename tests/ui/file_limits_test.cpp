@@ -49,6 +49,13 @@ TEST(FileLimits, TheCardTakes255RowsAndRefusesTheTwoHundredFiftySixth) {
     }
 }
 
+TEST(FileLimits, TheFatSectorTakes256EntriesHoweverTheRowsCount) {
+    EXPECT_FALSE(too_many_entries(250, 6));
+    EXPECT_TRUE(too_many_entries(250, 7));
+    EXPECT_TRUE(too_many_entries(256, 1));
+    EXPECT_FALSE(too_many_entries(0, 0));
+}
+
 TEST(FileLimits, AFolderHoldsFiftyFilesCountingTheCard) {
     const std::vector<std::string> bmw{"Europe", "BMW"};
     struct Case {

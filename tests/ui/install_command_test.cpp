@@ -59,6 +59,27 @@ TEST(InstallCommand, WithTwoHundredFiftyRowsSixMoreAreRefusedAndFiveAccepted) {
     EXPECT_TRUE(f.writes.blocks.empty()) << "edition 1 only places";
 }
 
+TEST(InstallCommand, AFolderRowOfSevenOnTwoHundredFiftyEntriesIsRefused) {
+    InstallFixture f;
+    std::vector<KDX_FatData> entries;
+    for (std::uint32_t i = 0; i < 249; ++i)
+        entries.push_back(
+            fat_entry(2, "E" + std::to_string(i), 2 + i, 1, "F" + std::to_string(i / 50)));
+    TForm_MAIN& form = detect_card(f, entries, {.Edition = 1});
+    // One row only, but seven entries: the FAT sector would hold 257.
+    f.load({{"N1", 1, "New"},
+            {"N2", 1, "New"},
+            {"N3", 1, "New"},
+            {"N4", 1, "New"},
+            {"N5", 1, "New"},
+            {"N6", 1, "New"},
+            {"N7", 1, "New"}});
+    ASSERT_EQ(form.ListView_FAT_IN.items.size(), 1u);
+    form.Button_InstallClick();
+    EXPECT_EQ(f.dialogs.texts(), (std::vector<std::string>{kTooManyFiles}));
+    EXPECT_EQ(form.FatHeader_OUT.EntryCount, 250);
+}
+
 TEST(InstallCommand, AFreeSpaceRefusalChangesNothing) {
     InstallFixture f;
     // Four sectors stay free.

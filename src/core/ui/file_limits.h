@@ -20,6 +20,12 @@ inline constexpr std::size_t kMaxFolderFiles = 50;
     return selected_rows + out_rows >= kMaxCardRows;
 }
 
+// True when a FAT sector holding used_entries has no room for new_entries more: it holds 256,
+// and a folder row or a group row brings several entries while counting as one row.
+[[nodiscard]] constexpr bool too_many_entries(std::size_t used_entries, std::size_t new_entries) {
+    return used_entries + new_entries > kMaxCardRows;
+}
+
 // The folders (as their path levels) that would hold more than 50 files after installing the
 // selected IN rows, each once, in the order their items first appear in the IN list. A
 // folder row counts every IN item at or below it, an item row counts one in its own folder;

@@ -52,10 +52,27 @@ bool has_fat_sector(Generation g) {
     return generation_code(g) < generation_code(Generation::KDX6);
 }
 
+std::size_t used_entries(const TForm_MAIN& f) {
+    std::size_t n = 0;
+    for (std::int32_t s = 1; s <= f.FatHeader_OUT.EntryCount; ++s)
+        n += f.FatData_OUT[static_cast<std::size_t>(s)].Kind != 0;
+    return n;
+}
+
+std::size_t selected_entries(const TForm_MAIN& f) {
+    std::size_t n = 0;
+    for (const std::size_t k :
+         ui::items_of_rows(f.ShowItems_IN, ui::selected_keys(f.ListView_FAT_IN)))
+        n += slots_of(f.ShowItems_IN[k]).size();
+    return n;
+}
+
 bool limits_refused(TForm_MAIN& f) {
     if (!has_fat_sector(f.Device_Generation)) return false;
+    // Entries past the FAT sector's 256 would be programmed and then left out of it.
     if (ui::too_many_files(static_cast<std::size_t>(f.ListView_FAT_IN.selected_count()),
-                           f.OutUsedCount)) {
+                           f.OutUsedCount) ||
+        ui::too_many_entries(used_entries(f), selected_entries(f))) {
         box(f, BoxKind::Error, f.Msg_A(msg::kTooManyFiles));
         return true;
     }
