@@ -32,6 +32,7 @@
 // ---- fs6: state headers ----
 #include "core/fs6/fs6_state.h"
 // ---- ui: state headers ----
+#include "core/ui/ui_state.h"
 // ---- download: state headers ----
 // ---- bmw: state headers ----
 // ---- factory: state headers ----
@@ -41,18 +42,13 @@ namespace kadexa {
 class TForm_MAIN : public AppState,
                    public DeviceState,
                    public ImageState
-    // ---- further state bases: add ", public XxxState" lines here ----
-    ,
-                   public LinkState  // link
-    ,
-                   public DeviceDetectState,
-                   public Gen6SourceState  // device
-    ,
-                   public FilesState  // files
-    ,
-                   public CatalogueState  // catalogue
-    ,
-                   public Fs6State  // fs6
+// ---- further state bases: add ", public XxxState" lines here ----
+                   , public LinkState  // link
+                   , public DeviceDetectState, public Gen6SourceState  // device
+                   , public FilesState  // files
+                   , public CatalogueState  // catalogue
+                   , public Fs6State  // fs6
+                   , public SoftwareListsState  // ui
 {
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
@@ -150,15 +146,9 @@ public:
     // Device_Connected.
     bool Function_Detect();
     bool Function_Device();
-    void Button_detect_deviceClick() {
-        Function_Detect();
-    }
-    void Button_BMW_ProgramData_AutoDetectClick() {
-        Function_Detect();
-    }
-    void Button_BMW_Factory_DetectClick() {
-        Function_Detect();
-    }
+    void Button_detect_deviceClick() { Function_Detect(); }
+    void Button_BMW_ProgramData_AutoDetectClick() { Function_Detect(); }
+    void Button_BMW_Factory_DetectClick() { Function_Detect(); }
     // Ports to probe, in listed order (the last listed is probed first).
     std::vector<std::string> Serial_Port_List();
     void Device_Leave();  // the leave command of the connected generation, at close
@@ -200,12 +190,8 @@ public:
     // Pads a binary image to whole sectors in place (Image_Sector_Count, Sector_Table).
     void Bin_Conv(Stream& image);
     void Button_LoadFileClick();
-    void Button_Cus_LoadFileClick() {
-        Function_Load();
-    }
-    void Button2Click() {
-        Function_Load();
-    }
+    void Button_Cus_LoadFileClick() { Function_Load(); }
+    void Button2Click() { Function_Load(); }
     void Function_Load();
     // Loads one file with the reader of OpenDialog1.filter_index.
     bool Function_LoadFromFile(const std::string& file_name);
@@ -242,6 +228,8 @@ public:
     // on failure with the catalogue and the table unchanged.
     Stream Function_SpaceAscendAdj(const Stream& card_image);
     Stream Function_SpaceDescendAdj(const Stream& card_image);
+    // Removes the selected OUT items from the card (the Delete button and key).
+    void Button_DELClick();
 
     // ---- fs6: methods ----
     // The layout numbers from the identified unit count; Device_SectorCount becomes the
@@ -254,10 +242,41 @@ public:
     void Button_ReInitializeClick();
 
     // ---- ui: methods ----
+    // The columns and looks of both software lists and trees, before the edition's layout.
+    void Software_Lists_Design();
+    // Rebuild the items, the tree and the space texts of a list from its catalogue, keeping
+    // the selected folder where it still exists.
     void ItemFAT_OUT();
     void ItemFAT_IN();
-    // Drops the installed entries from the IN catalogue and rebuilds the IN list.
+    // Fill the list with the rows of the folder selected in the tree.
+    void TreeView_FAT_OUTChange();
+    void TreeView_FAT_INChange();
+    // Rows not on the card yet, and folders holding such, in red bold.
+    void ListView_FAT_OUTAdvancedCustomDrawItem();
+    // Space figures in 64 KB sectors.
+    std::uint32_t Function_TotalUseSpace() const;
+    std::uint32_t Function_FreeSpace() const;
+    std::uint32_t Function_TotalSelectSpace() const;
+    // Installed entries leave FatData_IN, the rest move down; the IN view is rebuilt.
     void Function_FatDelIN();
+    // Drops the selected IN items (all when none is selected) without installing them.
+    void Button_DeleteINClick();
+    void ListView_FAT_OUTSelectItem();
+    void ListView_FAT_INSelectItem();
+    void TreeView_FAT_OUTEnter();
+    void TreeView_FAT_INEnter();
+    void Button_SelectAll_OUTClick();
+    void Button_SelectAll_INClick();
+    void Button_ClearAll_OUTClick();
+    void Button_ClearAll_INClick();
+    // On a folder row, opens the folder in the tree; on an item row, nothing.
+    void ListView_FAT_OUTDblClick();
+    void ListView_FAT_INDblClick();
+    // Key: a virtual-key code; the Delete key deletes the selection.
+    void ListView_FAT_OUTKeyDown(std::uint16_t Key);
+    void ListView_FAT_INKeyDown(std::uint16_t Key);
+    // Key: a character; the space bar only beeps.
+    void ListView_FAT_OUTKeyPress(std::uint16_t Key);
     // Empties the three list views and three tree views and forgets the software loaded for
     // installation (FatData_IN and Load_Image), which the IN list shows.
     void Clear_Software_Lists();
@@ -270,6 +289,22 @@ public:
     void BMWProgData_UI(int state, const std::string& text);
 
     // ---- factory: methods ----
+    // The run of the attached generation: program, then check (I, II) or verify (III).
+    // Reads Sector_Table, FatDirty and the catalogue; true when every step succeeded.
+    bool Function_Auto();
+    // The marked sectors, then (FatDirty) the FAT sector and on mapped cards the table.
+    bool Function_Program();
+    bool Function_Verify();  // every data sector read back equal to its source
+    bool Function_Check();   // generations I-II: each marked sector's sums from the card
+    // The read range to memory and, outside edition 2, to a .BIN file in Program_Dir.
+    bool Function_Read();
+    void Button_ProgramClick();
+    void Button_VerifyClick();
+    void Button_CHECKClick();
+    void Button_AutoClick();
+    void Button_ReadClick();
+    void UpDown_ReadStartAddrClick();
+    void UpDown_ReadStopAddrClick();
 };
 
 }  // namespace kadexa
