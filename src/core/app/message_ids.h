@@ -37,7 +37,7 @@ inline constexpr std::size_t kFaultCode = 63;        // "Fault code:", followed 
 inline constexpr std::size_t kWritingFat = 66;       // "Writing Kadexa file allocation table....."
 
 // Table A, fetched when shown.
-<<<<<<< HEAD
+inline constexpr std::size_t kUnit = 21;          // "Unit", right after a space figure
 inline constexpr std::size_t kOverwrite = 51;     // "Overwrite", the system name follows
 inline constexpr std::size_t kNoSystemFile = 53;  // "Load Cancel!! System file is not exist!!"
 inline constexpr std::size_t kFreeSpaceNotEnough = 54;   // "Free space is not enough!!"
@@ -46,9 +46,6 @@ inline constexpr std::size_t kFreeSpaceAdjusting = 56;   // "Free space adjustin
 inline constexpr std::size_t kFreeSpaceAdjustFinish = 57;  // "Free space adjust finish!!"
 inline constexpr std::size_t kFreeSpaceAdjustFail = 58;    // "Free space adjust fail!!"
 inline constexpr std::size_t kAlreadyOnCard = 59;       // " has already existed in the module. ..."
-=======
-inline constexpr std::size_t kUnit = 21;                // "Unit", right after a space figure
->>>>>>> main
 inline constexpr std::size_t kCloseOtherPrograms = 64;  // "Please turn off other programs ..."
 inline constexpr std::size_t kBackupQuestion = 65;      // "Do you want to backup software??"
 inline constexpr std::size_t kProgramError = 77;  // "Program error, please contact franchisee!"
