@@ -251,6 +251,59 @@ TEST_F(Placing, ADownwardCompactionMovesTheCardsDataAndKeepsABackupInEditionZero
     EXPECT_GT(std::filesystem::file_size(stem + ".BN"), 0u);
 }
 
+TEST_F(Placing, TheCompactedCardProgramsAndReadsBackAsPlaced) {
+    TForm_MAIN& f = card_with(scattered());
+    ASSERT_TRUE(place(load("C", 9, 0x44)));
+    f.Image_Sector_Count = static_cast<std::uint16_t>(f.Device_SectorCount);
+    ASSERT_TRUE(f.Function_Program());
+    ASSERT_TRUE(f.Function_ReadFAT());
+    ASSERT_EQ(f.FatHeader_CARD.EntryCount, 4);
+    EXPECT_EQ(f.FatData_CARD[2].Start, 4u);
+    EXPECT_EQ(f.FatData_CARD[3].Start, 126u);
+    EXPECT_EQ(f.FatData_CARD[4].Start, 242u);
+    struct Case {
+        std::uint32_t sector;
+        Stream content;
+        const char* why;
+    };
+    const Case cases[] = {
+        {4, CardImageBuilder::pattern(10), "A's first sector moved down"},
+        {125, CardImageBuilder::pattern(131), "A's last sector"},
+        {126, CardImageBuilder::pattern(140), "B's first sector"},
+        {241, CardImageBuilder::pattern(255), "B's last sector"},
+        {242, Stream(kSector, 0x44), "the new item after them"},
+        {0, CardImageBuilder::pattern(0), "the system untouched"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(f.Function_ReadSector(c.sector, false));
+        EXPECT_EQ(f.Bulk_Stream, c.content);
+    }
+}
+
+TEST_F(Placing, AnItemQueuedBeforeTheCompactionIsCarriedFromTheLoadedImage) {
+    TForm_MAIN& f = card_with(scattered());
+    ASSERT_TRUE(place(load("X", 5, 0x66)));  // into the gap at 4-8, data still in Load_Image
+    ASSERT_TRUE(place(load("C", 9, 0x44)));  // 9 sectors free in all, scattered
+    EXPECT_EQ(f.FatData_OUT[4].Start, 4u);
+    EXPECT_EQ(f.FatData_OUT[2].Start, 9u);
+    EXPECT_EQ(f.FatData_OUT[3].Start, 131u);
+    EXPECT_EQ(f.FatData_OUT[5].Start, 247u);
+    f.Image_Sector_Count = static_cast<std::uint16_t>(f.Device_SectorCount);
+    ASSERT_TRUE(f.Function_Program());
+    ASSERT_TRUE(f.Function_ReadFAT());
+    ASSERT_EQ(f.FatHeader_CARD.EntryCount, 5);
+    for (const auto& [sector, content] :
+         {std::pair{4u, Stream(kSector, 0x66)}, std::pair{8u, Stream(kSector, 0x66)},
+          std::pair{9u, CardImageBuilder::pattern(10)},
+          std::pair{246u, CardImageBuilder::pattern(255)},
+          std::pair{255u, Stream(kSector, 0x44)}}) {
+        SCOPED_TRACE(sector);
+        ASSERT_TRUE(f.Function_ReadSector(sector, false));
+        EXPECT_EQ(f.Bulk_Stream, content);
+    }
+}
+
 TEST_F(Placing, OtherEditionsCompactWithoutQuestionOrBackup) {
     TForm_MAIN& f = card_with(scattered());
     ASSERT_TRUE(place(load("C", 14, 0x44)));  // exactly the free space
