@@ -191,6 +191,23 @@ TEST_F(Placing, AnEmptyCatalogueTakesOnlyTheSystemAndWithoutAsking) {
     EXPECT_EQ(f.FatData_OUT[1].Sectors, 6u);
 }
 
+TEST_F(Placing, ASystemThatCannotBePlacedLeavesTheRefusalAndTheCardAlone) {
+    TForm_MAIN& f = card_with({});
+    f.FatHeader_OUT.EntryCount = 0;
+    EXPECT_FALSE(place(load("OBDII", kSmallGen3 + 1, 0x33, "91V5.00")));
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Free space is not enough!!"});
+    EXPECT_EQ(f.FatHeader_OUT.EntryCount, 0);
+    EXPECT_FALSE(f.FatDirty);
+
+    Placer p;
+    TForm_MAIN& g = p.card_with(three_islands());
+    g.Device_Generation = Generation::KDX4;
+    g.SystemTooOld = true;
+    p.dialogs.answers = {BoxAnswer::Yes};
+    EXPECT_FALSE(p.place(p.load("OBDII", 21, 0x33, "91V5.00")));  // no room on a mapped card
+    EXPECT_TRUE(g.SystemTooOld);  // the old system stays, and so does its refusal
+}
+
 TEST_F(Placing, AMappedCardThatDoesNotFitStopsWithoutMovingData) {
     TForm_MAIN& f = card_with(three_islands());
     f.Device_Generation = Generation::KDX4;  // the decision only, nothing is read

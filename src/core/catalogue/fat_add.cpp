@@ -104,6 +104,10 @@ bool compact(TForm_MAIN& f, Compaction run) {
 // and the next entry leaves no room.
 bool replace_system(TForm_MAIN& f, const KDX_FatData& item) {
     if (slot_count(f) <= 1) {
+        if (item.Sectors > f.Device_SectorCount) {
+            box(f, BoxKind::Error, f.Msg_A(msg::kFreeSpaceNotEnough));
+            return false;
+        }
         f.FatHeader_OUT.EntryCount = 1;
     } else if (item.Sectors > f.FatData_OUT[1].Sectors &&
                !catalogue::system_fits(f.FatData_OUT.first(slot_count(f)), item.Sectors,
@@ -176,8 +180,8 @@ bool TForm_MAIN::Function_FATADD(std::span<const std::uint16_t> in_slots) {
             !ask(*this, catalogue::fat_text(item.Name) + Msg_A(msg::kAlreadyOnCard)))
             return true;
     }
-    if (replace) SystemTooOld = false;
-    if (SystemTooOld) {
+    // A new system software lifts the refusal, once it is placed.
+    if (!replace && SystemTooOld) {
         box(*this, BoxKind::Warning,
             Msg_A(msg::kSystemTooOld) + " " + Msg_A(msg::kFaultCode) +
                 std::string(fault::kSystemTooOld));
@@ -187,6 +191,7 @@ bool TForm_MAIN::Function_FATADD(std::span<const std::uint16_t> in_slots) {
     std::uint32_t start = 0;
     if (replace) {
         if (!replace_system(*this, item)) return false;
+        SystemTooOld = false;
     } else {
         const std::optional<std::uint32_t> at = ordinary_place(*this, size);
         if (!at) return false;
