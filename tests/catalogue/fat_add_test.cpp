@@ -370,6 +370,28 @@ TEST_F(Placing, ALargerSystemCompactsUpwards) {
     EXPECT_TRUE(f.Source_Is_Card);
 }
 
+TEST_F(Placing, TheUpwardCompactedCardProgramsAndReadsBackAsPlaced) {
+    TForm_MAIN& f = card_with({fat_entry(2, "OBDII", 0, 4, "", "91V4.00"), fat_entry(2, "A", 4, 10),
+                               fat_entry(2, "B", 20, 10)});
+    dialogs.answers = {BoxAnswer::Yes};
+    ASSERT_TRUE(place(load("OBDII", 8, 0x55, "91V5.00")));
+    f.Image_Sector_Count = static_cast<std::uint16_t>(f.Device_SectorCount);
+    ASSERT_TRUE(f.Function_Program());
+    ASSERT_TRUE(f.Function_ReadFAT());
+    ASSERT_EQ(f.FatHeader_CARD.EntryCount, 3);
+    EXPECT_EQ(catalogue::fat_text(f.FatData_CARD[1].Version), "91V5.00");
+    EXPECT_EQ(f.FatData_CARD[2].Start, 236u);
+    EXPECT_EQ(f.FatData_CARD[3].Start, 246u);
+    for (const auto& [sector, content] :
+         {std::pair{0u, Stream(kSector, 0x55)}, std::pair{7u, Stream(kSector, 0x55)},
+          std::pair{236u, CardImageBuilder::pattern(4)},
+          std::pair{255u, CardImageBuilder::pattern(29)}}) {
+        SCOPED_TRACE(sector);
+        ASSERT_TRUE(f.Function_ReadSector(sector, false));
+        EXPECT_EQ(f.Bulk_Stream, content);
+    }
+}
+
 TEST_F(Placing, ALargerSystemFitsWhenEverythingAboveItWasRemoved) {
     std::vector<KDX_FatData> entries = three_islands();
     TForm_MAIN& f = card_with(entries);
