@@ -20,16 +20,18 @@ constexpr std::uint32_t kSmallGen3 = 256;  // type 0x84
 
 struct Placer : DeviceFixture {
     // A detected 256-sector generation-III card holding entries.
-    TForm_MAIN& card_with(const std::vector<KDX_FatData>& entries, BuildSettings build = {}) {
+    TForm_MAIN& card_with(const std::vector<KDX_FatData>& entries, BuildSettings build = {},
+                          int generation = 3) {
         sim::Config config;
-        config.type = 0x84;
-        auto& sim = card("COM1", 3, config);
-        CardImageBuilder b(kSmallGen3);
+        if (generation == 3) config.type = 0x84;
+        auto& sim = card("COM1", generation, config);
+        const std::uint32_t sectors = generation == 3 ? kSmallGen3 : 128;
+        CardImageBuilder b(sectors);
         for (const auto& e : entries) b.entry(e);
         test::load_card_image(sim.cartridge().flash(), b.build());
         TForm_MAIN& f = detected("COM1", build);
         EXPECT_TRUE(f.Device_Connected);
-        EXPECT_EQ(f.Device_SectorCount, kSmallGen3);
+        EXPECT_EQ(f.Device_SectorCount, sectors);
         return f;
     }
     // A loaded item of n sectors filled with fill; the IN slot it takes.
@@ -319,6 +321,27 @@ TEST_F(Placing, AnItemQueuedBeforeTheCompactionIsCarriedFromTheLoadedImage) {
         ASSERT_TRUE(f.Function_ReadSector(sector, false));
         EXPECT_EQ(f.Bulk_Stream, content);
     }
+}
+
+TEST_F(Placing, QueuedSectorsACompactionLeavesBehindAreNeitherWrittenNorChecked) {
+    // Generation II, 128 sectors: gaps of 5 at 4-8 and 60-64, 5 free at the end.
+    TForm_MAIN& f = card_with({fat_entry(2, "OBDII", 0, 4, "", "91V4.00"), fat_entry(2, "A", 9, 51),
+                               fat_entry(2, "B", 65, 52)},
+                              {}, 2);
+    ASSERT_TRUE(place(load("X", 6, 0x66)));  // after B: 117-122, queued
+    ASSERT_EQ(f.FatData_OUT[4].Start, 117u);
+    ASSERT_TRUE(place(load("C", 6, 0x44)));  // only after a compaction
+    EXPECT_EQ(f.FatData_OUT[4].Start, 107u);
+    EXPECT_EQ(f.FatData_OUT[5].Start, 113u);
+    for (std::uint32_t s = 119; s < 123; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(f.Sector_Table[s].Data, 0);
+        EXPECT_EQ(f.Sector_Table[s].Rewrite, 0);
+    }
+    f.Image_Sector_Count = static_cast<std::uint16_t>(f.Device_SectorCount);
+    ASSERT_TRUE(f.Function_Auto());  // programs, then checks every marked sector's sums
+    ASSERT_TRUE(f.Function_ReadSector(112, false));
+    EXPECT_EQ(f.Bulk_Stream, Stream(kSector, 0x66));
 }
 
 TEST_F(Placing, OtherEditionsCompactWithoutQuestionOrBackup) {
