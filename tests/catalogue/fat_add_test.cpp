@@ -328,7 +328,10 @@ TEST_F(Placing, QueuedSectorsACompactionLeavesBehindAreNeitherWrittenNorChecked)
     TForm_MAIN& f = card_with({fat_entry(2, "OBDII", 0, 4, "", "91V4.00"), fat_entry(2, "A", 9, 51),
                                fat_entry(2, "B", 65, 52)},
                               {}, 2);
-    ASSERT_TRUE(place(load("X", 6, 0x66)));  // after B: 117-122, queued
+    const std::uint16_t x = load("X", 6, 0x66);
+    // Uneven data: a blank sector would share their sums.
+    for (std::uint32_t k = 0; k < 6; ++k) f.Load_Image[(f.FatData_IN[x].Start + k) * kSector] = 1;
+    ASSERT_TRUE(place(x));  // after B: 117-122, queued
     ASSERT_EQ(f.FatData_OUT[4].Start, 117u);
     ASSERT_TRUE(place(load("C", 6, 0x44)));  // only after a compaction
     EXPECT_EQ(f.FatData_OUT[4].Start, 107u);
@@ -341,7 +344,9 @@ TEST_F(Placing, QueuedSectorsACompactionLeavesBehindAreNeitherWrittenNorChecked)
     f.Image_Sector_Count = static_cast<std::uint16_t>(f.Device_SectorCount);
     ASSERT_TRUE(f.Function_Auto());  // programs, then checks every marked sector's sums
     ASSERT_TRUE(f.Function_ReadSector(112, false));
-    EXPECT_EQ(f.Bulk_Stream, Stream(kSector, 0x66));
+    Stream last(kSector, 0x66);
+    last[0] = 1;
+    EXPECT_EQ(f.Bulk_Stream, last);
 }
 
 TEST_F(Placing, OtherEditionsCompactWithoutQuestionOrBackup) {
