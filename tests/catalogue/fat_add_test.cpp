@@ -358,12 +358,22 @@ TEST_F(Placing, OtherEditionsCompactWithoutQuestionOrBackup) {
     EXPECT_FALSE(std::filesystem::exists(f.Program_Dir + f.Device_SN_Hex + "_BACKUP.DBG"));
 }
 
-TEST_F(Placing, StillNoRoomAfterTheCompactionSaysSo) {
+TEST_F(Placing, NoCompactionWhenEvenAPackedCardHasNoRoom) {
     TForm_MAIN& f = card_with(scattered());
-    EXPECT_FALSE(place(load("C", 15, 0x44)));
-    EXPECT_EQ(box_texts(), (std::vector<std::string>{"Free space must adjust to install software!!",
-                                                     "Free space is not enough!!"}));
+    const std::size_t reads = f.Memo2.lines.size();
+    EXPECT_FALSE(place(load("C", 15, 0x44)));  // 14 free in all
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Free space is not enough!!"});
+    EXPECT_EQ(f.Memo2.lines.size(), reads);  // nothing read back
     EXPECT_EQ(f.FatHeader_OUT.EntryCount, 3);
+    EXPECT_FALSE(f.Source_Is_Card);
+
+    dialogs.boxes.clear();
+    dialogs.answers = {BoxAnswer::Yes};
+    EXPECT_FALSE(place(load("OBDII", 19, 0x55, "91V5.00")));  // 4 + 14 is the most it gets
+    EXPECT_EQ(box_texts(),
+              (std::vector<std::string>{"OverwriteOBDII ??", "Free space is not enough!!"}));
+    EXPECT_EQ(f.FatData_OUT[1].Sectors, 4u);
+    EXPECT_EQ(f.FatData_OUT[2].Start, 10u);
 }
 
 TEST_F(Placing, AFailedBackupReadChangesNothing) {

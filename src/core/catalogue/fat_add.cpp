@@ -116,6 +116,14 @@ bool replace_system(TForm_MAIN& f, const KDX_FatData& item) {
             box(f, BoxKind::Information, kRepackFirst);
             return false;
         }
+        // Reading the whole card back is pointless when packing cannot make the room.
+        const std::uint64_t room =
+            catalogue::packed_free(f.FatData_OUT.first(slot_count(f)), f.Device_SectorCount) +
+            f.FatData_OUT[1].Sectors;
+        if (room < item.Sectors) {
+            box(f, BoxKind::Error, f.Msg_A(msg::kFreeSpaceNotEnough));
+            return false;
+        }
         if (!compact(f, [&] { return f.Function_SpaceDescendAdj(f.Card_Image); })) return false;
         if (!catalogue::system_fits(f.FatData_OUT.first(slot_count(f)), item.Sectors,
                                     f.Device_SectorCount)) {
@@ -135,6 +143,10 @@ std::optional<std::uint32_t> ordinary_place(TForm_MAIN& f, std::uint32_t size) {
     if (start + size <= f.Device_SectorCount) return static_cast<std::uint32_t>(start);
     if (!is_first_three(f.Device_Generation)) {
         box(f, BoxKind::Information, kRepackFirst);
+        return std::nullopt;
+    }
+    if (catalogue::packed_free(f.FatData_OUT.first(slot_count(f)), f.Device_SectorCount) < size) {
+        box(f, BoxKind::Error, f.Msg_A(msg::kFreeSpaceNotEnough));
         return std::nullopt;
     }
     if (!compact(f, [&] { return f.Function_SpaceAscendAdj(f.Card_Image); })) return std::nullopt;
