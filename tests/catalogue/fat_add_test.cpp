@@ -349,6 +349,24 @@ TEST_F(Placing, QueuedSectorsACompactionLeavesBehindAreNeitherWrittenNorChecked)
     EXPECT_EQ(f.Bulk_Stream, last);
 }
 
+TEST_F(Placing, ASystemReplacedEarlierInTheInstallSurvivesTheCompaction) {
+    TForm_MAIN& f = card_with(scattered());
+    dialogs.answers = {BoxAnswer::Yes};
+    ASSERT_TRUE(place(load("OBDII", 4, 0x55, "91V5.00")));  // queued in Card_Image at 0-3
+    ASSERT_TRUE(place(load("C", 9, 0x44)));
+    f.Image_Sector_Count = static_cast<std::uint16_t>(f.Device_SectorCount);
+    ASSERT_TRUE(f.Function_Program());
+    ASSERT_TRUE(f.Function_ReadFAT());
+    EXPECT_EQ(catalogue::fat_text(f.FatData_CARD[1].Version), "91V5.00");
+    for (const auto& [sector, content] :
+         {std::pair{0u, Stream(kSector, 0x55)}, std::pair{3u, Stream(kSector, 0x55)},
+          std::pair{4u, CardImageBuilder::pattern(10)}, std::pair{250u, Stream(kSector, 0x44)}}) {
+        SCOPED_TRACE(sector);
+        ASSERT_TRUE(f.Function_ReadSector(sector, false));
+        EXPECT_EQ(f.Bulk_Stream, content);
+    }
+}
+
 TEST_F(Placing, OtherEditionsCompactWithoutQuestionOrBackup) {
     TForm_MAIN& f = card_with(scattered());
     ASSERT_TRUE(place(load("C", 14, 0x44)));  // exactly the free space
