@@ -146,15 +146,9 @@ public:
     // Device_Connected.
     bool Function_Detect();
     bool Function_Device();
-    void Button_detect_deviceClick() {
-        Function_Detect();
-    }
-    void Button_BMW_ProgramData_AutoDetectClick() {
-        Function_Detect();
-    }
-    void Button_BMW_Factory_DetectClick() {
-        Function_Detect();
-    }
+    void Button_detect_deviceClick() { Function_Detect(); }
+    void Button_BMW_ProgramData_AutoDetectClick() { Function_Detect(); }
+    void Button_BMW_Factory_DetectClick() { Function_Detect(); }
     // Ports to probe, in listed order (the last listed is probed first).
     std::vector<std::string> Serial_Port_List();
     void Device_Leave();  // the leave command of the connected generation, at close
@@ -196,12 +190,8 @@ public:
     // Pads a binary image to whole sectors in place (Image_Sector_Count, Sector_Table).
     void Bin_Conv(Stream& image);
     void Button_LoadFileClick();
-    void Button_Cus_LoadFileClick() {
-        Function_Load();
-    }
-    void Button2Click() {
-        Function_Load();
-    }
+    void Button_Cus_LoadFileClick() { Function_Load(); }
+    void Button2Click() { Function_Load(); }
     void Function_Load();
     // Loads one file with the reader of OpenDialog1.filter_index.
     bool Function_LoadFromFile(const std::string& file_name);

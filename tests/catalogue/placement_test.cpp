@@ -105,6 +105,15 @@ TEST(SystemTests, NameIsAPrefixTestAndOldNinetyOneVersionsAreRefused) {
     }
 }
 
+TEST(PackedFree, TheCardLessEveryEntryWithGroupsCountedOnce) {
+    std::vector<KDX_FatData> slots = three_islands();
+    EXPECT_EQ(packed_free(slots, 100), 70u);
+    slots.push_back(fat_entry(2, "B2", 40, 10));
+    slots[1].Kind = 0;
+    EXPECT_EQ(packed_free(slots, 100), 80u);
+    EXPECT_EQ(packed_free(slots, 15), 0u);
+}
+
 TEST(SameEntry, NameAndVersionMustBothMatchOnAUsedEntry) {
     std::vector<KDX_FatData> slots = three_islands();
     EXPECT_TRUE(has_same_entry(slots, fat_entry(2, "A", 0, 3)));

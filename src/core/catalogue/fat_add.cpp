@@ -104,12 +104,24 @@ bool compact(TForm_MAIN& f, Compaction run) {
 // and the next entry leaves no room.
 bool replace_system(TForm_MAIN& f, const KDX_FatData& item) {
     if (slot_count(f) <= 1) {
+        if (item.Sectors > f.Device_SectorCount) {
+            box(f, BoxKind::Error, f.Msg_A(msg::kFreeSpaceNotEnough));
+            return false;
+        }
         f.FatHeader_OUT.EntryCount = 1;
     } else if (item.Sectors > f.FatData_OUT[1].Sectors &&
                !catalogue::system_fits(f.FatData_OUT.first(slot_count(f)), item.Sectors,
                                        f.Device_SectorCount)) {
         if (!is_first_three(f.Device_Generation)) {
             box(f, BoxKind::Information, kRepackFirst);
+            return false;
+        }
+        // Reading the whole card back is pointless when packing cannot make the room.
+        const std::uint64_t room =
+            catalogue::packed_free(f.FatData_OUT.first(slot_count(f)), f.Device_SectorCount) +
+            f.FatData_OUT[1].Sectors;
+        if (room < item.Sectors) {
+            box(f, BoxKind::Error, f.Msg_A(msg::kFreeSpaceNotEnough));
             return false;
         }
         if (!compact(f, [&] { return f.Function_SpaceDescendAdj(f.Card_Image); })) return false;
@@ -131,6 +143,10 @@ std::optional<std::uint32_t> ordinary_place(TForm_MAIN& f, std::uint32_t size) {
     if (start + size <= f.Device_SectorCount) return static_cast<std::uint32_t>(start);
     if (!is_first_three(f.Device_Generation)) {
         box(f, BoxKind::Information, kRepackFirst);
+        return std::nullopt;
+    }
+    if (catalogue::packed_free(f.FatData_OUT.first(slot_count(f)), f.Device_SectorCount) < size) {
+        box(f, BoxKind::Error, f.Msg_A(msg::kFreeSpaceNotEnough));
         return std::nullopt;
     }
     if (!compact(f, [&] { return f.Function_SpaceAscendAdj(f.Card_Image); })) return std::nullopt;
@@ -176,8 +192,8 @@ bool TForm_MAIN::Function_FATADD(std::span<const std::uint16_t> in_slots) {
             !ask(*this, catalogue::fat_text(item.Name) + Msg_A(msg::kAlreadyOnCard)))
             return true;
     }
-    if (replace) SystemTooOld = false;
-    if (SystemTooOld) {
+    // A new system software lifts the refusal, once it is placed.
+    if (!replace && SystemTooOld) {
         box(*this, BoxKind::Warning,
             Msg_A(msg::kSystemTooOld) + " " + Msg_A(msg::kFaultCode) +
                 std::string(fault::kSystemTooOld));
@@ -187,6 +203,7 @@ bool TForm_MAIN::Function_FATADD(std::span<const std::uint16_t> in_slots) {
     std::uint32_t start = 0;
     if (replace) {
         if (!replace_system(*this, item)) return false;
+        SystemTooOld = false;
     } else {
         const std::optional<std::uint32_t> at = ordinary_place(*this, size);
         if (!at) return false;

@@ -1,6 +1,7 @@
 #include "core/catalogue/placement.h"
 
 #include <algorithm>
+#include <map>
 
 namespace kadexa::catalogue {
 
@@ -66,6 +67,15 @@ bool system_fits(std::span<const KDX_FatData> slots, std::uint32_t size,
         if (holds_sectors(slots[i]) && slots[i].Start != slots[0].Start)
             limit = std::min(limit, slots[i].Start);
     return size <= limit;
+}
+
+std::uint64_t packed_free(std::span<const KDX_FatData> slots, std::uint32_t sector_count) {
+    std::map<std::uint32_t, std::uint32_t> by_start;
+    for (const KDX_FatData& e : slots)
+        if (holds_sectors(e)) by_start[e.Start] = std::max(by_start[e.Start], e.Sectors);
+    std::uint64_t used = 0;
+    for (const auto& [start, sectors] : by_start) used += sectors;
+    return used < sector_count ? sector_count - used : 0;
 }
 
 bool has_same_entry(std::span<const KDX_FatData> slots, const KDX_FatData& item) {

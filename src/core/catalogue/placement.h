@@ -49,6 +49,11 @@ constexpr bool holds_sectors(const KDX_FatData& e) {
 [[nodiscard]] bool system_fits(std::span<const KDX_FatData> slots, std::uint32_t size,
                                std::uint32_t sector_count);
 
+// The sectors a full compaction would leave free: the card less every entry's sectors, the
+// entries sharing a Start counted once.
+[[nodiscard]] std::uint64_t packed_free(std::span<const KDX_FatData> slots,
+                                        std::uint32_t sector_count);
+
 // An entry holding sectors with exactly this Name and Version text.
 [[nodiscard]] bool has_same_entry(std::span<const KDX_FatData> slots, const KDX_FatData& item);
 
