@@ -276,6 +276,22 @@ public:
     void BMWProgData_UI(int state, const std::string& text);
 
     // ---- factory: methods ----
+    // The run of the attached generation: program, then check (I, II) or verify (III).
+    // Reads Sector_Table, FatDirty and the catalogue; true when every step succeeded.
+    bool Function_Auto();
+    // The marked sectors, then (FatDirty) the FAT sector and on mapped cards the table.
+    bool Function_Program();
+    bool Function_Verify();  // every data sector read back equal to its source
+    bool Function_Check();   // generations I-II: each marked sector's sums from the card
+    // The read range to memory and, outside edition 2, to a .BIN file in Program_Dir.
+    bool Function_Read();
+    void Button_ProgramClick();
+    void Button_VerifyClick();
+    void Button_CHECKClick();
+    void Button_AutoClick();
+    void Button_ReadClick();
+    void UpDown_ReadStartAddrClick();
+    void UpDown_ReadStopAddrClick();
 };
 
 }  // namespace kadexa

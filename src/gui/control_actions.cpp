@@ -28,6 +28,15 @@ constexpr std::array kActions = {
     ControlAction{"Button_ClearAll_IN", UserEvent::Click, &TForm_MAIN::Button_ClearAll_INClick},
     ControlAction{"Button_DEL", UserEvent::Click, &TForm_MAIN::Button_DELClick},
     ControlAction{"Button_DeleteIN", UserEvent::Click, &TForm_MAIN::Button_DeleteINClick},
+    ControlAction{"Button_Erase", UserEvent::Click, &TForm_MAIN::Button_EraseClick},
+    ControlAction{"Button_Program", UserEvent::Click, &TForm_MAIN::Button_ProgramClick},
+    ControlAction{"Button_Verify", UserEvent::Click, &TForm_MAIN::Button_VerifyClick},
+    ControlAction{"Button_CHECK", UserEvent::Click, &TForm_MAIN::Button_CHECKClick},
+    ControlAction{"Button_Auto", UserEvent::Click, &TForm_MAIN::Button_AutoClick},
+    ControlAction{"Button_Read", UserEvent::Click, &TForm_MAIN::Button_ReadClick},
+    ControlAction{"UpDown_ReadStartAddr", UserEvent::Change,
+                  &TForm_MAIN::UpDown_ReadStartAddrClick},
+    ControlAction{"UpDown_ReadStopAddr", UserEvent::Change, &TForm_MAIN::UpDown_ReadStopAddrClick},
 };
 
 constexpr std::array kKeyActions = {

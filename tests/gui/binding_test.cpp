@@ -8,8 +8,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "core/app/messages.h"
 #include "gui/control_actions.h"
@@ -187,6 +189,33 @@ TEST(Binding, EveryActionNamesAControlOfTheList) {
         EXPECT_NE(g.window->widget_for(a.control), nullptr);
         EXPECT_NE(a.handler, nullptr);
     }
+}
+
+TEST(Binding, TheReadButtonAndTheReadRangeRunTheirHandlers) {
+    GuiFixture g;
+    g.open({.Edition = 0});
+    auto* read = g.widget<QPushButton>("Button_Read");
+    auto* stop = g.widget<QSpinBox>("UpDown_ReadStopAddr");
+    ASSERT_TRUE(read && stop);
+
+    g.form->UpDown_ReadStopAddr.enabled = true;
+    g.form->UpDown_ReadStopAddr.max = 0x3F;
+    g.form->UpDown_ReadStopAddr.position = 5;
+    g.settle();
+    stop->setValue(0);  // the stop at its minimum jumps to the maximum
+    g.settle();
+    EXPECT_EQ(g.form->UpDown_ReadStopAddr.position, 0x3F);
+    EXPECT_EQ(stop->value(), 0x3F);
+
+    g.form->Button_Read.enabled = true;
+    g.settle();
+    read->click();  // no card: the first sector delivers nothing
+    g.settle();
+    const auto& lines = g.form->Memo1.lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Read fail!!"), lines.end());
+    EXPECT_EQ(g.core.dialogs.beeps, 3);
+    EXPECT_TRUE(g.form->Main_Window.enabled);
+    EXPECT_FALSE(g.window->wait_window().isVisible());
 }
 
 TEST(Binding, ClosingTheWindowIsSeen) {

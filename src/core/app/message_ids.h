@@ -19,11 +19,22 @@ inline constexpr std::size_t kLoadFail = 29;         // "Load Fail!"
 inline constexpr std::size_t kLoadCancel = 30;       // "Load Cancel!"
 inline constexpr std::size_t kErasing = 31;          // "Erasing....."
 inline constexpr std::size_t kEraseOk = 32;          // "Erase OK!"
+inline constexpr std::size_t kEraseFail = 33;        // "Erase Fail!"
+inline constexpr std::size_t kProgramming = 34;      // "Programming....."
+inline constexpr std::size_t kProgramOk = 35;        // "Program OK!"
+inline constexpr std::size_t kProgramFail = 36;      // "Program Fail!"
+inline constexpr std::size_t kVerifying = 37;        // "Verifying....."
+inline constexpr std::size_t kVerifyOk = 38;         // "Verify OK!"
+inline constexpr std::size_t kVerifyFail = 39;       // "Verify Fail!"
+inline constexpr std::size_t kChecking = 40;         // "Checking....."
+inline constexpr std::size_t kCheckOk = 41;          // "Check OK!"
+inline constexpr std::size_t kCheckFail = 42;        // "Check Fail!"
 inline constexpr std::size_t kGettingFat = 43;       // "Getting Kadexa file allocation table....."
 inline constexpr std::size_t kGettingFatOk = 44;     // "Getting ... table OK!!"
 inline constexpr std::size_t kGettingFatFail = 45;   // "Getting ... table fail!!"
 inline constexpr std::size_t kFatNotExist = 46;      // "Kadexa file allocation table not EXIST!!"
 inline constexpr std::size_t kFaultCode = 63;        // "Fault code:", followed by the code
+inline constexpr std::size_t kWritingFat = 66;       // "Writing Kadexa file allocation table....."
 
 // Table A, fetched when shown.
 inline constexpr std::size_t kUnit = 21;                // "Unit", right after a space figure
