@@ -80,6 +80,31 @@ std::string command_path(const CLI::App& command) {
     return path;
 }
 
+// One command's help: its usage, what it does, its arguments and options.
+void print_command_help(std::FILE* out, CLI::App& command) {
+    const std::string usage = usage_of(command);
+    std::fprintf(out, "Usage: kadexa-cli %s%s%s\n%s\n", command_path(command).c_str(),
+                 usage.empty() ? "" : " ", usage.c_str(), command.get_description().c_str());
+    for (CLI::App* sub : commands_of(command)) {
+        const std::string inner = usage_of(*sub);
+        std::fprintf(out, "  %s%s%s\n      %s\n", sub->get_name().c_str(), inner.empty() ? "" : " ",
+                     inner.c_str(), sub->get_description().c_str());
+    }
+    for (const CLI::Option* o : command.get_options()) {
+        if (o == command.get_help_ptr()) continue;
+        const std::string name = o->nonpositional() && !o->get_lnames().empty()
+                                     ? "--" + o->get_lnames().front()
+                                     : o->get_name();
+        const std::string shown =
+            name + (o->nonpositional() && takes_value(*o) ? " " + value_name(*o) : "");
+        std::fprintf(out, "  %-17s %s\n", shown.c_str(), o->get_description().c_str());
+    }
+    std::fputs(
+        "The shared options (--port, --edition, --lang, --verbose) work with every command;"
+        " kadexa-cli --help lists them.\n",
+        out);
+}
+
 // A usage error: what is wrong, then the forms the command accepts (the whole help when no
 // command was chosen).
 int usage_error(CLI::App& app, const std::string& what) {
@@ -205,8 +230,8 @@ int run_command_line(std::vector<std::string> args,
     try {
         app.parse(args);
     } catch (const CLI::CallForHelp&) {
-        if (const CLI::App* command = chosen_command(app))
-            std::fputs(command->help().c_str(), stdout);
+        if (CLI::App* command = chosen_command(app))
+            print_command_help(stdout, *command);
         else
             print_help(stdout, app);
         return kExitOk;
