@@ -17,7 +17,7 @@ bool all_of(const std::string& text, int (*test)(int)) {
     });
 }
 
-// Names from the tables go into a shell script: only plain names are let through.
+// Names from the command definitions go into a shell script: only plain names are let through.
 bool plain_name(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
         return std::isalnum(c) != 0 || c == '-' || c == '_';

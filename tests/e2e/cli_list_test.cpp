@@ -170,19 +170,49 @@ TEST(CliInfo, SaysTheFactsTheFiguresAndTheTablePairInUse) {
     EXPECT_EQ(unmapped.out.find("Mapping table"), std::string::npos) << unmapped.out;
 }
 
-// A catalogue entry that runs past the card: the fault on stderr, the list as far as it goes.
+// Damaged catalogues: each fault on stderr, the list as far as it goes, exit 0.
 TEST(CliList, ABadCatalogueIsListedAsFarAsItGoesAndSaysWhy) {
-    test::TempDir dir;
-    const std::string image = dir.path() + "card.img";
-    CardImageBuilder b(1024);
-    b.entry(fat_entry(2, "SYSTEM", 0, 2)).entry(fat_entry(2, "HUGE", 1000, 100, "Far\\Away"));
-    write_image(image, 3, b.build());
-    SimCard card({"--gen", "3", "--image", image});
-    ASSERT_TRUE(card.ready());
-    const CliResult r = run_cli({"list", "--port", card.link()}, {}, 60000);
-    EXPECT_EQ(r.rc, 0) << r.err;
-    EXPECT_NE(r.err.find("kadexa-cli: the card's catalogue: "), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("SYSTEM"), std::string::npos) << r.out;
+    struct Case {
+        std::vector<KDX_FatData> entries;
+        int declared_count;
+        const char* said;
+        const char* listed;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{fat_entry(2, "SYSTEM", 0, 2), fat_entry(2, "HUGE", 1000, 100, "Far\\Away")},
+         -1,
+         "FAT entry 2 runs past the card",
+         "HUGE",
+         "an entry past the card"},
+        {{fat_entry(2, "SYSTEM", 0, 2), fat_entry(2, "A", 4, 4), fat_entry(2, "B", 6, 4)},
+         -1,
+         "FAT entry 3 overlaps entry 2",
+         "B",
+         "overlapping entries"},
+        {{fat_entry(2, "SYSTEM", 0, 2), fat_entry(2, "KEPT", 2, 1)},
+         300,
+         "FAT holds more than 256 entries",
+         "KEPT",
+         "a count above 256"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        test::TempDir dir;
+        const std::string image = dir.path() + "card.img";
+        CardImageBuilder b(1024);
+        for (const KDX_FatData& e : c.entries) b.entry(e);
+        b.shape({.declared_count = c.declared_count});
+        write_image(image, 3, b.build());
+        SimCard card({"--gen", "3", "--image", image});
+        ASSERT_TRUE(card.ready());
+        const CliResult r = run_cli({"list", "--port", card.link()}, {}, 60000);
+        EXPECT_EQ(r.rc, 0) << r.err;
+        EXPECT_NE(r.err.find(std::string("kadexa-cli: the card's catalogue: ") + c.said),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.out.find(c.listed), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace
