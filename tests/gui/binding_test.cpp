@@ -17,6 +17,7 @@
 #include "gui/control_actions.h"
 #include "gui/wait_window.h"
 #include "gui_fixture.h"
+#include "support/card_image_builder.h"
 
 namespace kadexa::test {
 namespace {
@@ -216,6 +217,38 @@ TEST(Binding, TheReadButtonAndTheReadRangeRunTheirHandlers) {
     EXPECT_EQ(g.core.dialogs.beeps, 3);
     EXPECT_TRUE(g.form->Main_Window.enabled);
     EXPECT_FALSE(g.window->wait_window().isVisible());
+}
+
+TEST(Binding, TheInstallAndDeleteButtonsRunTheirHandlers) {
+    GuiFixture g;
+    g.open({.Edition = 1});
+    TForm_MAIN& f = *g.form;
+    f.Device_SectorCount = 64;
+    f.FatHeader_OUT.EntryCount = 2;
+    f.FatData_OUT.assign({fat_entry(2, "OBDII", 0, 2), fat_entry(2, "FORD", 2, 3)});
+    f.ItemFAT_OUT();
+    // Shown and enabled, as the editions that have them show them.
+    for (Button* b : {&f.Button_Install, &f.Button_Copy2Card, &f.Button1, &f.Button_DEL})
+        b->enabled = b->visible = true;
+    for (const char* name : {"Button_Install", "Button_Copy2Card", "Button1"}) {
+        SCOPED_TRACE(name);
+        f.Panel_STEP3.visible = false;
+        g.settle();
+        auto* button = g.widget<QPushButton>(name);
+        ASSERT_TRUE(button);
+        button->click();  // nothing loaded: edition 1 shows the programming step
+        g.settle();
+        EXPECT_TRUE(f.Panel_STEP3.visible);
+        EXPECT_TRUE(f.Button_Program.enabled);
+    }
+    auto* del = g.widget<QPushButton>("Button_DEL");
+    ASSERT_TRUE(del);
+    f.Button_DEL.enabled = true;  // the installs rebuilt the OUT list, which disabled it
+    g.settle();
+    del->click();  // the confirmation, answered No
+    g.settle();
+    EXPECT_EQ(g.core.dialogs.texts(), (std::vector<std::string>{"Remove2 items??"}));
+    EXPECT_EQ(f.FatData_OUT[2].Kind, 2);
 }
 
 TEST(Binding, ClosingTheWindowIsSeen) {
