@@ -206,6 +206,34 @@ TEST(InstallCommand, AnEditionTwoBurnOntoGenerationThreeReadsBackExactly) {
     EXPECT_EQ(form.FatCount_IN, 0);
 }
 
+TEST(InstallCommand, EditionThreePlacesAndLeavesTheRunButtonsAlone) {
+    InstallFixture f;
+    TForm_MAIN& form = f.detect_system_card(3, {.Edition = 3});
+    f.load({{"FORD", 2}});
+    form.Button_InstallClick();
+    EXPECT_TRUE(f.writes.blocks.empty());
+    EXPECT_EQ(f.out_names(), (std::vector<std::string>{"OBDII", "FORD"}));
+    EXPECT_TRUE(form.Panel_STEP3.visible);
+    EXPECT_FALSE(form.Button_Program.enabled);
+    EXPECT_FALSE(form.Button_Auto.enabled);
+}
+
+TEST(InstallCommand, AnEditionFourBurnOntoAMappedCardAsksNothingAndReadsBackExactly) {
+    InstallFixture f;
+    TForm_MAIN& form = f.detect_mapped_card({.Edition = 4});
+    const auto data = f.load({{"FORD", 3, "US"}, {"FORD", 3, "US"}});
+    form.Button1Click();
+    // The duplicate is placed again without a question; only the result box is shown.
+    EXPECT_EQ(f.dialogs.texts(), (std::vector<std::string>{kProgramOk}));
+    ASSERT_EQ(form.FatHeader_CARD.EntryCount, 3);
+    for (std::size_t slot = 2; slot <= 3; ++slot) {
+        const KDX_FatData& e = form.FatData_CARD[slot];
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(catalogue::fat_text(e.Name), "FORD");
+        for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(f.sector(e.Start + k), data[slot - 2][k]);
+    }
+}
+
 TEST(InstallCommand, ADamagedCatalogueTakesNoInstallation) {
     InstallFixture f;
     // FORD and VW share sectors 4 and 5.
