@@ -246,6 +246,10 @@ public:
     bool KDX6_Read_alloc_table();
     bool KDX6_Function_ReadFAT();
     bool KDX6_Match_check_free_space();
+    // The install command's placement of one IN item (its slots, first slot first) in the file
+    // system, and the remove command's removal of the selected OUT items; mode "by_all".
+    bool KDX6_Function_FATADD(std::span<const std::uint16_t> in_slots);
+    void function_KDX6_DELETE(const std::string& mode);
     void Button_ReInitializeClick();
 
     // ---- ui: methods ----

@@ -90,9 +90,10 @@ void program_now(TForm_MAIN& f) {
 }  // namespace
 
 void TForm_MAIN::Button_DELClick() {
-    // Generation VI removes through its own file system, which this command does not edit.
-    if (Device_Generation == Generation::KDX6) return;
-    function_KDX3_DELETE();
+    if (Device_Generation == Generation::KDX6)
+        function_KDX6_DELETE("by_all");
+    else
+        function_KDX3_DELETE();
 }
 
 void TForm_MAIN::function_KDX3_DELETE() {

@@ -41,7 +41,10 @@ void place_pass(TForm_MAIN& f, const std::vector<std::size_t>& items, bool syste
     for (const std::size_t k : items) {
         const ui::FAT_ShowItem item = f.ShowItems_IN[k];
         if (is_system(f, item) != system) continue;
-        if (!f.Function_FATADD(slots_of(item))) return;
+        const bool placed = f.Device_Generation == Generation::KDX6
+                                ? f.KDX6_Function_FATADD(slots_of(item))
+                                : f.Function_FATADD(slots_of(item));
+        if (!placed) return;
         for (const std::uint16_t slot : slots_of(item))
             if (slot >= 1 && slot <= ui::kInstallMarks) f.InstallDone_IN[slot - 1u] = 1;
     }
@@ -130,8 +133,6 @@ void program_now(TForm_MAIN& f) {
 }  // namespace
 
 void TForm_MAIN::Button_InstallClick() {
-    // Generation VI installs into its own file system, which this command does not place in.
-    if (Device_Generation == Generation::KDX6) return;
     if (ListView_FAT_IN.selected_count() == 0) {
         ui::select_all(ListView_FAT_IN, true);
         StaticText_TotalSelectSpace.caption =
