@@ -89,7 +89,7 @@ void BM_ReadSectors(benchmark::State& state) {
     {
         TForm_MAIN form({.Edition = kEditionCustomer}, p);
         form.Timer_download.set_enabled(false);
-        if (!form.Function_Device()) {
+        if (!form.Function_Detect() || !form.Device_Connected) {
             state.SkipWithError("not detected");
         } else {
             const std::uint32_t count = std::max<std::uint32_t>(form.Device_SectorCount, 2);
@@ -100,7 +100,9 @@ void BM_ReadSectors(benchmark::State& state) {
                 for (std::uint32_t i = 0; i < kSectors; ++i) {
                     // Sector 1 and up, wrapping on a card with fewer sectors.
                     if (!form.Function_ReadSector(1 + i % (count - 1), false)) {
-                        state.SkipWithError("read failed");
+                        const std::string last =
+                            form.Memo1.lines.empty() ? "" : form.Memo1.lines.back();
+                        state.SkipWithError(("read failed: " + last).c_str());
                         break;
                     }
                 }

@@ -42,7 +42,6 @@ struct Placed {
     std::span<const std::uint8_t> stored;
     std::uint8_t key = 0;
     std::uint64_t cap = 0;
-    std::size_t reserve = 0;  // room to make before this record (after a header), or 0
 };
 
 std::size_t placed_size(const Placed& r) {
@@ -112,7 +111,6 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
     const std::size_t size = file.size();
     std::size_t pos = 0;
     std::vector<Placed> placed;
-    std::size_t reserve = 0;
     int headers = 0;
 
     for (;;) {
@@ -162,15 +160,11 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
             std::copy_n(data.begin() + 6, out.software_id.size(), out.software_id.begin());
             announced += (length / kSectorSize + 1) * kSectorSize;
             position = announced;
-            // Room for what the file itself can fill; blank sectors it skips grow the image later.
-            reserve = static_cast<std::size_t>(
-                std::min<std::uint64_t>({announced, cap_limit, round_up_to_sector(size)}));
             ++headers;
         } else if (type == kSectorRecord) {
             if (check != written) return R::failure(fault::kBnSectorCheck);
             const std::uint64_t at = std::uint64_t{sector} * kSectorSize;
-            placed.push_back({at, stored, key, std::min(announced, cap_limit), reserve});
-            reserve = 0;
+            placed.push_back({at, stored, key, std::min(announced, cap_limit)});
             position = at + len;
             last_sector = sector;
         } else {
@@ -197,10 +191,11 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
             // No thread to be had: the check runs afterwards instead.
         }
     }
-    for (const Placed& r : placed) {
-        if (r.reserve > 0) image.reserve(r.reserve);
-        store(image, r);
-    }
+    // The image's final size is known now: taken once, it never moves while it fills.
+    std::uint64_t final_size = std::max(length, (std::uint64_t{last_sector} + 1) * kSectorSize);
+    for (const Placed& r : placed) final_size = std::max(final_size, r.at + placed_size(r));
+    image.reserve(static_cast<std::size_t>(final_size));
+    for (const Placed& r : placed) store(image, r);
     // Bytes no sector record wrote are the blank sectors the header appended.
     if (image.size() < length) image.resize(static_cast<std::size_t>(length), kBlankByte);
     std::optional<std::uint16_t> check = beside.valid() ? beside.get() : std::nullopt;
