@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_completion.h"
+#include "cli/cli_doctor.h"
 #include "cli/cli_files.h"
 #include "cli/interrupt.h"
 
@@ -14,7 +16,7 @@ namespace kadexa::cli {
 namespace {
 
 std::vector<std::span<const Command>> tables() {
-    return {device_commands(), files_commands()};
+    return {device_commands(), files_commands(), doctor_commands()};
 }
 
 void print_help(std::FILE* out) {
@@ -27,13 +29,12 @@ void print_help(std::FILE* out) {
         for (const Command& c : table)
             std::fprintf(out, "  %s%s%s\n      %s\n", c.name, *c.usage ? " " : "", c.usage,
                          c.summary);
+    std::fputs("Options:\n", out);
+    for (const CommonOption& o : common_options())
+        std::fprintf(out, "  %-13s %s\n",
+                     (std::string(o.name) + (*o.value ? " " : "") + o.value).c_str(), o.summary);
     std::fputs(
-        "Options:\n"
-        "  --port PATH   probe only this serial port\n"
-        "  --edition N   edition 0..4 (default 2, the customer file manager)\n"
-        "  --lang N      language 0 English, 1 Traditional Chinese, 2 Simplified Chinese,"
-        " 3 Japanese\n"
-        "  --verbose     print the operation log on stderr\n"
+        "  --completion bash  print the bash completion script\n"
         "  --            end of options: what follows is taken as it is (a file named --json)\n"
         "Exit codes: 0 success, 1 operation failed, 2 usage, 3 no cartridge,"
         " 130 or 143 stopped by SIGINT or SIGTERM.\n",
@@ -71,6 +72,12 @@ int run(int argc, char** argv) {
     }
     Options options;
     std::string error;
+    const auto shell = take_option(args, "--completion", error);
+    if (shell && *shell != "bash") error = "--completion takes bash";
+    if (shell && error.empty()) {
+        print_bash_completion(stdout, tables());
+        return kExitOk;
+    }
     options.port = take_option(args, "--port", error);
     const auto edition = take_option(args, "--edition", error);
     const auto language = take_option(args, "--lang", error);

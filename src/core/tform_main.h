@@ -31,6 +31,7 @@
 // ---- fs6: state headers ----
 #include "core/fs6/fs6_state.h"
 // ---- ui: state headers ----
+#include "core/ui/ui_state.h"
 // ---- download: state headers ----
 // ---- bmw: state headers ----
 // ---- factory: state headers ----
@@ -46,6 +47,7 @@ class TForm_MAIN : public AppState,
                    , public FilesState  // files
                    , public CatalogueState  // catalogue
                    , public Fs6State  // fs6
+                   , public SoftwareListsState  // ui
 {
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
@@ -213,6 +215,8 @@ public:
     bool Function_Write_Mapping_Table();
     bool Function_KDX5_verify_mapping_table();
     void Backup_KDX5_System_file();
+    // Removes the selected OUT items from the card (the Delete button and key).
+    void Button_DELClick();
 
     // ---- fs6: methods ----
     // The layout numbers from the identified unit count; Device_SectorCount becomes the
@@ -225,10 +229,41 @@ public:
     void Button_ReInitializeClick();
 
     // ---- ui: methods ----
+    // The columns and looks of both software lists and trees, before the edition's layout.
+    void Software_Lists_Design();
+    // Rebuild the items, the tree and the space texts of a list from its catalogue, keeping
+    // the selected folder where it still exists.
     void ItemFAT_OUT();
     void ItemFAT_IN();
-    // Drops the installed entries from the IN catalogue and rebuilds the IN list.
+    // Fill the list with the rows of the folder selected in the tree.
+    void TreeView_FAT_OUTChange();
+    void TreeView_FAT_INChange();
+    // Rows not on the card yet, and folders holding such, in red bold.
+    void ListView_FAT_OUTAdvancedCustomDrawItem();
+    // Space figures in 64 KB sectors.
+    std::uint32_t Function_TotalUseSpace() const;
+    std::uint32_t Function_FreeSpace() const;
+    std::uint32_t Function_TotalSelectSpace() const;
+    // Installed entries leave FatData_IN, the rest move down; the IN view is rebuilt.
     void Function_FatDelIN();
+    // Drops the selected IN items (all when none is selected) without installing them.
+    void Button_DeleteINClick();
+    void ListView_FAT_OUTSelectItem();
+    void ListView_FAT_INSelectItem();
+    void TreeView_FAT_OUTEnter();
+    void TreeView_FAT_INEnter();
+    void Button_SelectAll_OUTClick();
+    void Button_SelectAll_INClick();
+    void Button_ClearAll_OUTClick();
+    void Button_ClearAll_INClick();
+    // On a folder row, opens the folder in the tree; on an item row, nothing.
+    void ListView_FAT_OUTDblClick();
+    void ListView_FAT_INDblClick();
+    // Key: a virtual-key code; the Delete key deletes the selection.
+    void ListView_FAT_OUTKeyDown(std::uint16_t Key);
+    void ListView_FAT_INKeyDown(std::uint16_t Key);
+    // Key: a character; the space bar only beeps.
+    void ListView_FAT_OUTKeyPress(std::uint16_t Key);
     // Empties the three list views and three tree views and forgets the software loaded for
     // installation (FatData_IN and Load_Image), which the IN list shows.
     void Clear_Software_Lists();
@@ -241,6 +276,22 @@ public:
     void BMWProgData_UI(int state, const std::string& text);
 
     // ---- factory: methods ----
+    // The run of the attached generation: program, then check (I, II) or verify (III).
+    // Reads Sector_Table, FatDirty and the catalogue; true when every step succeeded.
+    bool Function_Auto();
+    // The marked sectors, then (FatDirty) the FAT sector and on mapped cards the table.
+    bool Function_Program();
+    bool Function_Verify();  // every data sector read back equal to its source
+    bool Function_Check();   // generations I-II: each marked sector's sums from the card
+    // The read range to memory and, outside edition 2, to a .BIN file in Program_Dir.
+    bool Function_Read();
+    void Button_ProgramClick();
+    void Button_VerifyClick();
+    void Button_CHECKClick();
+    void Button_AutoClick();
+    void Button_ReadClick();
+    void UpDown_ReadStartAddrClick();
+    void UpDown_ReadStopAddrClick();
 };
 
 }  // namespace kadexa

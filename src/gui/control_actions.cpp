@@ -13,6 +13,36 @@ constexpr std::array kActions = {
                   &TForm_MAIN::Button_Debug_Window_SwitchClick},
     ControlAction{"Button_Debug_Clear", UserEvent::Click, &TForm_MAIN::Button_Debug_ClearClick},
     ControlAction{"PageControl_KDX", UserEvent::Change, &TForm_MAIN::PageControl_KDXChange},
+    ControlAction{"TreeView_FAT_OUT", UserEvent::Change, &TForm_MAIN::TreeView_FAT_OUTChange},
+    ControlAction{"TreeView_FAT_IN", UserEvent::Change, &TForm_MAIN::TreeView_FAT_INChange},
+    ControlAction{"TreeView_FAT_OUT", UserEvent::Enter, &TForm_MAIN::TreeView_FAT_OUTEnter},
+    ControlAction{"TreeView_FAT_IN", UserEvent::Enter, &TForm_MAIN::TreeView_FAT_INEnter},
+    ControlAction{"ListView_FAT_OUT", UserEvent::Change, &TForm_MAIN::ListView_FAT_OUTSelectItem},
+    ControlAction{"ListView_FAT_IN", UserEvent::Change, &TForm_MAIN::ListView_FAT_INSelectItem},
+    ControlAction{"ListView_FAT_OUT", UserEvent::DoubleClick,
+                  &TForm_MAIN::ListView_FAT_OUTDblClick},
+    ControlAction{"ListView_FAT_IN", UserEvent::DoubleClick, &TForm_MAIN::ListView_FAT_INDblClick},
+    ControlAction{"Button_SelectAll_OUT", UserEvent::Click, &TForm_MAIN::Button_SelectAll_OUTClick},
+    ControlAction{"Button_SelectAll_IN", UserEvent::Click, &TForm_MAIN::Button_SelectAll_INClick},
+    ControlAction{"Button_ClearAll_OUT", UserEvent::Click, &TForm_MAIN::Button_ClearAll_OUTClick},
+    ControlAction{"Button_ClearAll_IN", UserEvent::Click, &TForm_MAIN::Button_ClearAll_INClick},
+    ControlAction{"Button_DEL", UserEvent::Click, &TForm_MAIN::Button_DELClick},
+    ControlAction{"Button_DeleteIN", UserEvent::Click, &TForm_MAIN::Button_DeleteINClick},
+    ControlAction{"Button_Erase", UserEvent::Click, &TForm_MAIN::Button_EraseClick},
+    ControlAction{"Button_Program", UserEvent::Click, &TForm_MAIN::Button_ProgramClick},
+    ControlAction{"Button_Verify", UserEvent::Click, &TForm_MAIN::Button_VerifyClick},
+    ControlAction{"Button_CHECK", UserEvent::Click, &TForm_MAIN::Button_CHECKClick},
+    ControlAction{"Button_Auto", UserEvent::Click, &TForm_MAIN::Button_AutoClick},
+    ControlAction{"Button_Read", UserEvent::Click, &TForm_MAIN::Button_ReadClick},
+    ControlAction{"UpDown_ReadStartAddr", UserEvent::Change,
+                  &TForm_MAIN::UpDown_ReadStartAddrClick},
+    ControlAction{"UpDown_ReadStopAddr", UserEvent::Change, &TForm_MAIN::UpDown_ReadStopAddrClick},
+};
+
+constexpr std::array kKeyActions = {
+    KeyAction{"ListView_FAT_OUT", UserEvent::KeyDown, &TForm_MAIN::ListView_FAT_OUTKeyDown},
+    KeyAction{"ListView_FAT_IN", UserEvent::KeyDown, &TForm_MAIN::ListView_FAT_INKeyDown},
+    KeyAction{"ListView_FAT_OUT", UserEvent::KeyPress, &TForm_MAIN::ListView_FAT_OUTKeyPress},
 };
 
 }  // namespace
@@ -21,8 +51,18 @@ std::span<const ControlAction> control_actions() {
     return kActions;
 }
 
+std::span<const KeyAction> key_actions() {
+    return kKeyActions;
+}
+
 Handler find_action(std::string_view control, UserEvent event) {
     for (const ControlAction& a : kActions)
+        if (a.control == control && a.event == event) return a.handler;
+    return nullptr;
+}
+
+KeyHandler find_key_action(std::string_view control, UserEvent event) {
+    for (const KeyAction& a : kKeyActions)
         if (a.control == control && a.event == event) return a.handler;
     return nullptr;
 }

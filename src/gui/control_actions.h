@@ -2,6 +2,7 @@
 // Later subsystems add their handlers as rows of the table in control_actions.cpp.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -11,6 +12,8 @@
 namespace kadexa::gui {
 
 using Handler = void (TForm_MAIN::*)();
+// Takes the key of a KeyDown or KeyPress event.
+using KeyHandler = void (TForm_MAIN::*)(std::uint16_t);
 
 struct ControlAction {
     std::string_view control;
@@ -18,9 +21,17 @@ struct ControlAction {
     Handler handler;
 };
 
+struct KeyAction {
+    std::string_view control;
+    UserEvent event;  // KeyDown or KeyPress
+    KeyHandler handler;
+};
+
 std::span<const ControlAction> control_actions();
+std::span<const KeyAction> key_actions();
 
 // The handler of a control's event; null when the event only updates the model.
 Handler find_action(std::string_view control, UserEvent event);
+KeyHandler find_key_action(std::string_view control, UserEvent event);
 
 }  // namespace kadexa::gui

@@ -56,8 +56,13 @@ void ControlView::show_visible(bool visible) {
     widget()->setVisible(visible);
 }
 
-void ControlView::user_acted(UserEvent event) {
-    if (action_) action_(*this, event);
+bool ControlView::user_acted(UserEvent event) {
+    return action_ && action_(*this, event);
+}
+
+bool ControlView::user_key(UserEvent event, std::uint16_t key) {
+    key_ = key;
+    return user_acted(event);
 }
 
 void ControlView::show_font() {

@@ -3,6 +3,7 @@
 // user input is written back to the model and reported as a UserEvent.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -13,7 +14,8 @@ class QWidget;
 
 namespace kadexa::gui {
 
-enum class UserEvent { Click, Change };
+// Enter: the control took the focus. KeyDown and KeyPress carry the key (ControlView::key()).
+enum class UserEvent { Click, Change, DoubleClick, Enter, KeyDown, KeyPress };
 
 class ControlView;
 
@@ -30,7 +32,8 @@ public:
 
 class ControlView {
 public:
-    using UserAction = std::function<void(ControlView&, UserEvent)>;
+    // True when the program reacted to the event.
+    using UserAction = std::function<bool(ControlView&, UserEvent)>;
 
     ControlView(std::string name, ControlKind kind, Control& model);
     virtual ~ControlView() = default;
@@ -41,6 +44,8 @@ public:
     ControlKind kind() const { return kind_; }
     const Control& model() const { return model_; }
     const ControlStyle& style() const { return style_; }
+    // The key of the last KeyDown (a virtual-key code) or KeyPress (a character).
+    std::uint16_t key() const { return key_; }
 
     // Null for controls that show nothing themselves (dialog settings, the media player).
     virtual QWidget* widget() const = 0;
@@ -57,8 +62,9 @@ protected:
     virtual void refresh_own(bool first) = 0;
     virtual void show_caption(const std::string&) {}
     virtual void show_visible(bool visible);
-    // The person did something; the model is already updated.
-    void user_acted(UserEvent event);
+    // The person did something; the model is already updated. True when the program reacted.
+    bool user_acted(UserEvent event);
+    bool user_key(UserEvent event, std::uint16_t key);
     // Accepts the model's caption as shown (after the person typed it).
     void caption_taken() { shown_.caption = model_.caption; }
     bool acts() const { return model_.enabled && model_.visible; }
@@ -75,6 +81,7 @@ private:
     bool first_ = true;
     ChildLayout* placement_ = nullptr;
     UserAction action_;
+    std::uint16_t key_ = 0;
 };
 
 }  // namespace kadexa::gui

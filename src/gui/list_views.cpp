@@ -1,12 +1,16 @@
 // The many-line controls on Qt widgets.
 #include "gui/list_views.h"
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 
 #include "gui/qt_text.h"
 
@@ -14,11 +18,26 @@ namespace kadexa::gui {
 
 namespace {
 
+// Sees a widget's events before it does; the hook returns true to keep one from it.
+class EventHook final : public QObject {
+public:
+    using Hook = std::function<bool(QEvent*)>;
+    EventHook(QObject* target, Hook hook) : QObject(target), hook_(std::move(hook)) {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return hook_(event); }
+
+private:
+    Hook hook_;
+};
+
 bool same_columns(const std::vector<ListColumn>& a, const std::vector<ListColumn>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const ListColumn& x, const ListColumn& y) {
-                          return x.caption == y.caption && x.width == y.width;
-                      });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const ListColumn& x, const ListColumn& y) {
+            return x.caption == y.caption && x.width == y.width && x.align_right == y.align_right;
+        });
 }
 
 // Same rows apart from what a person or a refresh changes in place.
@@ -30,7 +49,8 @@ bool same_rows(const std::vector<ListItem>& a, const std::vector<ListItem>& b) {
 }
 
 bool same_row_state(const ListItem& x, const ListItem& y) {
-    return x.checked == y.checked && x.selected == y.selected && x.font_colour == y.font_colour;
+    return x.checked == y.checked && x.selected == y.selected && x.font_colour == y.font_colour &&
+           x.bold == y.bold;
 }
 
 bool same_nodes(const std::vector<TreeNode>& a, const std::vector<TreeNode>& b) {
@@ -43,12 +63,23 @@ bool same_nodes(const std::vector<TreeNode>& a, const std::vector<TreeNode>& b) 
 void show_row_state(QTreeWidgetItem* item, const ListItem& row, bool checkboxes, int columns) {
     if (checkboxes) item->setCheckState(0, row.checked ? Qt::Checked : Qt::Unchecked);
     item->setSelected(row.selected);
+    QFont bold = item->treeWidget()->font();
+    bold.setBold(true);
     for (int c = 0; c < columns; ++c) {
         if (row.font_colour == kBlack)
             item->setData(c, Qt::ForegroundRole, QVariant());
         else
             item->setForeground(c, to_qcolor(row.font_colour));
+        // Without a font of its own the row follows the list's font.
+        if (row.bold)
+            item->setFont(c, bold);
+        else
+            item->setData(c, Qt::FontRole, QVariant());
     }
+}
+
+Qt::Alignment column_alignment(const ListColumn& column) {
+    return (column.align_right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
 }  // namespace
@@ -121,6 +152,20 @@ ReportListView::ReportListView(std::string name, ListView& model)
         take_user_state();
         user_acted(UserEvent::Change);
     });
+    QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, tree_, [this](QTreeWidgetItem*, int) {
+        take_user_state();
+        user_acted(UserEvent::DoubleClick);
+    });
+    // Delete reaches the program as a key going down, the space bar as a character typed;
+    // a key the program takes does nothing else.
+    new EventHook(tree_, [this](QEvent* event) {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Delete && key != Qt::Key_Space) return false;
+        take_user_state();
+        return key == Qt::Key_Delete ? user_key(UserEvent::KeyDown, kKeyDelete)
+                                     : user_key(UserEvent::KeyPress, kKeySpace);
+    });
 }
 
 QWidget* ReportListView::widget() const {
@@ -135,7 +180,18 @@ void ReportListView::take_user_state() {
         row.selected = item->isSelected();
         if (list_.checkboxes) row.checked = item->checkState(0) == Qt::Checked;
     }
+    QTreeWidgetItem* current = tree_->currentItem();
+    list_.item_index = current ? tree_->indexOfTopLevelItem(current) : -1;
     items_ = list_.items;
+    item_index_ = list_.item_index;
+}
+
+void ReportListView::show_focus() {
+    const int i = list_.item_index;
+    QTreeWidgetItem* item =
+        i >= 0 && i < tree_->topLevelItemCount() ? tree_->topLevelItem(i) : nullptr;
+    tree_->selectionModel()->setCurrentIndex(item ? tree_->indexFromItem(item) : QModelIndex(),
+                                             QItemSelectionModel::NoUpdate);
 }
 
 void ReportListView::rebuild() {
@@ -146,14 +202,20 @@ void ReportListView::rebuild() {
     QStringList headers;
     for (const ListColumn& c : list_.columns) headers << to_qt(c.caption);
     tree_->setHeaderLabels(headers);
-    for (std::size_t c = 0; c < list_.columns.size(); ++c)
-        tree_->setColumnWidth(static_cast<int>(c), list_.columns[c].width);
+    for (std::size_t c = 0; c < list_.columns.size(); ++c) {
+        const int column = static_cast<int>(c);
+        tree_->setColumnWidth(column, list_.columns[c].width);
+        tree_->headerItem()->setTextAlignment(column, column_alignment(list_.columns[c]));
+    }
     QList<QTreeWidgetItem*> rows;
     for (const ListItem& row : list_.items) {
         QStringList texts{to_qt(row.caption)};
         for (const std::string& s : row.sub_items) texts << to_qt(s);
         auto* item = new QTreeWidgetItem(texts);
         if (list_.checkboxes) item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        for (std::size_t c = 0; c < list_.columns.size(); ++c)
+            if (list_.columns[c].align_right)
+                item->setTextAlignment(static_cast<int>(c), column_alignment(list_.columns[c]));
         rows << item;
     }
     tree_->addTopLevelItems(rows);
@@ -177,10 +239,15 @@ void ReportListView::refresh_own(bool first) {
             changed = true;
         }
     }
+    if (!same_layout || list_.item_index != item_index_) {
+        show_focus();
+        changed = true;
+    }
     if (!changed) return;  // the common case: nothing to copy
     columns_ = list_.columns;
     items_ = list_.items;
     checkboxes_ = list_.checkboxes;
+    item_index_ = list_.item_index;
 }
 
 // ---- TreeView ----
@@ -191,12 +258,23 @@ TreeNodesView::TreeNodesView(std::string name, TreeView& model)
       tree_(new QTreeWidget) {
     tree_->setHeaderHidden(true);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A long folder name scrolls sideways rather than being cut short.
+    tree_->header()->setStretchLastSection(false);
+    tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     QObject::connect(tree_, &QTreeWidget::itemSelectionChanged, tree_, [this] {
         take_user_state();
         user_acted(UserEvent::Change);
     });
     for (auto signal : {&QTreeWidget::itemExpanded, &QTreeWidget::itemCollapsed})
         QObject::connect(tree_, signal, tree_, [this](QTreeWidgetItem*) { take_user_state(); });
+    // Coming back to the window or from a menu is no entering.
+    new EventHook(tree_, [this](QEvent* event) {
+        if (event->type() != QEvent::FocusIn) return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            user_acted(UserEvent::Enter);
+        return false;
+    });
 }
 
 QWidget* TreeNodesView::widget() const {
@@ -236,6 +314,10 @@ void TreeNodesView::rebuild() {
 }
 
 void TreeNodesView::refresh_own(bool first) {
+    if (first || tree_model_.indent != indent_) {
+        if (tree_model_.indent > 0) tree_->setIndentation(tree_model_.indent);
+        indent_ = tree_model_.indent;
+    }
     bool changed = first || !same_nodes(tree_model_.nodes, nodes_);
     if (changed) {
         rebuild();

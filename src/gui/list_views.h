@@ -32,7 +32,9 @@ private:
     QPlainTextEdit* edit_;
 };
 
-// ListView in report style: one row per item, its sub-items in the following columns.
+// ListView in report style: one row per item, its sub-items in the following columns (texts
+// beyond the last column stay hidden); a row may be coloured and bold. Double-click, Delete
+// and the space bar reach the program.
 class ReportListView final : public ControlView {
 public:
     ReportListView(std::string name, ListView& model);
@@ -42,13 +44,16 @@ private:
     void refresh_own(bool first) override;
     void rebuild();
     void take_user_state();
+    void show_focus();
     ListView& list_;
     std::vector<ListColumn> columns_;
     std::vector<ListItem> items_;
     bool checkboxes_ = false;
+    int item_index_ = -1;
     QTreeWidget* tree_;
 };
 
+// TreeView: nodes by level; taking the focus reaches the program as Enter.
 class TreeNodesView final : public ControlView {
 public:
     TreeNodesView(std::string name, TreeView& model);
@@ -60,6 +65,7 @@ private:
     void take_user_state();
     TreeView& tree_model_;
     std::vector<TreeNode> nodes_;
+    int indent_ = 0;
     QTreeWidget* tree_;
 };
 

@@ -44,7 +44,7 @@ void KadexaWindow::build() {
         [&](const char* name, ControlKind kind, const char* parent, Control& control) {
             auto view = make_view(name, kind, control);
             if (view->widget()) view->widget()->setObjectName(QString::fromUtf8(name));
-            view->on_user_action([this](ControlView& v, UserEvent e) { dispatch(v, e); });
+            view->on_user_action([this](ControlView& v, UserEvent e) { return dispatch(v, e); });
             if (auto* pc = dynamic_cast<PageControlView*>(view.get())) page_controls_.push_back(pc);
             by_name[name] = view.get();
             entries.push_back({view.get(), parent});
@@ -79,9 +79,17 @@ void KadexaWindow::refresh() {
     refreshing_ = false;
 }
 
-void KadexaWindow::dispatch(ControlView& view, UserEvent event) {
-    if (Handler h = find_action(view.name(), event)) (form_.*h)();
+bool KadexaWindow::dispatch(ControlView& view, UserEvent event) {
+    bool handled = false;
+    if (KeyHandler k = find_key_action(view.name(), event)) {
+        (form_.*k)(view.key());
+        handled = true;
+    } else if (Handler h = find_action(view.name(), event)) {
+        (form_.*h)();
+        handled = true;
+    }
     refresh();
+    return handled;
 }
 
 void KadexaWindow::show_form(bool first) {

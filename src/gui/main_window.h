@@ -37,7 +37,7 @@ protected:
 
 private:
     void build();
-    void dispatch(ControlView& view, UserEvent event);
+    bool dispatch(ControlView& view, UserEvent event);
     void show_form(bool first);
     void show_title_buttons(const Form& f);
 

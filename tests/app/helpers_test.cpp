@@ -76,5 +76,19 @@ TEST(ResolveProgramDir, HomeOverridesThenPortableThenXdg) {
     EXPECT_EQ(Resolve_Program_Dir(exe.path(), getenv), "/k/");
 }
 
+TEST(ResolveProgramDir, AnInstalledProgramKeepsItsDataWithTheUserEvenAsRoot) {
+    std::map<std::string, std::string> env{{"HOME", "/home/u"}};
+    auto getenv = [&](const char* n) -> std::optional<std::string> {
+        auto it = env.find(n);
+        if (it == env.end()) return std::nullopt;
+        return it->second;
+    };
+    // The tests run as root, so /usr/bin is writable here: the rule must not rest on that.
+    EXPECT_EQ(Resolve_Program_Dir("/usr/bin/", getenv), "/home/u/.local/share/kadexa/");
+    EXPECT_EQ(Resolve_Program_Dir("/usr/local/bin", getenv), "/home/u/.local/share/kadexa/");
+    EXPECT_FALSE(Is_System_Program_Dir("/opt/kadexa/"));
+    EXPECT_FALSE(Is_System_Program_Dir("/home/u/kadexa/usr/"));
+}
+
 }  // namespace
 }  // namespace kadexa

@@ -8,8 +8,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "core/app/messages.h"
 #include "gui/control_actions.h"
@@ -140,8 +142,6 @@ TEST(Binding, ListsShowRowsAndTakeTheSelection) {
     list->topLevelItem(1)->setSelected(true);
     EXPECT_TRUE(lv.items[1].selected);
     EXPECT_FALSE(lv.items[0].selected);
-    tree->topLevelItem(0)->child(1)->setSelected(true);
-    EXPECT_TRUE(g.form->TreeView_FAT_OUT.nodes[2].selected);
 
     // The core's selection reaches the list without rebuilding it.
     QTreeWidgetItem* first = list->topLevelItem(0);
@@ -149,6 +149,10 @@ TEST(Binding, ListsShowRowsAndTakeTheSelection) {
     g.settle();
     EXPECT_EQ(list->topLevelItem(0), first);
     EXPECT_TRUE(first->isSelected());
+
+    // Last, as a folder chosen in the tree refills the list.
+    tree->topLevelItem(0)->child(1)->setSelected(true);
+    EXPECT_TRUE(g.form->TreeView_FAT_OUT.nodes[2].selected);
 }
 
 TEST(Binding, WaitWindowFollowsItsModel) {
@@ -180,6 +184,38 @@ TEST(Binding, EveryActionNamesAControlOfTheList) {
         EXPECT_NE(g.window->widget_for(a.control), nullptr);
         EXPECT_NE(a.handler, nullptr);
     }
+    for (const gui::KeyAction& a : gui::key_actions()) {
+        SCOPED_TRACE(std::string(a.control));
+        EXPECT_NE(g.window->widget_for(a.control), nullptr);
+        EXPECT_NE(a.handler, nullptr);
+    }
+}
+
+TEST(Binding, TheReadButtonAndTheReadRangeRunTheirHandlers) {
+    GuiFixture g;
+    g.open({.Edition = 0});
+    auto* read = g.widget<QPushButton>("Button_Read");
+    auto* stop = g.widget<QSpinBox>("UpDown_ReadStopAddr");
+    ASSERT_TRUE(read && stop);
+
+    g.form->UpDown_ReadStopAddr.enabled = true;
+    g.form->UpDown_ReadStopAddr.max = 0x3F;
+    g.form->UpDown_ReadStopAddr.position = 5;
+    g.settle();
+    stop->setValue(0);  // the stop at its minimum jumps to the maximum
+    g.settle();
+    EXPECT_EQ(g.form->UpDown_ReadStopAddr.position, 0x3F);
+    EXPECT_EQ(stop->value(), 0x3F);
+
+    g.form->Button_Read.enabled = true;
+    g.settle();
+    read->click();  // no card: the first sector delivers nothing
+    g.settle();
+    const auto& lines = g.form->Memo1.lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Read fail!!"), lines.end());
+    EXPECT_EQ(g.core.dialogs.beeps, 3);
+    EXPECT_TRUE(g.form->Main_Window.enabled);
+    EXPECT_FALSE(g.window->wait_window().isVisible());
 }
 
 TEST(Binding, ClosingTheWindowIsSeen) {

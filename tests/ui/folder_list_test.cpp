@@ -200,5 +200,24 @@ TEST(InCleanup, InstalledEntriesGoAndTheRestKeepAllTheirFields) {
     EXPECT_TRUE(clean_up_in(slots, done).entries.empty());
 }
 
+TEST(FolderList, SelectedRowsStandForTheirItemsInRowOrder) {
+    const auto items = items_of(kCard);  // 0 SYSTEM, 1 BMW, 2 MINI, 3 VW, 4 FORD
+    struct Case {
+        std::vector<std::string> keys;
+        std::vector<std::size_t> expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"0004", "0000"}, {4, 0}, "item rows in row order"},
+        {{"\\Europe"}, {1, 2, 3}, "a folder row gives the items in it and below it"},
+        {{"\\Europe\\BMW", "0001"}, {1, 2, 1}, "an item reached twice is listed twice"},
+        {{"\\Asia", "0005", "12", "zz"}, {}, "keys naming nothing add none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(items_of_rows(items, c.keys), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace kadexa::ui

@@ -1,4 +1,4 @@
-// Cell access of the string grid, growing it on demand.
+// Cell access of the string grid, growing it on demand; the selection of lists and trees.
 #include "core/app/controls.h"
 
 namespace kadexa {
@@ -15,6 +15,18 @@ std::string StringGrid::cell(int col, int row) const {
     if (row < 0 || col < 0 || row >= static_cast<int>(cells.size())) return {};
     const auto& r = cells[static_cast<std::size_t>(row)];
     return col < static_cast<int>(r.size()) ? r[static_cast<std::size_t>(col)] : std::string{};
+}
+
+int ListView::selected_count() const {
+    int n = 0;
+    for (const ListItem& row : items) n += row.selected ? 1 : 0;
+    return n;
+}
+
+int TreeView::selected_index() const {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].selected) return static_cast<int>(i);
+    return -1;
 }
 
 }  // namespace kadexa

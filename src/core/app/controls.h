@@ -33,6 +33,8 @@ enum class ControlKind {
 // Colours as 0xRRGGBB.
 inline constexpr std::uint32_t kBlack = 0x000000, kBlue = 0x0000FF, kRed = 0xFF0000,
                                kWhite = 0xFFFFFF, kSilver = 0xC0C0C0, kDefaultColour = 0xF0F0F0;
+// Key codes the key handlers take.
+inline constexpr std::uint16_t kKeySpace = 0x20, kKeyDelete = 0x2E;
 // Font character sets of the platform's fonts (1: default; 128 Shift-JIS; 136 Big5).
 inline constexpr int kDefaultCharset = 1, kShiftJisCharset = 128, kBig5Charset = 136;
 
@@ -93,6 +95,7 @@ struct Memo : Control {
 struct ListColumn {
     std::string caption;
     int width = 50;
+    bool align_right = false;
 };
 
 struct ListItem {
@@ -102,13 +105,19 @@ struct ListItem {
     bool selected = false;
     std::uint32_t font_colour = kBlack;
     long data = 0;  // index of the record behind the row
+    bool bold = false;
 };
 
 struct ListView : Control {
     std::vector<ListColumn> columns;
     std::vector<ListItem> items;
     bool checkboxes = false;
-    void clear() { items.clear(); }
+    int item_index = -1;  // the row with the focus; -1 for none
+    void clear() {
+        items.clear();
+        item_index = -1;
+    }
+    int selected_count() const;
 };
 
 struct TreeNode {
@@ -121,7 +130,10 @@ struct TreeNode {
 
 struct TreeView : Control {
     std::vector<TreeNode> nodes;
+    int indent = 0;  // pixels per level; 0 for the platform's own
     void clear() { nodes.clear(); }
+    // The first selected node, or -1.
+    int selected_index() const;
 };
 
 struct StringGrid : Control {

@@ -39,6 +39,9 @@ inline constexpr std::string_view kCheckDiffers = "0070";
 inline constexpr std::string_view kCheckNoReply = "0071";
 inline constexpr std::string_view kEraseTooFast = "0090";     // faster than the standard time
 
+// A sector of a read-back to a file delivered nothing; shown as it stands.
+inline constexpr std::string_view kReadBackFail = "Read fail!!";
+
 // Memory ran out while an image grew; shown as it stands, without a fault code.
 inline constexpr std::string_view kNoMemory = "debug xx1";
 

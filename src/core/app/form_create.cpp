@@ -105,6 +105,7 @@ void TForm_MAIN::FormCreate() {
     for (Control* b : {&Button_Program, &Button_Verify, &Button_CHECK, &Button_Auto, &Button_Read,
                        &Button_QC, &Button_QC_Blank, &Button_QC_Loop, &Button_Erase})
         b->enabled = false;
+    Software_Lists_Design();
     Clear_Software_Lists();
     for (Control* b : {&Button_Install, &Button_SelectAll_IN, &Button_ClearAll_IN, &Button_DeleteIN,
                        &Button_DEL, &Button_SelectAll_OUT, &Button_ClearAll_OUT})

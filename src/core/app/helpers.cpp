@@ -42,11 +42,20 @@ void Process_Set_Priority(int nice) {
     ::setpriority(PRIO_PROCESS, 0, nice);
 }
 
+bool Is_System_Program_Dir(const std::string& dir) {
+    // A packaged install: root can write there, but data belongs in the user's folder.
+    for (const char* prefix : {"/usr/", "/bin/", "/sbin/"}) {
+        if (dir.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+
 std::string Resolve_Program_Dir(
     const std::string& program_file_dir,
     const std::function<std::optional<std::string>(const char*)>& getenv) {
     if (auto home = getenv("KADEXA_HOME"); home && !home->empty()) return with_slash(*home);
-    if (!program_file_dir.empty() && ::access(program_file_dir.c_str(), W_OK) == 0)
+    if (!program_file_dir.empty() && !Is_System_Program_Dir(with_slash(program_file_dir)) &&
+        ::access(program_file_dir.c_str(), W_OK) == 0)
         return with_slash(program_file_dir);
     if (auto xdg = getenv("XDG_DATA_HOME"); xdg && !xdg->empty())
         return with_slash(*xdg) + "kadexa/";

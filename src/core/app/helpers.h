@@ -12,9 +12,13 @@ namespace kadexa {
 // Directory of the program file, ending with "/".
 std::string Get_Program_Dir();
 
+// True for the system's program folders (/usr/..., /bin/, /sbin/), which never hold data.
+bool Is_System_Program_Dir(const std::string& dir);
+
 // Where the program keeps its data: KADEXA_HOME when set, else the program's own directory
-// when writable (a portable install), else $XDG_DATA_HOME/kadexa (~/.local/share/kadexa).
-// getenv is injected so tests need not change the process environment. Ends with "/".
+// when writable and not a system folder (a portable install), else $XDG_DATA_HOME/kadexa
+// (~/.local/share/kadexa). getenv is injected so tests need not change the process environment.
+// Ends with "/".
 std::string Resolve_Program_Dir(
     const std::string& program_file_dir,
     const std::function<std::optional<std::string>(const char*)>& getenv);

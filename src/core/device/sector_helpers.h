@@ -16,6 +16,8 @@ class TForm_MAIN;
 // packet copied to the start of an emptied Tx_Buffer, then Send_Package.
 bool Send_Framed(TForm_MAIN& f, std::initializer_list<std::uint8_t> packet, int mode, int total_ms,
                  int try_ms);
+// Generations I-II: selects sector s (generation I also its second chip half).
+bool KDX1_2_Select_Sector(TForm_MAIN& f, std::uint8_t s);
 // bytes (cut to Tx_Buffer's size) sent raw through Tx_Buffer with Send_Package_KDX3.
 bool Send_Raw(TForm_MAIN& f, const std::vector<std::uint8_t>& bytes, int total_ms, int try_ms);
 // One 4096-byte packet of data, answered.

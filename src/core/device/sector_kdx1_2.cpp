@@ -11,8 +11,6 @@
 
 namespace kadexa {
 
-namespace {
-
 bool KDX1_2_Select_Sector(TForm_MAIN& f, std::uint8_t s) {
     using namespace protocol;
     if (!Send_Framed(f, {0x82, kSelectSector, s}, 0, kStandardTotalMs, kStandardTryMs))
@@ -20,8 +18,6 @@ bool KDX1_2_Select_Sector(TForm_MAIN& f, std::uint8_t s) {
     if (f.Device_Generation != Generation::KDX1) return true;
     return Send_Framed(f, {0x82, kSelectSecond, 0x00}, 0, kStandardTotalMs, kStandardTryMs);
 }
-
-}  // namespace
 
 bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
     using namespace protocol;

@@ -25,5 +25,7 @@
     X(StaticText, StaticText_PROG_FINISH, StaticText, Panel_Control) \
     X(StaticText, StaticText_Checksum, StaticText, Panel_Control) \
     X(UpDown, UpDown_ReadStartAddr, UpDown, Panel_Control) \
-    X(UpDown, UpDown_ReadStopAddr, UpDown, Panel_Control)
+    X(UpDown, UpDown_ReadStopAddr, UpDown, Panel_Control) \
+    X(Edit, kdx4_read_sector_start, Edit, Panel_Control) \
+    X(Edit, kdx4_read_sector_stop, Edit, Panel_Control)
 // clang-format on

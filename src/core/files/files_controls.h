@@ -1,5 +1,5 @@
 // Controls of software loading: the identification and file-name fields, the load step's
-// buttons and progress bar and the IN list's space text. Listed in KADEXA_CONTROLS.
+// buttons and progress bar. Listed in KADEXA_CONTROLS.
 #pragma once
 
 // clang-format off
@@ -7,7 +7,6 @@
     X(StaticText, StaticText_Software_ID, StaticText, Panel_Control) \
     X(Edit, Edit_FileName, Edit, Panel_Control) \
     X(ProgressBar, ProgressBar4, ProgressBar, Panel_STEP3) \
-    X(StaticText, StaticText_TotalSelectSpace, StaticText, Panel_FAT_IN) \
     X(Button, Button_CUST_LoadFile, Button, Panel_STEP2) \
     X(Button, Button2, Button, Panel_STEP2) \
     X(Button, Button_Cus_LoadFile, Button, Panel_STEP2)

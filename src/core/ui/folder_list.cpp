@@ -93,4 +93,20 @@ std::optional<RowKey> parse_row_key(const std::string& key) {
     return out;
 }
 
+std::vector<std::size_t> items_of_rows(std::span<const FAT_ShowItem> items,
+                                       std::span<const std::string> keys) {
+    std::vector<std::size_t> out;
+    for (const std::string& text : keys) {
+        const auto key = parse_row_key(text);
+        if (!key) continue;
+        if (!key->folder) {
+            if (key->item < items.size()) out.push_back(key->item);
+            continue;
+        }
+        for (std::size_t k = 0; k < items.size(); ++k)
+            if (item_in_folder(items[k], key->path)) out.push_back(k);
+    }
+    return out;
+}
+
 }  // namespace kadexa::ui

@@ -1,6 +1,6 @@
 // The rows of a software list for the selected folder: folder rows ("[name]", "n files" with
 // the " (+n)" split of new items, "nUnits", key "\" + path) and item rows keyed by the item's
-// index in four hex digits; which rows are new; and the keys read back.
+// index in four hex digits; which rows are new; and the keys read back into items.
 // Example: auto rows = folder_rows(items, tree, selected, {.is_new = marks, .split_new = true});
 #pragma once
 
@@ -58,5 +58,10 @@ struct RowKey {
 
 // Nothing for a text that is neither form (an item key must be four hex digits).
 [[nodiscard]] std::optional<RowKey> parse_row_key(const std::string& key);
+
+// The items that selected rows stand for, in row order: an item row's item, a folder row's
+// items in item order. An item reached twice is listed twice; a key naming nothing adds none.
+[[nodiscard]] std::vector<std::size_t> items_of_rows(std::span<const FAT_ShowItem> items,
+                                                     std::span<const std::string> keys);
 
 }  // namespace kadexa::ui

@@ -1,0 +1,106 @@
+// Function_Program: every sector the sector table marks, then the catalogue. The data go
+// first and the FAT sector and mapping table last, so that a run cut short leaves the card's
+// old catalogue pointing at the old data.
+#include "core/app/message_ids.h"
+#include "core/device/sector_helpers.h"
+#include "core/factory/run_figures.h"
+#include "core/factory/run_frame.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+namespace {
+
+constexpr std::uint32_t kFatSector = 1;
+
+bool marked(const SectorRecord& r) {
+    return r.Data != 0 || r.Rewrite != 0;
+}
+
+// The FAT sector of a rebuilt catalogue: marked, then written with the mapping table after it
+// on mapped cards. Without its own sector written the table is not: it would point the
+// catalogue at a sector that never received it.
+bool write_catalogue(TForm_MAIN& f, bool& table_written) {
+    if (f.Sector_Table.size() <= kFatSector) f.Sector_Table.resize(kFatSector + 1);
+    f.Sector_Table[kFatSector].Data = 1;
+    f.Sector_Table[kFatSector].Rewrite = 1;
+    f.Report_Phase(f.Message_Cache[msg::kWritingFat]);
+    if (!is_mapped(f.Device_Generation)) return f.Function_ProgramSector(kFatSector, false, true);
+    f.Function_FATRefresh(f.Card_Image, true);
+    if (!f.Function_ProgramSector(kFatSector, false, true)) return false;
+    if (f.CheckBox_write_to_here.checked) return true;
+    table_written = true;
+    return f.Function_Write_Mapping_Table();
+}
+
+// The IN tree's selection moves up to its top-level node, so that the list shows what the
+// run took from it.
+void select_top_of_in_tree(TreeView& tree) {
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        if (!tree.nodes[i].selected) continue;
+        tree.nodes[i].selected = false;
+        std::size_t root = i;
+        while (root > 0 && tree.nodes[root].level > 0) --root;
+        tree.nodes[root].selected = true;
+        return;
+    }
+}
+
+}  // namespace
+
+bool TForm_MAIN::Function_Program() {
+    // The catalogue sector waits for the data when the catalogue is rebuilt.
+    const bool fat_last = FatDirty;
+    if (fat_last) Function_FATRefresh(Card_Image, false);
+    bool ok = true;
+    {
+        RunFrame frame(*this, Message_Cache[msg::kProgramming]);
+        std::uint32_t total =
+            factory::count_marked(Sector_Table, Device_SectorCount, factory::Marked::DataOrRewrite);
+        const bool fat_marked = marked(Sector_Record(*this, kFatSector));
+        if (fat_last && fat_marked && kFatSector < Device_SectorCount) --total;
+        Report_Phase(Message_Cache[msg::kProgramming]);
+        UI_Program_ProgressBar_Status(0, 1);
+        StaticText_PROG_FINISH.caption = factory::end_address_text(0);
+        StaticText_PROG_Size.caption = factory::end_address_text(total);
+
+        if (total == 0) {
+            UI_Program_ProgressBar_Status(1, 1);
+            frame.progress(1, 1);
+        }
+        std::uint32_t done = 0;
+        for (std::uint32_t j = 0; j < Image_Sector_Count && done < total; ++j) {
+            loop.pump(0);
+            if (fat_last && j == kFatSector) continue;
+            if (!marked(Sector_Record(*this, j))) continue;
+            if (!Function_ProgramSector(j, false, false)) {
+                ok = false;
+                break;
+            }
+            ++done;
+            StaticText_Status2.caption = Message_Cache[msg::kPleaseWait];
+            StaticText_PROG_FINISH.caption = factory::end_address_text(done);
+            UI_Program_ProgressBar_Status(static_cast<std::int32_t>(done),
+                                          static_cast<std::int32_t>(total));
+            frame.progress(done, total);
+        }
+
+        bool table_written = false;
+        if (ok && fat_last) ok = write_catalogue(*this, table_written);
+        if (ok && Image_Is_Plain && is_mapped(Device_Generation) &&
+            !CheckBox_write_to_here.checked && !table_written)
+            ok = Function_Write_Mapping_Table();
+
+        Report_Result(Message_Cache[ok ? msg::kProgramOk : msg::kProgramFail], ok);
+        StaticText_ProgramTime.caption = frame.elapsed_text();
+        // A failed run still owes the card its catalogue: the next run writes it.
+        if (ok) FatDirty = false;
+    }
+    // The software to install leaves the IN list after every run, good or bad.
+    select_top_of_in_tree(TreeView_FAT_IN);
+    TreeView_FAT_INChange();
+    Button_DeleteINClick();
+    return ok;
+}
+
+}  // namespace kadexa

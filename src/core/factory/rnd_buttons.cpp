@@ -1,0 +1,98 @@
+// The R&D panel's run buttons and the read range: each button starts from an empty log,
+// runs its operation and answers with beeps; a programming run reads the card back after.
+#include "core/app/message_ids.h"
+#include "core/factory/run_figures.h"
+#include "core/files/hex_text.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+namespace {
+
+void start_button(TForm_MAIN& f) {
+    f.Memo1.clear();
+    f.Last_Fault.clear();
+    f.Memo2.clear();
+    f.Memo1.font_colour = kBlack;
+}
+
+void beeps(TForm_MAIN& f, int n) {
+    for (int i = 0; i < n; ++i) f.dialogs.beep();
+}
+
+// After a programming run the lists show what the card now holds.
+void reread_card(TForm_MAIN& f) {
+    if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
+    f.Function_ReadFAT();
+}
+
+void check_run(TForm_MAIN& f, bool ok) {
+    if (!ok) beeps(f, 2);
+    beeps(f, 1);
+}
+
+void show_read_range(TForm_MAIN& f, factory::ReadRange r) {
+    f.UpDown_ReadStartAddr.position = r.start;
+    f.UpDown_ReadStopAddr.position = r.stop;
+    f.UpDown_ReadStartAddr.caption = files::hex_text(static_cast<std::uint16_t>(r.start), 4);
+    f.UpDown_ReadStopAddr.caption = files::hex_text(static_cast<std::uint16_t>(r.stop), 4);
+}
+
+factory::ReadRange read_range(const TForm_MAIN& f) {
+    return {f.UpDown_ReadStartAddr.position, f.UpDown_ReadStopAddr.position};
+}
+
+}  // namespace
+
+void TForm_MAIN::Button_ProgramClick() {
+    start_button(*this);
+    if (Device_Generation == Generation::KDX6) {
+        // The file-system layout has its own installer; this run cannot write it.
+        Report_Result(Message_Cache[msg::kProgramFail], false);
+        beeps(*this, 3);
+    } else if (Function_Program()) {
+        beeps(*this, 1);
+        reread_card(*this);
+    } else {
+        beeps(*this, 3);
+    }
+    Button_Program.enabled = false;
+}
+
+void TForm_MAIN::Button_VerifyClick() {
+    start_button(*this);
+    check_run(*this, Function_Verify());
+}
+
+void TForm_MAIN::Button_CHECKClick() {
+    start_button(*this);
+    check_run(*this, Function_Check());
+}
+
+void TForm_MAIN::Button_ReadClick() {
+    start_button(*this);
+    check_run(*this, Function_Read());
+}
+
+void TForm_MAIN::Button_AutoClick() {
+    start_button(*this);
+    if (Function_Auto()) {
+        beeps(*this, 1);
+        reread_card(*this);
+    } else {
+        beeps(*this, 3);
+        Memo1.font_colour = kRed;
+    }
+}
+
+void TForm_MAIN::UpDown_ReadStartAddrClick() {
+    const UpDown& u = UpDown_ReadStartAddr;
+    show_read_range(*this, factory::clamp_read_start(read_range(*this), u.min, u.max));
+}
+
+void TForm_MAIN::UpDown_ReadStopAddrClick() {
+    const UpDown& u = UpDown_ReadStopAddr;
+    show_read_range(*this, factory::clamp_read_stop(read_range(*this), u.min, u.max));
+}
+
+}  // namespace kadexa

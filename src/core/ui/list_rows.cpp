@@ -1,0 +1,38 @@
+#include "core/ui/list_rows.h"
+
+namespace kadexa::ui {
+
+namespace {
+
+constexpr std::size_t kKeyColumn = 2;  // sub-item 2, after the version and space columns
+
+}  // namespace
+
+void show_rows(ListView& list, const std::vector<ListRow>& rows) {
+    list.clear();
+    for (const ListRow& row : rows)
+        list.items.push_back(
+            {.caption = row.caption, .sub_items = {row.version, row.space, row.key}});
+}
+
+std::string row_key(const ListItem& row) {
+    return kKeyColumn < row.sub_items.size() ? row.sub_items[kKeyColumn] : std::string();
+}
+
+std::vector<std::string> selected_keys(const ListView& list) {
+    std::vector<std::string> keys;
+    for (const ListItem& row : list.items)
+        if (row.selected) keys.push_back(row_key(row));
+    return keys;
+}
+
+bool select_all(ListView& list, bool selected) {
+    bool changed = false;
+    for (ListItem& row : list.items) {
+        changed = changed || row.selected != selected;
+        row.selected = selected;
+    }
+    return changed;
+}
+
+}  // namespace kadexa::ui

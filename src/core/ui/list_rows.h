@@ -1,0 +1,26 @@
+// A software list's rows in the view model: the three shown columns and the hidden key
+// behind them, the keys of the selected rows, and selecting every row or none.
+// Example: show_rows(ListView_FAT_IN, rows); auto keys = selected_keys(ListView_FAT_IN);
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/app/controls.h"
+#include "core/ui/folder_list.h"
+
+namespace kadexa::ui {
+
+// Replaces the rows; none is selected or has the focus.
+void show_rows(ListView& list, const std::vector<ListRow>& rows);
+
+// The folder or item key of a row; empty for a row without one.
+[[nodiscard]] std::string row_key(const ListItem& row);
+
+// The keys of the selected rows, in row order.
+[[nodiscard]] std::vector<std::string> selected_keys(const ListView& list);
+
+// Selects every row, or none; true when that changed any row.
+bool select_all(ListView& list, bool selected);
+
+}  // namespace kadexa::ui
