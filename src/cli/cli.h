@@ -1,13 +1,18 @@
-// kadexa-cli: the options every command shares, the exit codes, and the command tables each
-// subsystem's file contributes to the dispatcher.
+// kadexa-cli: the options every command shares, the exit codes, and the command set each
+// subsystem's file adds its commands to (subcommands of one CLI11 app).
 // Example: kadexa-cli detect --port /dev/ttyUSB0 --verbose
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <span>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace kadexa::cli {
 
@@ -23,26 +28,36 @@ struct Options {
     bool verbose = false;  // operation-log lines on stderr as they appear
 };
 
-struct Command {
-    const char* name;
-    const char* usage;    // the arguments after the name
-    const char* summary;  // one line for the help text
-    // args: what follows the command name, common options removed. Returns an Exit code.
-    int (*run)(const Options& options, std::vector<std::string>& args);
+// What a command does once the command line is parsed; returns an Exit code.
+using Run = std::function<int()>;
+
+// The commands of kadexa-cli. A subsystem adds a command with add(), then defines its
+// options and arguments on the subcommand it gets back (CLI11 calls); the values they fill
+// live in whatever the run captures. The help, the usage messages and the bash completion
+// are all read from the app.
+class CommandSet {
+public:
+    explicit CommandSet(CLI::App& app) : app_(app) {}
+    CLI::App& app() { return app_; }
+    // The shared options, filled in once the command line is parsed.
+    Options& options() { return options_; }
+    // A command under parent (a command of its own, "bn decode"), or at the top.
+    CLI::App& add(CLI::App& parent, const std::string& name, const std::string& summary, Run run);
+    CLI::App& add(const std::string& name, const std::string& summary, Run run) {
+        return add(app_, name, summary, std::move(run));
+    }
+    // The run of the deepest command the parsed line chose; nullptr when none was chosen.
+    const Run* chosen() const;
+
+private:
+    CLI::App& app_;
+    Options options_;
+    std::vector<std::pair<CLI::App*, Run>> runs_;
 };
 
-// The commands of the device subsystem (cli_device.cpp).
-std::span<const Command> device_commands();
-
-// Options are taken only before a "--", which ends them: a file may be named "--json".
-// Removes "--name VALUE" or "--name=VALUE" from args; nullopt when absent. error is set when
-// the name is there without a value.
-std::optional<std::string> take_option(std::vector<std::string>& args, const std::string& name,
-                                       std::string& error);
-// Removes "--name" from args; true when it was there.
-bool take_flag(std::vector<std::string>& args, const std::string& name);
-// Removes the "--" that ended the options, once a command has taken its own.
-void end_options(std::vector<std::string>& args);
+// The commands of each subsystem.
+void add_device_commands(CommandSet& set);     // cli_device.cpp
+void add_catalogue_commands(CommandSet& set);  // cli_catalogue.cpp
 
 // Accepted forms of a sector number, for usage messages.
 inline constexpr const char* kSectorForms = "a decimal number (16) or hexadecimal with 0x (0x10)";

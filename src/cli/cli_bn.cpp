@@ -1,9 +1,11 @@
 // The software-file commands of kadexa-cli: decode and encode .bn files, convert S-records,
 // list bundles. They work on files alone; no cartridge is needed.
+#include <CLI/CLI.hpp>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -79,13 +81,6 @@ int fault(const std::string& code) {
     return kExitFailed;
 }
 
-bool wrong_args(std::vector<std::string>& args, std::size_t n) {
-    end_options(args);
-    if (args.size() == n) return false;
-    std::fprintf(stderr, "kadexa-cli: expected %zu arguments, got %zu\n", n, args.size());
-    return true;
-}
-
 // Text as UTF-8: kept when it already is, else read in the system code page.
 std::string as_utf8(std::string_view text, const std::string& code_page) {
     return catalogue::Isutf8str(text) ? std::string(text)
@@ -141,25 +136,22 @@ EntryText entry_text(const KDX_FatData& e, const std::string& code_page) {
 
 // How large an image a command may build. A few bytes of a file can announce gigabytes, so
 // the default is the smallest card the program loads for; --max-sectors N raises it.
-std::optional<std::uint32_t> take_max_sectors(std::vector<std::string>& args) {
-    std::string error;
-    const auto text = take_option(args, "--max-sectors", error);
-    std::uint32_t n = files::kLoadMinSectors;
-    if (text) {
-        char* end = nullptr;
-        const unsigned long v = std::strtoul(text->c_str(), &end, 10);
-        if (text->empty() || *end != '\0' || v == 0 || v > 65536) {
-            error = "--max-sectors takes a number from 1 to 65536";
-        } else {
-            n = static_cast<std::uint32_t>(v);
-        }
-    }
-    if (!error.empty()) {
-        std::fprintf(stderr, "kadexa-cli: %s\n", error.c_str());
-        return std::nullopt;
-    }
-    return n;
+void add_max_sectors(CLI::App& command, std::uint32_t& max_sectors) {
+    max_sectors = files::kLoadMinSectors;
+    command
+        .add_option("--max-sectors", max_sectors,
+                    "the largest image to build, in sectors (default " +
+                        std::to_string(files::kLoadMinSectors) + ")")
+        ->type_name("N")
+        ->check(CLI::Range(1, 65536));
 }
+
+struct FileArgs {
+    std::string in, out;
+    bool json = false;
+    std::uint32_t max_sectors = files::kLoadMinSectors;
+    std::string id;
+};
 
 std::string hex_bytes(std::span<const std::uint8_t> bytes) {
     std::string s;
@@ -167,17 +159,17 @@ std::string hex_bytes(std::span<const std::uint8_t> bytes) {
     return s;
 }
 
-int bn_decode(const Options& options, std::vector<std::string>& args) {
-    const bool json = take_flag(args, "--json");
-    const auto max_sectors = take_max_sectors(args);
-    if (!max_sectors || wrong_args(args, 2)) return kExitUsage;
+int bn_decode(const Options& options, const FileArgs& a) {
+    const bool json = a.json;
+    const std::uint32_t max_sectors = a.max_sectors;
+    const std::vector<std::string> args{a.in, a.out};
     if (output_is_input(args[0], args[1])) return kExitFailed;
-    const std::uint64_t max_image = std::uint64_t{*max_sectors} * files::kSectorSize;
+    const std::uint64_t max_image = std::uint64_t{max_sectors} * files::kSectorSize;
     int rc = kExitOk;
     const auto file = read_input(
         args[0],
         {.max_bytes = files::bn_max_file_bytes(max_image), .head_ok = files::bn_head_plausible},
-        larger_than("a .bn", *max_sectors), rc);
+        larger_than("a .bn", max_sectors), rc);
     if (!file) return rc;
     const std::string code_page =
         catalogue::default_system_code_page(static_cast<std::uint8_t>(options.language));
@@ -230,20 +222,10 @@ std::optional<std::array<std::uint8_t, 8>> parse_id(const std::string& text) {
     return id;
 }
 
-int bn_encode(const Options&, std::vector<std::string>& args) {
-    std::string error;
-    const auto id_text = take_option(args, "--id", error);
-    std::array<std::uint8_t, 8> id{};
-    if (id_text) {
-        const auto parsed = parse_id(*id_text);
-        if (!parsed) error = "--id takes 16 hexadecimal digits";
-        if (parsed) id = *parsed;
-    }
-    if (!error.empty()) {
-        std::fprintf(stderr, "kadexa-cli: %s\n", error.c_str());
-        return kExitUsage;
-    }
-    if (wrong_args(args, 2)) return kExitUsage;
+int bn_encode(const FileArgs& a) {
+    // An empty --id is refused by its check; without one the ID is zero.
+    const std::array<std::uint8_t, 8> id = parse_id(a.id).value_or(std::array<std::uint8_t, 8>{});
+    const std::vector<std::string> args{a.in, a.out};
     if (output_is_input(args[0], args[1])) return kExitFailed;
     int rc = kExitOk;
     const auto image = read_input(args[0], {.max_bytes = files::kBnMaxImageBytes},
@@ -256,29 +238,16 @@ int bn_encode(const Options&, std::vector<std::string>& args) {
     return kExitOk;
 }
 
-int run_bn(const Options& options, std::vector<std::string>& args) {
-    if (args.empty()) {
-        std::fprintf(stderr, "kadexa-cli: bn needs decode or encode\n");
-        return kExitUsage;
-    }
-    const std::string what = args.front();
-    args.erase(args.begin());
-    if (what == "decode") return bn_decode(options, args);
-    if (what == "encode") return bn_encode(options, args);
-    std::fprintf(stderr, "kadexa-cli: bn needs decode or encode, not %s\n", what.c_str());
-    return kExitUsage;
-}
-
-int run_srec(const Options&, std::vector<std::string>& args) {
-    const auto max_sectors = take_max_sectors(args);
-    if (!max_sectors || wrong_args(args, 2)) return kExitUsage;
+int run_srec(const FileArgs& a) {
+    const std::uint32_t max_sectors = a.max_sectors;
+    const std::vector<std::string> args{a.in, a.out};
     if (output_is_input(args[0], args[1])) return kExitFailed;
     int rc = kExitOk;
-    const auto file = read_input(args[0], {.max_bytes = files::srec_max_text_bytes(*max_sectors)},
-                                 larger_than("an S-record", *max_sectors), rc);
+    const auto file = read_input(args[0], {.max_bytes = files::srec_max_text_bytes(max_sectors)},
+                                 larger_than("an S-record", max_sectors), rc);
     if (!file) return rc;
     const auto r = files::read_srecord({reinterpret_cast<const char*>(file->data()), file->size()},
-                                       {.max_sectors = *max_sectors});
+                                       {.max_sectors = max_sectors});
     if (!r.ok()) return fault(r.fault());
     if (const int written = write_output(args[1], r->image); written != kExitOk) return written;
     std::printf("Sectors: %u\nCheck value: %s\n", r->sector_count,
@@ -286,9 +255,9 @@ int run_srec(const Options&, std::vector<std::string>& args) {
     return kExitOk;
 }
 
-int run_bn2(const Options&, std::vector<std::string>& args) {
-    const bool json = take_flag(args, "--json");
-    if (wrong_args(args, 1)) return kExitUsage;
+int run_bn2(const FileArgs& a) {
+    const bool json = a.json;
+    const std::vector<std::string> args{a.in};
     // Read in place: the header and the entries, never the data they point at.
     files::InputFile in(args[0]);
     const files::ByteReader read = [&in](std::uint64_t offset, std::span<std::uint8_t> out) {
@@ -334,19 +303,47 @@ int run_bn2(const Options&, std::vector<std::string>& args) {
     return kExitOk;
 }
 
-constexpr Command kCommands[] = {
-    {"bn",
-     "decode FILE.bn OUT.bin [--json] [--max-sectors N] | encode IMAGE.bin OUT.bn [--id HEX16]",
-     "decode a .bn file to its image and catalogue, or encode an image as a .bn file", run_bn},
-    {"srec", "FILE.hx OUT.bin [--max-sectors N]",
-     "convert an S-record file to an image of whole sectors", run_srec},
-    {"bn2", "FILE.bn2 [--json]", "list the entries of a BN2 bundle", run_bn2},
-};
-
 }  // namespace
 
-std::span<const Command> files_commands() {
-    return kCommands;
+void add_files_commands(CommandSet& set) {
+    const Options& options = set.options();
+    CLI::App& bn = set.add(
+        "bn", "decode a .bn file to its image and catalogue, or encode an image as a .bn file", [] {
+            std::fprintf(stderr, "kadexa-cli: bn needs decode or encode\n");
+            return int{kExitUsage};
+        });
+    auto decode = std::make_shared<FileArgs>();
+    CLI::App& d = set.add(bn, "decode", "decode FILE.bn into OUT.bin and print its catalogue",
+                          [&options, decode] { return bn_decode(options, *decode); });
+    d.add_option("FILE.bn", decode->in, "the .bn file")->required();
+    d.add_option("OUT.bin", decode->out, "the image written")->required();
+    d.add_flag("--json", decode->json, "print the catalogue as JSON");
+    add_max_sectors(d, decode->max_sectors);
+    auto encode = std::make_shared<FileArgs>();
+    CLI::App& e = set.add(bn, "encode", "encode IMAGE.bin as OUT.bn",
+                          [encode] { return bn_encode(*encode); });
+    e.add_option("IMAGE.bin", encode->in, "the image, whole sectors")->required();
+    e.add_option("OUT.bn", encode->out, "the .bn file written")->required();
+    e.add_option("--id", encode->id, "the software ID, 16 hexadecimal digits")
+        ->type_name("HEX16")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return parse_id(text) ? "" : "takes 16 hexadecimal digits";
+            },
+            ""));
+
+    auto srec = std::make_shared<FileArgs>();
+    CLI::App& s = set.add("srec", "convert an S-record file to an image of whole sectors",
+                          [srec] { return run_srec(*srec); });
+    s.add_option("FILE.hx", srec->in, "the S-record file")->required();
+    s.add_option("OUT.bin", srec->out, "the image written")->required();
+    add_max_sectors(s, srec->max_sectors);
+
+    auto bn2 = std::make_shared<FileArgs>();
+    CLI::App& b =
+        set.add("bn2", "list the entries of a BN2 bundle", [bn2] { return run_bn2(*bn2); });
+    b.add_option("FILE.bn2", bn2->in, "the bundle")->required();
+    b.add_flag("--json", bn2->json, "print the entries as JSON");
 }
 
 }  // namespace kadexa::cli

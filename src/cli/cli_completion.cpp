@@ -1,22 +1,15 @@
-// The shared options of kadexa-cli and the bash completion written from the tables.
+// The bash completion of kadexa-cli, written from its CLI11 app.
 #include "cli/cli_completion.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
-#include <set>
+
+#include "cli/cli_app.h"
 
 namespace kadexa::cli {
 
 namespace {
-
-constexpr CommonOption kCommonOptions[] = {
-    {"--port", "PATH", "", "probe only this serial port"},
-    {"--edition", "N", "0 1 2 3 4", "edition 0..4 (default 2, the customer file manager)"},
-    {"--lang", "N", "0 1 2 3",
-     "language 0 English, 1 Traditional Chinese, 2 Simplified Chinese, 3 Japanese"},
-    {"--verbose", "", "", "print the operation log on stderr"},
-    {"--help", "", "", "print this help"},
-};
 
 bool all_of(const std::string& text, int (*test)(int)) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [test](unsigned char c) {
@@ -24,7 +17,7 @@ bool all_of(const std::string& text, int (*test)(int)) {
     });
 }
 
-// Names from the tables go into a shell script: only plain names are let through.
+// Names from the command definitions go into a shell script: only plain names are let through.
 bool plain_name(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
         return std::isalnum(c) != 0 || c == '-' || c == '_';
@@ -41,11 +34,30 @@ std::string joined(const std::vector<std::string>& names) {
     return text;
 }
 
-}  // namespace
-
-std::span<const CommonOption> common_options() {
-    return kCommonOptions;
+// The values to offer after an option: its choices ("{0,1,2}" as CLI11 describes a set), or
+// none for a file name.
+std::vector<std::string> offered_values(CLI::Option& option) {
+    for (int i = 0;; ++i) {
+        const CLI::Validator* v = nullptr;
+        try {
+            v = option.get_validator(i);
+        } catch (const CLI::OptionNotFound&) {
+            return {};
+        }
+        const std::string d = v->get_description();
+        if (d.size() < 2 || d.front() != '{' || d.back() != '}') continue;
+        std::vector<std::string> words(1);
+        for (const char c : d.substr(1, d.size() - 2)) {
+            if (c == ',')
+                words.emplace_back();
+            else
+                words.back() += c;
+        }
+        return words;
+    }
 }
+
+}  // namespace
 
 UsageWords usage_words(const std::string& usage) {
     std::vector<std::string> tokens;
@@ -74,27 +86,30 @@ UsageWords usage_words(const std::string& usage) {
     return out;
 }
 
-void print_bash_completion(std::FILE* out, const std::vector<std::span<const Command>>& tables) {
+void print_bash_completion(std::FILE* out, CLI::App& app) {
     std::vector<std::string> commands, common, valued;
     std::string value_cases;
-    for (const CommonOption& o : common_options()) {
-        common.push_back(o.name);
-        if (!*o.value) continue;
-        valued.push_back(o.name);
-        value_cases += std::string("        ") + o.name + ") COMPREPLY=($(compgen " +
-                       (*o.choices ? std::string("-W \"") + o.choices + "\"" : "-f") +
-                       " -- \"$cur\")); return ;;\n";
+    for (CLI::Option* o : app.get_options(std::function<bool(CLI::Option*)>{})) {
+        if (o->get_lnames().empty()) continue;
+        const std::string name = "--" + o->get_lnames().front();
+        if (!plain_name(name)) continue;
+        if (name != "--completion") common.push_back(name);
+        if (o->get_type_size_max() <= 0 || o->get_type_name().empty()) continue;
+        valued.push_back(name);
+        const std::string words = joined(offered_values(*o));
+        const std::string offered = words.empty() ? "-f" : "-W \"" + words + "\"";
+        value_cases +=
+            "        " + name + ") COMPREPLY=($(compgen " + offered + " -- \"$cur\")); return ;;\n";
     }
     std::string command_cases;
-    for (const auto& table : tables)
-        for (const Command& c : table) {
-            if (!plain_name(c.name)) continue;
-            commands.push_back(c.name);
-            const UsageWords words = usage_words(c.usage);
-            valued.insert(valued.end(), words.valued.begin(), words.valued.end());
-            command_cases += std::string("        ") + c.name + ") words=\"" + joined(words.words) +
-                             "\" options=\"" + joined(words.options) + "\" ;;\n";
-        }
+    for (CLI::App* c : app.get_subcommands(std::function<bool(CLI::App*)>{})) {
+        if (!plain_name(c->get_name())) continue;
+        commands.push_back(c->get_name());
+        const UsageWords words = usage_words(usage_of(*c));
+        valued.insert(valued.end(), words.valued.begin(), words.valued.end());
+        command_cases += "        " + c->get_name() + ") words=\"" + joined(words.words) +
+                         "\" options=\"" + joined(words.options) + "\" ;;\n";
+    }
     std::sort(valued.begin(), valued.end());
     valued.erase(std::unique(valued.begin(), valued.end()), valued.end());
     std::string valued_pattern;
@@ -109,7 +124,6 @@ void print_bash_completion(std::FILE* out, const std::vector<std::span<const Com
         "    local common=\"%s\"\n"
         "    case $prev in\n"
         "%s"
-        "        --completion) COMPREPLY=($(compgen -W \"bash\" -- \"$cur\")); return ;;\n"
         "    esac\n"
         "    local command=\"\" i\n"
         "    for ((i = 1; i < COMP_CWORD; i++)); do\n"

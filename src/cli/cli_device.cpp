@@ -1,9 +1,12 @@
 // The device commands of kadexa-cli: detect, erase (All Erase) and read-sectors.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "cli/cli.h"
+#include "cli/cli_card.h"
 #include "cli/cli_dialogs.h"
 #include "cli/cli_session.h"
 #include "cli/interrupt.h"
@@ -13,18 +16,6 @@
 namespace kadexa::cli {
 
 namespace {
-
-const char* generation_name(Generation g) {
-    const std::uint8_t code = generation_code(g);
-    static const char* const names[] = {"Kadexa I", "Kadexa II", "Kadexa III", "Kadexa IV",
-                                        "Kadexa V", "Kadexa VI", "Kadexa VI"};
-    return code < 7 ? names[code] : "unknown";
-}
-
-// 64 KB sectors the card offers: generation VI counts its own units.
-std::uint64_t capacity_sectors(const TForm_MAIN& f) {
-    return f.Device_Generation == Generation::KDX6 ? f.Device_UnitCount6 : f.Device_SectorCount;
-}
 
 bool mapped_card(const TForm_MAIN& f) {
     return has_mapping_table(f.Device_Generation);
@@ -47,69 +38,14 @@ bool logical_unmapped(const TForm_MAIN& f, std::uint32_t s, bool raw) {
     return !raw && mapped_card(f) && s < f.Mapping_Table.size() && f.Mapping_Table[s] == kUnmapped;
 }
 
-bool unexpected_args(std::vector<std::string>& args, std::size_t allowed) {
-    end_options(args);
-    if (args.size() <= allowed) return false;
-    std::fprintf(stderr, "kadexa-cli: unexpected argument %s\n", args[allowed].c_str());
-    return true;
-}
-
-int failed(CliSession& session, const char* what) {
-    session.end_progress();
-    const std::string fault = session.last_fault();
-    if (fault.empty())
-        std::fprintf(stderr, "kadexa-cli: %s failed\n", what);
-    else
-        std::fprintf(stderr, "kadexa-cli: %s failed, fault code %s\n", what, fault.c_str());
-    return kExitFailed;
-}
-
-// A command stopped by a signal before or between its steps; the session's end sends the
-// leave command as after any command.
-int interrupted(CliSession& session, const std::string& what_was_done) {
-    session.end_progress();
-    std::fprintf(stderr, "kadexa-cli: interrupted; %s\n", what_was_done.c_str());
-    return interrupted_exit();
-}
-
-// Detection for a command: the cartridge, or the exit code that says why there is none.
-int detect_or_exit(CliSession& session) {
-    const bool found = session.detect();
-    if (interrupt_signal() != 0) return interrupted(session, "stopped after detection");
-    if (found) return kExitOk;
-    session.end_progress();
-    const std::string fault = session.last_fault();
-    if (!fault.empty()) {
-        std::fprintf(stderr, "kadexa-cli: cartridge not usable, fault code %s\n", fault.c_str());
-        return kExitFailed;
-    }
-    std::fprintf(stderr, "kadexa-cli: no cartridge found\n");
-    return kExitNoCartridge;
-}
-
-int run_detect(const Options& options, std::vector<std::string>& args) {
-    if (unexpected_args(args, 0)) return kExitUsage;
+int run_detect(const Options& options) {
     CliSession session(options);
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
-    const TForm_MAIN& f = session.form();
-    const std::uint64_t sectors = capacity_sectors(f);
-    std::printf("Port: %s\n", f.Comm1_Port_Name.c_str());
-    std::printf("Generation: %s\n", generation_name(f.Device_Generation));
-    std::printf("Capacity: %llu MB (%llu sectors of 64 KB)\n",
-                static_cast<unsigned long long>(sectors / 16),
-                static_cast<unsigned long long>(sectors));
-    std::printf("Aux number: %s\n", f.Device_AuxNo_Text.c_str());
-    if (f.StaticText_ID.caption != f.Device_SN_Text)
-        std::printf("Serial number: %s (shown as %s)\n", f.Device_SN_Text.c_str(),
-                    f.StaticText_ID.caption.c_str());
-    else
-        std::printf("Serial number: %s\n", f.Device_SN_Text.c_str());
+    print_card_facts(session.form());
     return kExitOk;
 }
 
-int run_erase(const Options& options, std::vector<std::string>& args) {
-    const bool yes = take_flag(args, "--yes");
-    if (unexpected_args(args, 0)) return kExitUsage;
+int run_erase(const Options& options, bool yes) {
     CliSession session(options);
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
@@ -135,17 +71,20 @@ int run_erase(const Options& options, std::vector<std::string>& args) {
     return kExitOk;
 }
 
-int run_read_sectors(const Options& options, std::vector<std::string>& args) {
-    const bool raw = take_flag(args, "--raw");
-    end_options(args);
+struct ReadSectorsArgs {
+    std::string start, stop, file;
+    bool raw = false;
+};
+
+int run_read_sectors(const Options& options, const ReadSectorsArgs& a) {
+    const bool raw = a.raw;
     std::uint32_t start = 0, stop = 0;
-    if (args.size() != 3 || !parse_sector(args[0], start) || !parse_sector(args[1], stop) ||
-        start > stop) {
+    if (!parse_sector(a.start, start) || !parse_sector(a.stop, stop) || start > stop) {
         std::fprintf(stderr, "kadexa-cli: read-sectors START STOP FILE (START <= STOP; each %s)\n",
                      kSectorForms);
         return kExitUsage;
     }
-    const std::string file = args[2];
+    const std::string& file = a.file;
     CliSession session(options);
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
@@ -202,22 +141,31 @@ int run_read_sectors(const Options& options, std::vector<std::string>& args) {
     return kExitOk;
 }
 
-const Command kCommands[] = {
-    {"detect", "", "find the cartridge and print its generation, capacity, aux and serial number",
-     run_detect},
-    {"erase", "[--yes]", "All Erase: erase every chip of the cartridge (asks unless --yes)",
-     run_erase},
-    {"read-sectors", "START STOP FILE [--raw]",
-     "read sectors START..STOP into FILE (--raw: on IV and V physical sectors, no mapping; on VI "
-     "the system space; no effect on I-III). On VI the numbers are units, physical on an "
-     "old-layout card too",
-     run_read_sectors},
-};
-
 }  // namespace
 
-std::span<const Command> device_commands() {
-    return kCommands;
+void add_device_commands(CommandSet& set) {
+    const Options& options = set.options();
+    set.add("detect",
+            "find the cartridge and print its generation, capacity, aux and serial number",
+            [&options] { return run_detect(options); });
+
+    auto yes = std::make_shared<bool>(false);
+    set.add("erase", "All Erase: erase every chip of the cartridge (asks unless --yes)",
+            [&options, yes] { return run_erase(options, *yes); })
+        .add_flag("--yes", *yes, "erase without asking");
+
+    auto read = std::make_shared<ReadSectorsArgs>();
+    CLI::App& r = set.add(
+        "read-sectors",
+        "read sectors START..STOP into FILE (--raw: on IV and V physical sectors, no mapping; on "
+        "VI the system space; no effect on I-III). On VI the numbers are units, physical on an "
+        "old-layout card too",
+        [&options, read] { return run_read_sectors(options, *read); });
+    r.add_option("START", read->start, std::string("the first sector, ") + kSectorForms)
+        ->required();
+    r.add_option("STOP", read->stop, "the last sector")->required();
+    r.add_option("FILE", read->file, "the file the sectors are written to")->required();
+    r.add_flag("--raw", read->raw, "physical sectors (IV, V) or the system space (VI)");
 }
 
 }  // namespace kadexa::cli

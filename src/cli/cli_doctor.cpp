@@ -2,8 +2,10 @@
 // them and what to do, as text or JSON; --udev-rule prints the rule for the cartridge's port.
 #include "cli/cli_doctor.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_session.h"
@@ -205,14 +207,7 @@ int print_udev_rule(const Options& options, CliSession& session) {
     return kExitOk;
 }
 
-int run_doctor(const Options& options, std::vector<std::string>& args) {
-    const bool json = take_flag(args, "--json");
-    const bool rule = take_flag(args, "--udev-rule");
-    end_options(args);
-    if (!args.empty()) {
-        std::fprintf(stderr, "kadexa-cli: unexpected argument %s\n", args.front().c_str());
-        return kExitUsage;
-    }
+int run_doctor(const Options& options, bool json, bool rule) {
     if (json && rule) {
         std::fprintf(stderr, "kadexa-cli: --udev-rule prints a rule; it takes no --json\n");
         return kExitUsage;
@@ -231,17 +226,18 @@ int run_doctor(const Options& options, std::vector<std::string>& args) {
     return report.usable ? kExitOk : kExitFailed;
 }
 
-const Command kCommands[] = {
-    {"doctor", "[--json] [--udev-rule]",
-     "check the ports, their access and the programs in the way, and say what to do; "
-     "--udev-rule prints the udev rule for the cartridge's USB port",
-     run_doctor},
-};
-
 }  // namespace
 
-std::span<const Command> doctor_commands() {
-    return kCommands;
+void add_doctor_commands(CommandSet& set) {
+    const Options& options = set.options();
+    auto flags = std::make_shared<std::pair<bool, bool>>();
+    CLI::App& doctor =
+        set.add("doctor",
+                "check the ports, their access and the programs in the way, and say what to do; "
+                "--udev-rule prints the udev rule for the cartridge's USB port",
+                [&options, flags] { return run_doctor(options, flags->first, flags->second); });
+    doctor.add_flag("--json", flags->first, "print the report as JSON");
+    doctor.add_flag("--udev-rule", flags->second, "print the udev rule for the cartridge's port");
 }
 
 }  // namespace kadexa::cli

@@ -2,12 +2,10 @@
 // cartridge, and the udev rule for the port a cartridge is on.
 #pragma once
 
-#include <span>
-
 #include "cli/cli.h"
 
 namespace kadexa::cli {
 
-std::span<const Command> doctor_commands();
+void add_doctor_commands(CommandSet& set);
 
 }  // namespace kadexa::cli

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -215,6 +216,18 @@ public:
     bool Function_Write_Mapping_Table();
     bool Function_KDX5_verify_mapping_table();
     void Backup_KDX5_System_file();
+    // Places the loaded item made of the FatData_IN slots in_slots (a row of the IN list,
+    // first slot first) in the working catalogue and queues its data; false stops the install
+    // loop (not placed), true means placed or skipped by a question or a version check.
+    bool Function_FATADD(std::span<const std::uint16_t> in_slots);
+    // The card's used sectors read into a Device_SectorCount-sector image; empty when a read
+    // failed.
+    Stream Function_BACKUP();
+    // The compactions of generations I-III: entries moved down into the gaps, or up against
+    // the card's end; the new card image (queued data included, Source_Is_Card set), empty
+    // on failure with the catalogue and the table unchanged.
+    Stream Function_SpaceAscendAdj(const Stream& card_image);
+    Stream Function_SpaceDescendAdj(const Stream& card_image);
     // Removes the selected OUT items from the card (the Delete button and key).
     void Button_DELClick();
 

@@ -1,8 +1,11 @@
-// The command-line words of kadexa-cli: sector numbers in their two forms only, and the "--"
-// after which nothing is an option.
+// The command-line words of kadexa-cli: sector numbers in their two forms only, the "--"
+// after which nothing is an option, and the words no command takes.
 #include <gtest/gtest.h>
 
+#include <CLI/CLI.hpp>
+
 #include "cli/cli.h"
+#include "cli/cli_app.h"
 
 namespace kadexa::cli {
 namespace {
@@ -46,28 +49,78 @@ TEST(ParseSector, DecimalOrHexadecimalWith0xAndNothingElse) {
     }
 }
 
+// A command "t" taking --max-sectors N, --id VALUE, --json and any number of files; the run
+// notes what it was given.
+struct Given {
+    bool ran = false;
+    unsigned max_sectors = 0;
+    std::string id;
+    bool json = false;
+    std::vector<std::string> files;
+};
+
+int run_t(const std::vector<std::string>& args, Given& given) {
+    return run_command_line(args, [&given](CommandSet& set) {
+        CLI::App& t = set.add("t", "a test command", [&given] {
+            given.ran = true;
+            return int{kExitOk};
+        });
+        t.add_option("--max-sectors", given.max_sectors)->type_name("N");
+        t.add_option("--id", given.id)->type_name("HEX16");
+        t.add_flag("--json", given.json);
+        t.add_option("FILES", given.files);
+    });
+}
+
 TEST(EndOfOptions, NothingAfterTheDoubleDashIsAnOption) {
-    std::vector<std::string> args{"--max-sectors", "4", "--", "--json", "--max-sectors=9"};
-    std::string error;
-    EXPECT_EQ(take_option(args, "--max-sectors", error), "4");
-    EXPECT_FALSE(take_flag(args, "--json"));
-    EXPECT_EQ(take_option(args, "--max-sectors", error), std::nullopt);
-    EXPECT_TRUE(error.empty());
-    end_options(args);
-    EXPECT_EQ(args, (std::vector<std::string>{"--json", "--max-sectors=9"}));
+    Given given;
+    EXPECT_EQ(run_t({"t", "--max-sectors", "4", "--", "--json", "--max-sectors=9"}, given), 0);
+    EXPECT_TRUE(given.ran);
+    EXPECT_EQ(given.max_sectors, 4u);
+    EXPECT_FALSE(given.json);
+    EXPECT_EQ(given.files, (std::vector<std::string>{"--json", "--max-sectors=9"}));
 }
 
 TEST(EndOfOptions, AnOptionBeforeTheDoubleDashTakesNoValueAfterIt) {
-    std::vector<std::string> args{"--id", "--", "x"};
-    std::string error;
-    EXPECT_EQ(take_option(args, "--id", error), std::nullopt);
-    EXPECT_EQ(error, "--id needs a value");
+    Given given;
+    EXPECT_EQ(run_t({"t", "--id", "--", "x"}, given), kExitUsage);
+    EXPECT_FALSE(given.ran);
 }
 
 TEST(EndOfOptions, OnlyTheFirstDoubleDashEndsThem) {
-    std::vector<std::string> args{"--", "--", "a"};
-    end_options(args);
-    EXPECT_EQ(args, (std::vector<std::string>{"--", "a"}));
+    Given given;
+    EXPECT_EQ(run_t({"t", "--", "--", "a"}, given), 0);
+    EXPECT_EQ(given.files, (std::vector<std::string>{"--", "a"}));
+}
+
+TEST(EndOfOptions, ADoubleDashBeforeTheCommandEndsTheCommandsOptionsToo) {
+    Given given;
+    EXPECT_EQ(run_t({"--", "t", "--json"}, given), 0);
+    EXPECT_FALSE(given.json);
+    EXPECT_EQ(given.files, (std::vector<std::string>{"--json"}));
+}
+
+TEST(CommandLine, WordsNoCommandTakesAreUsageErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"x"}, "an unknown command"},
+        {{"t", "--bogus"}, "an unknown option"},
+        {{"--edition", "5", "t"}, "an edition past 4"},
+        {{"t", "--lang", "x"}, "a language that is no number"},
+        {{"t", "--port="}, "an empty port"},
+        {{"t", "--max-sectors", "x"}, "a count that is no number"},
+        {{}, "nothing at all"},
+        {{"--port", "p"}, "no command"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Given given;
+        EXPECT_EQ(run_t(c.args, given), kExitUsage);
+        EXPECT_FALSE(given.ran);
+    }
 }
 
 }  // namespace

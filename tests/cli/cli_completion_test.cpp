@@ -1,11 +1,14 @@
 // The words the bash completion takes from a command's usage text, and the script naming
-// every command of the tables.
+// every command of the app.
 #include "cli/cli_completion.h"
 
 #include <gtest/gtest.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
+
+#include "cli/cli_app.h"
 
 namespace kadexa::cli {
 namespace {
@@ -43,19 +46,24 @@ TEST(UsageWords, OptionsValuesAndKeywordsComeFromTheUsageText) {
     }
 }
 
-int no_run(const Options&, std::vector<std::string>&) {
-    return 0;
-}
-
 TEST(BashCompletion, NamesEveryCommandAndLeavesOutNamesThatAreNotPlain) {
-    const Command table[] = {{"detect", "", "", no_run},
-                             {"read-sectors", "START STOP FILE [--raw]", "", no_run},
-                             {"bad;rm -rf", "[--x$(id)]", "", no_run}};
+    CLI::App app;
+    CommandSet set(app);
+    add_common_options(set);
+    const cli::Run no_run = [] { return 0; };
+    set.add("detect", "", no_run);
+    CLI::App& read = set.add("read-sectors", "", no_run);
+    std::string start, stop, file;
+    read.add_option("START", start);
+    read.add_option("STOP", stop);
+    read.add_option("FILE", file);
+    read.add_flag("--raw");
+    set.add("bad;rm-rf", "", no_run).add_flag("--x$(id)");
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
     ASSERT_NE(out, nullptr);
-    print_bash_completion(out, {std::span<const Command>(table)});
+    print_bash_completion(out, app);
     std::fclose(out);
     const std::string script(text, size);
     std::free(text);

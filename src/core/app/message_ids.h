@@ -37,10 +37,20 @@ inline constexpr std::size_t kFaultCode = 63;        // "Fault code:", followed 
 inline constexpr std::size_t kWritingFat = 66;       // "Writing Kadexa file allocation table....."
 
 // Table A, fetched when shown.
-inline constexpr std::size_t kUnit = 21;                // "Unit", right after a space figure
+inline constexpr std::size_t kUnit = 21;          // "Unit", right after a space figure
+inline constexpr std::size_t kOverwrite = 51;     // "Overwrite", the system name follows
+inline constexpr std::size_t kNoSystemFile = 53;  // "Load Cancel!! System file is not exist!!"
+inline constexpr std::size_t kFreeSpaceNotEnough = 54;   // "Free space is not enough!!"
+inline constexpr std::size_t kFreeSpaceMustAdjust = 55;  // "Free space must adjust to install ..."
+inline constexpr std::size_t kFreeSpaceAdjusting = 56;   // "Free space adjusting....."
+inline constexpr std::size_t kFreeSpaceAdjustFinish = 57;  // "Free space adjust finish!!"
+inline constexpr std::size_t kFreeSpaceAdjustFail = 58;    // "Free space adjust fail!!"
+inline constexpr std::size_t kAlreadyOnCard = 59;       // " has already existed in the module. ..."
 inline constexpr std::size_t kCloseOtherPrograms = 64;  // "Please turn off other programs ..."
-inline constexpr std::size_t kProgramError = 77;      // "Program error, please contact franchisee!"
-inline constexpr std::size_t kSystemTooOld = 82;      // "OBDII Version is too old, ..."
+inline constexpr std::size_t kBackupQuestion = 65;      // "Do you want to backup software??"
+inline constexpr std::size_t kProgramError = 77;  // "Program error, please contact franchisee!"
+inline constexpr std::size_t kSystemCannotDownload = 81;  // "OBDII Version is too old, can not ..."
+inline constexpr std::size_t kSystemTooOld = 82;          // "OBDII Version is too old, ..."
 inline constexpr std::size_t kUsbDriverChanged = 84;  // "USB driver changed, please un-plug ..."
 inline constexpr std::size_t kFileSystemTooOld = 87;  // "File system is tool old ... Update?"
 inline constexpr std::size_t kUpdateErasesAll = 88;   // "Update file system will erase all ..."

@@ -1,0 +1,67 @@
+// The card facts and the detection step the card commands of kadexa-cli share.
+#include "cli/cli_card.h"
+
+#include <cstdio>
+
+#include "cli/cli.h"
+#include "cli/interrupt.h"
+
+namespace kadexa::cli {
+
+const char* generation_name(Generation g) {
+    const std::uint8_t code = generation_code(g);
+    static const char* const names[] = {"Kadexa I", "Kadexa II", "Kadexa III", "Kadexa IV",
+                                        "Kadexa V", "Kadexa VI", "Kadexa VI"};
+    return code < 7 ? names[code] : "unknown";
+}
+
+std::uint64_t capacity_sectors(const TForm_MAIN& f) {
+    return f.Device_Generation == Generation::KDX6 ? f.Device_UnitCount6 : f.Device_SectorCount;
+}
+
+void print_card_facts(const TForm_MAIN& f) {
+    const std::uint64_t sectors = capacity_sectors(f);
+    std::printf("Port: %s\n", f.Comm1_Port_Name.c_str());
+    std::printf("Generation: %s\n", generation_name(f.Device_Generation));
+    std::printf("Capacity: %llu MB (%llu sectors of 64 KB)\n",
+                static_cast<unsigned long long>(sectors / 16),
+                static_cast<unsigned long long>(sectors));
+    std::printf("Aux number: %s\n", f.Device_AuxNo_Text.c_str());
+    if (f.StaticText_ID.caption != f.Device_SN_Text)
+        std::printf("Serial number: %s (shown as %s)\n", f.Device_SN_Text.c_str(),
+                    f.StaticText_ID.caption.c_str());
+    else
+        std::printf("Serial number: %s\n", f.Device_SN_Text.c_str());
+}
+
+int failed(CliSession& session, const char* what) {
+    session.end_progress();
+    const std::string fault = session.last_fault();
+    if (fault.empty())
+        std::fprintf(stderr, "kadexa-cli: %s failed\n", what);
+    else
+        std::fprintf(stderr, "kadexa-cli: %s failed, fault code %s\n", what, fault.c_str());
+    return kExitFailed;
+}
+
+int interrupted(CliSession& session, const std::string& what_was_done) {
+    session.end_progress();
+    std::fprintf(stderr, "kadexa-cli: interrupted; %s\n", what_was_done.c_str());
+    return interrupted_exit();
+}
+
+int detect_or_exit(CliSession& session) {
+    const bool found = session.detect();
+    if (interrupt_signal() != 0) return interrupted(session, "stopped after detection");
+    if (found) return kExitOk;
+    session.end_progress();
+    const std::string fault = session.last_fault();
+    if (!fault.empty()) {
+        std::fprintf(stderr, "kadexa-cli: cartridge not usable, fault code %s\n", fault.c_str());
+        return kExitFailed;
+    }
+    std::fprintf(stderr, "kadexa-cli: no cartridge found\n");
+    return kExitNoCartridge;
+}
+
+}  // namespace kadexa::cli

@@ -1,0 +1,29 @@
+// What the card commands of kadexa-cli share: the card's name and size as printed, and the
+// detection a command starts with, with the exit codes of its failures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cli/cli_session.h"
+
+namespace kadexa::cli {
+
+// "Kadexa III", as detection names the generation.
+const char* generation_name(Generation g);
+// 64 KB sectors the card offers: generation VI counts its own units.
+std::uint64_t capacity_sectors(const TForm_MAIN& f);
+
+// The detection facts: port, generation, capacity, aux and serial number, one line each.
+void print_card_facts(const TForm_MAIN& f);
+
+// Detection for a command: kExitOk with the cartridge, or the exit code that says why there
+// is none (said on stderr).
+int detect_or_exit(CliSession& session);
+// "kadexa-cli: WHAT failed[, fault code X]" on stderr; kExitFailed.
+int failed(CliSession& session, const char* what);
+// A command stopped by a signal before or between its steps; the session's end sends the
+// leave command as after any command.
+int interrupted(CliSession& session, const std::string& what_was_done);
+
+}  // namespace kadexa::cli
