@@ -1,5 +1,6 @@
 // BN decode and encode of a 64 MB image: throughput in MB/s and the ratio of each codec's time
-// to a memcpy of the same bytes, measured in the same run.
+// to a copy of the same bytes into a fresh buffer (as the codec's output is), measured in the
+// same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -7,9 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "core/catalogue/catalogue_block.h"
 #include "core/files/bn_decode.h"
 #include "core/files/bn_encode.h"
-#include "core/catalogue/catalogue_block.h"
 #include "core/files/sector.h"
 
 namespace {
@@ -50,18 +51,21 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// Runs codec() per iteration, then a memcpy of the image's bytes, timing each separately.
+// Runs codec() per iteration, then a copy of the image's bytes into a new buffer, timing each
+// separately.
 template <class Codec>
 void run(benchmark::State& state, Codec codec) {
     const auto& src = image();
-    std::vector<std::uint8_t> dst(src.size());
     double codec_s = 0, memcpy_s = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         codec();
         const auto t1 = Clock::now();
-        std::memcpy(dst.data(), src.data(), src.size());
-        benchmark::ClobberMemory();
+        {
+            std::vector<std::uint8_t> fresh(src.begin(), src.end());
+            benchmark::DoNotOptimize(fresh.data());
+            benchmark::ClobberMemory();
+        }
         const auto t2 = Clock::now();
         state.SetIterationTime(seconds(t1 - t0));
         codec_s += seconds(t1 - t0);

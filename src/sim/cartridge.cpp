@@ -67,8 +67,12 @@ void Cartridge::set_line(const LineConfig& line, bool reopened) {
 }
 
 void Cartridge::receive(std::span<const std::uint8_t> bytes, std::uint64_t now_ms) {
+    receive_at(bytes, now_ms * kMs);
+}
+
+void Cartridge::receive_at(std::span<const std::uint8_t> bytes, Micros now) {
     if (bytes.empty() || io_.unplugged()) return;
-    const Micros at = link_.arrive(bytes.size(), now_ms * kMs);
+    const Micros at = link_.arrive(bytes.size(), now);
     if (link_.saturated()) {
         refuse(bytes.size(), at, "the card's answers are not being collected; its input is full");
         return;
@@ -127,6 +131,14 @@ std::uint64_t Cartridge::next_output_ms() const {
 
 Bytes Cartridge::take_output(std::uint64_t now_ms) {
     return link_.take(now_ms * kMs);
+}
+
+Micros Cartridge::next_output_at() const {
+    return link_.next_due();
+}
+
+Bytes Cartridge::take_output_at(Micros now) {
+    return link_.take(now);
 }
 
 }  // namespace kadexa::sim

@@ -48,6 +48,11 @@ public:
     std::uint64_t next_output_ms() const;
     // The answer bytes due by now_ms, in order (may be empty).
     Bytes take_output(std::uint64_t now_ms);
+    // The same on the card's own microsecond time line, for a server on real time that
+    // must not round the link's pacing to milliseconds. next_output_at: kNoTime when none.
+    void receive_at(std::span<const std::uint8_t> bytes, Micros now);
+    Micros next_output_at() const;
+    Bytes take_output_at(Micros now);
     // Answer bytes produced and not yet taken: a host that does not read makes this grow.
     std::size_t queued_output() const { return link_.queued_bytes(); }
     // False once unplugged (by fault) and the last answer has gone out.

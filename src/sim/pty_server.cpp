@@ -53,10 +53,10 @@ LineConfig line_of(const termios& t) {
     return line;
 }
 
-std::uint64_t steady_ms() {
+Micros steady_us() {
     using namespace std::chrono;
-    return static_cast<std::uint64_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<Micros>(
+        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace
@@ -65,8 +65,12 @@ PtyServer::~PtyServer() {
     if (master_ >= 0) ::close(master_);
 }
 
+Micros PtyServer::now_us() const {
+    return steady_us() - start_us_;
+}
+
 std::uint64_t PtyServer::now_ms() const {
-    return steady_ms() - start_ms_;
+    return now_us() / kMs;
 }
 
 std::string PtyServer::open(std::string& error) {
@@ -86,7 +90,7 @@ std::string PtyServer::open(std::string& error) {
     ::close(slave);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
-    start_ms_ = steady_ms();
+    start_us_ = steady_us();
     return name;
 }
 
@@ -107,7 +111,7 @@ void PtyServer::read_host() {
         if (n > 0) {
             termios t{};
             if (tcgetattr(master_, &t) == 0) card_.set_line(line_of(t), false);
-            card_.receive(std::span(buffer, static_cast<std::size_t>(n)), now_ms());
+            card_.receive_at(std::span(buffer, static_cast<std::size_t>(n)), now_us());
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -134,7 +138,8 @@ void PtyServer::write_host() {
 
 void PtyServer::run(int stop_fd, const std::function<void()>& on_unplug) {
     for (;;) {
-        const std::uint64_t now = now_ms();
+        const Micros now_at = now_us();
+        const std::uint64_t now = now_at / kMs;
         if (master_ >= 0 && !host_open_ && host_present()) {
             host_open_ = true;
             termios t{};
@@ -142,7 +147,7 @@ void PtyServer::run(int stop_fd, const std::function<void()>& on_unplug) {
             card_.set_line(line_of(t), true);
         }
         if (master_ >= 0 && host_open_) {
-            Bytes due = card_.take_output(now);
+            Bytes due = card_.take_output_at(now_at);
             out_.insert(out_.end(), due.begin(), due.end());
             write_host();
         }
@@ -155,19 +160,22 @@ void PtyServer::run(int stop_fd, const std::function<void()>& on_unplug) {
             on_unplug();
         }
 
-        int timeout = -1;
-        const std::uint64_t due = card_.next_output_ms();
-        if (master_ >= 0 && host_open_ && due != UINT64_MAX)
-            timeout = due > now ? static_cast<int>(std::min<std::uint64_t>(due - now, 1000)) : 0;
-        if (master_ >= 0 && !host_open_) timeout = kClosedPollMs;
-        if (master_ >= 0 && unplug_at_) timeout = static_cast<int>(kUnplugLingerMs);
+        // Waits to the microsecond: the link paces answers finer than a millisecond.
+        Micros timeout_us = kNoTime;
+        const Micros due = card_.next_output_at();
+        if (master_ >= 0 && host_open_ && due != kNoTime)
+            timeout_us = due > now_at ? std::min<Micros>(due - now_at, 1000 * kMs) : 0;
+        if (master_ >= 0 && !host_open_) timeout_us = kClosedPollMs * kMs;
+        if (master_ >= 0 && unplug_at_) timeout_us = kUnplugLingerMs * kMs;
+        timespec wait{static_cast<time_t>(timeout_us / 1'000'000),
+                      static_cast<long>(timeout_us % 1'000'000 * 1000)};
 
         pollfd fds[2] = {{stop_fd, POLLIN, 0}, {-1, 0, 0}};
         if (master_ >= 0 && host_open_) {
             const short in = backed_up() ? 0 : POLLIN;
             fds[1] = {master_, static_cast<short>(in | (out_.empty() ? 0 : POLLOUT)), 0};
         }
-        if (poll(fds, 2, timeout) < 0 && errno != EINTR) {
+        if (ppoll(fds, 2, timeout_us == kNoTime ? nullptr : &wait, nullptr) < 0 && errno != EINTR) {
             log_(std::string("poll failed: ") + std::strerror(errno));
             return;
         }

@@ -27,6 +27,7 @@ public:
     void run(int stop_fd, const std::function<void()>& on_unplug);
 
 private:
+    Micros now_us() const;
     std::uint64_t now_ms() const;
     bool host_present();
     bool backed_up() const;
@@ -38,7 +39,7 @@ private:
     Log log_;
     int master_ = -1;
     bool host_open_ = false;
-    std::uint64_t start_ms_ = 0;
+    Micros start_us_ = 0;
     std::uint64_t unplug_at_ = 0;  // when the terminal goes after an unplug
     Bytes out_;                    // answer bytes due but not yet taken by the terminal
 };

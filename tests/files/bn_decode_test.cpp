@@ -125,7 +125,8 @@ TEST(BnDecode, FaultsOfBrokenFiles) {
         {"one byte", {0xD0}, fault::kBnFraming},
         {"cut inside the header record", cut(100), fault::kBnFraming},
         {"cut inside a sector record", cut(sector2_data + 10), fault::kBnFraming},
-        {"ends where the catalogue record should begin", cut(catalogue_data - 6), fault::kBnFraming},
+        {"ends where the catalogue record should begin", cut(catalogue_data - 6),
+         fault::kBnFraming},
         {"cut before the catalogue's check pair", cut(good.size() - 1), fault::kBnFraming},
         {"header data changed", flipped(7), fault::kBnHeaderCheck},
         {"sector data changed", flipped(sector0_data + 5), fault::kBnSectorCheck},
@@ -254,6 +255,64 @@ TEST(BnDecode, LegacyDescriptionsAreConvertedUtf8OnesKept) {
         EXPECT_EQ(e.Info[127], 0x42);
     }
     EXPECT_EQ(r->catalogue.entries[0], entries[0]);
+}
+
+}  // namespace
+}  // namespace kadexa::files
+
+namespace kadexa::files {
+namespace {
+
+// Images over a megabyte, where the check value is worked out from the records beside the
+// stores: records in order with gaps, out of order, overlapping, a short last record, and a
+// spoiled check value. The image and the check must be what the records make, in file order.
+TEST(BnDecode, LargeImagesReadTheSameWhateverTheOrderOfTheirRecords) {
+    struct Rec {
+        std::uint32_t sector;
+        std::uint8_t seed;
+        std::size_t size = kSectorSize;
+    };
+    struct Case {
+        const char* why;
+        std::vector<Rec> records;
+        std::uint64_t length;
+        std::uint16_t check_delta = 0;
+    };
+    const std::uint64_t full = 24 * kSectorSize;
+    const Case cases[] = {
+        {"in order, blank sectors skipped", {{0, 1}, {2, 2}, {11, 3}, {23, 4}}, full},
+        {"out of order", {{0, 1}, {12, 2}, {5, 3}, {23, 4}}, full},
+        {"a sector written twice: the later wins", {{0, 1}, {4, 2}, {4, 7}, {23, 4}}, full},
+        {"a short last record", {{0, 1}, {9, 2}, {23, 4, 100}}, 23 * kSectorSize + 100},
+        {"a spoiled check value", {{0, 1}, {2, 2}, {23, 4}}, full, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::uint8_t> expected(24 * kSectorSize, 0xFF);
+        for (const Rec& r : c.records) {
+            const auto data = pattern_sector(r.seed);
+            std::copy_n(data.begin(), r.size, expected.begin() + r.sector * kSectorSize);
+        }
+        const std::uint16_t check = image_check_value(std::span(expected).first(c.length));
+        BnBuilder b;
+        b.record({.type = 0},
+                 BnBuilder::header_data(static_cast<std::uint32_t>(c.length),
+                                        static_cast<std::uint16_t>(check + c.check_delta)));
+        for (const Rec& r : c.records) {
+            const auto data = pattern_sector(r.seed);
+            b.record({.type = 1, .sector = r.sector}, std::span(data).first(r.size));
+        }
+        b.record({.type = 9}, test::catalogue_block({}));
+        const auto got = decode_bn(b.bytes);
+        if (c.check_delta != 0) {
+            ASSERT_FALSE(got.ok());
+            EXPECT_EQ(got.fault(), fault::kBnImageCheck);
+            continue;
+        }
+        ASSERT_TRUE(got.ok()) << got.fault();
+        EXPECT_EQ(got->check_value, check);
+        EXPECT_TRUE(got->image == expected);
+    }
 }
 
 }  // namespace

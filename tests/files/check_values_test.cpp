@@ -1,6 +1,5 @@
 // Check pair, image check value and the record key.
 #include "core/app/check_values.h"
-#include "core/files/hex_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "core/files/bn_key.h"
+#include "core/files/hex_text.h"
 
 namespace kadexa::files {
 namespace {
@@ -50,6 +50,24 @@ TEST(CheckValues, RunsAddUpToTheWholeImage) {
     c.add_repeated(0xFF, 400);
     c.add(std::span(image).subspan(700));
     EXPECT_EQ(c.value(), image_check_value(image));
+}
+
+TEST(CheckValues, LongBlankRunsMatchByteByByteFromAnyPosition) {
+    // Long enough for the 256-position table, and around it; odd start positions too.
+    for (const std::uint64_t n : {std::uint64_t{255}, std::uint64_t{1} << 17,
+                                  (std::uint64_t{1} << 17) + 257, std::uint64_t{300001}}) {
+        for (const std::size_t lead : {std::size_t{0}, std::size_t{1}, std::size_t{131}}) {
+            SCOPED_TRACE(std::to_string(n) + " after " + std::to_string(lead));
+            std::vector<std::uint8_t> bytes(lead + n, 0xFF);
+            for (std::size_t i = 0; i < lead; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13);
+            ImageCheck c;
+            c.add(std::span(bytes).first(lead));
+            c.add_repeated(0xFF, n);
+            ImageCheck byte_by_byte;
+            for (const std::uint8_t b : bytes) byte_by_byte.add(std::span(&b, 1));
+            EXPECT_EQ(c.value(), byte_by_byte.value());
+        }
+    }
 }
 
 TEST(BnKey, EveryWriterKeyRoundTripsEveryByte) {

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,30 @@ TEST(PortOpenAdvice, NamesThePortAndTheFix) {
         EXPECT_EQ(text.empty(), c.expected.empty()) << text;
         for (const auto& piece : c.expected) EXPECT_NE(text.find(piece), std::string::npos) << text;
     }
+}
+
+// With a read interval far longer than the test, only the answer rule can end a chunk: an
+// answer written in pieces is handed over whole, and at once.
+TEST_F(TermiosPortTest, AnAnswerOfKnownLengthIsHandedOverWholeWithoutWaitingForQuiet) {
+    LineSettings s{.baud = 230400, .parity = Parity::None, .stop_bits = 2};
+    s.read_interval_ms = 600000;
+    ASSERT_TRUE(port.open(pty.slave_name, s).ok());
+    std::vector<Bytes> chunks;
+    port.set_receiver([&](const std::uint8_t* d, std::size_t n) { chunks.emplace_back(d, d + n); });
+    port.set_answer_length([](std::span<const std::uint8_t> pending) -> std::size_t {
+        return pending.empty() ? 0 : pending[0];  // the first byte tells the length here
+    });
+    const Bytes answer{5, 1, 2, 3, 4};
+    for (std::size_t i = 0; i < answer.size(); ++i) {
+        ASSERT_EQ(::write(pty.master, &answer[i], 1), 1);
+        loop.pump_until([] { return false; }, loop.now_ms() + 2);
+        if (i + 1 < answer.size()) {
+            EXPECT_TRUE(chunks.empty()) << "after byte " << i;
+        }
+    }
+    loop.pump_until([&] { return !chunks.empty(); }, loop.now_ms() + 2000);
+    ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_EQ(chunks[0], answer);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "raw_test_support.h"
+#include "sim/timing.h"
 
 namespace kadexa::sim::testing {
 namespace {
@@ -171,6 +172,36 @@ TEST(RawCommands, StrayBytesStartNoCommand) {
     EXPECT_EQ(bench.exchange({0x00, 0x13, 0x81, 0x70, 0xF1}, 3, 500), (Bytes{0x81, 0xB0, 0x31}));
     EXPECT_TRUE(bench.logged("2 bytes that start no command ignored"));
     EXPECT_TRUE(bench.exchange({0xAA}, 1, 500).empty()) << "only generation VI has a command mode";
+}
+
+}  // namespace
+}  // namespace kadexa::sim::testing
+
+namespace kadexa::sim::testing {
+namespace {
+
+// On the card's microsecond time line a pull lasts what the link model gives it: the pull
+// byte's way in, the fetch, the latency and 4096 bytes at the link's rate, to the microsecond
+// (a server that rounds to milliseconds loses up to a millisecond per answer).
+TEST(RawCommands, APullTakesExactlyWhatTheLinkModelSays) {
+    Bench bench(card_config(3));
+    bench.identify();
+    ASSERT_EQ(bench.exchange(sector_header(0xA1, 4), 1), Bytes{0x5A});
+    const LinkConfig link;
+    const auto transfer = [&](Micros n) {
+        return (n * 1'000'000 + link.bytes_per_second - 1) / link.bytes_per_second;
+    };
+    const Micros sent = bench.now * kMs + 317;
+    bench.card.receive_at(Bytes{0x5A}, sent);
+    Bytes block;
+    Micros last = 0;
+    for (Micros due; block.size() < 4096 && (due = bench.card.next_output_at()) != kNoTime;) {
+        const Bytes piece = bench.card.take_output_at(due);
+        block.insert(block.end(), piece.begin(), piece.end());
+        last = due;
+    }
+    EXPECT_EQ(block.size(), 4096u);
+    EXPECT_EQ(last - sent, transfer(1) + timing::kPullFetch + link.latency_us + transfer(4096));
 }
 
 }  // namespace

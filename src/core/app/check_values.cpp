@@ -1,6 +1,7 @@
 #include "core/app/check_values.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace kadexa {
@@ -57,15 +58,28 @@ void ImageCheck::add(std::span<const std::uint8_t> bytes) {
 }
 
 void ImageCheck::add_repeated(std::uint8_t value, std::uint64_t n) {
-    std::uint8_t s = s_, x = x_, p = p_;
-    for (std::uint64_t i = 0; i < n; ++i) {
-        ++p;
-        s = static_cast<std::uint8_t>(s + value + p);
-        x = static_cast<std::uint8_t>((x ^ value) + p);
+    // The sum has a closed form; the XOR chain repeats every 256 positions, so a long run
+    // steps through a table of that 256-position map instead of byte by byte.
+    const std::uint64_t half_triangle = (n % 512) * ((n + 1) % 512) / 2;
+    s_ = static_cast<std::uint8_t>(s_ + n % 256 * value + n % 256 * p_ + half_triangle);
+    std::uint8_t x = x_, p = p_;
+    const auto step = [value](std::uint8_t x0, std::uint8_t p0, std::uint64_t count) {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            ++p0;
+            x0 = static_cast<std::uint8_t>((x0 ^ value) + p0);
+        }
+        return x0;
+    };
+    constexpr std::uint64_t kTableWorth = std::uint64_t{1} << 17;
+    if (n >= kTableWorth) {
+        std::array<std::uint8_t, 256> cycle{};
+        for (unsigned start = 0; start < 256; ++start)
+            cycle[start] = step(static_cast<std::uint8_t>(start), p, 256);
+        for (std::uint64_t i = n / 256; i > 0; --i) x = cycle[x];
+        n %= 256;
     }
-    s_ = s;
-    x_ = x;
-    p_ = p;
+    x_ = step(x, p, n);
+    p_ = static_cast<std::uint8_t>(p + n);
 }
 
 std::uint16_t image_check_value(std::span<const std::uint8_t> bytes) {

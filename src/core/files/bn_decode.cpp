@@ -1,11 +1,14 @@
 #include "core/files/bn_decode.h"
 
 #include <algorithm>
+#include <future>
 #include <new>
+#include <optional>
+#include <system_error>
 
-#include "core/files/bn_key.h"
 #include "core/app/check_values.h"
 #include "core/catalogue/code_page.h"
+#include "core/files/bn_key.h"
 #include "core/files/sector.h"
 
 namespace kadexa::files {
@@ -22,22 +25,73 @@ Form tag_form(std::uint8_t t, std::uint8_t u) {
     return Form::None;
 }
 
+// Below this the second thread costs more than it saves.
+constexpr std::uint64_t kParallelCheckBytes = std::uint64_t{1} << 20;
+
 constexpr std::uint8_t kHeaderRecord = 0, kSectorRecord = 1, kCatalogueRecord = 9;
 
 std::uint64_t round_up_to_sector(std::uint64_t n) {
     return sectors_for(n) * kSectorSize;
 }
 
-// Decodes stored bytes into the image at `at`. Bytes at or beyond `cap` are dropped: they lie
-// past every blank sector a header announced and the final cut removes them anyway.
-void store(std::vector<std::uint8_t>& image, std::uint64_t at, std::span<const std::uint8_t> stored,
-           std::uint8_t key, std::uint64_t cap) {
-    if (at >= cap) return;
-    const std::size_t n =
-        static_cast<std::size_t>(std::min<std::uint64_t>(stored.size(), cap - at));
-    const std::size_t begin = static_cast<std::size_t>(at);
-    if (image.size() < begin + n) image.resize(begin + n, kBlankByte);
-    unscramble_run(stored.data(), image.data() + begin, n, key);
+// A sector record's stored bytes, their place in the image and the cut in force for them:
+// bytes at or beyond `cap` are dropped, as they lie past every blank sector a header
+// announced and the final cut removes them anyway.
+struct Placed {
+    std::uint64_t at = 0;
+    std::span<const std::uint8_t> stored;
+    std::uint8_t key = 0;
+    std::uint64_t cap = 0;
+};
+
+std::size_t placed_size(const Placed& r) {
+    if (r.at >= r.cap) return 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(r.stored.size(), r.cap - r.at));
+}
+
+// Decodes stored bytes into the image. Bytes appended are written once, never filled first;
+// only a gap the records skip is filled blank.
+void store(std::vector<std::uint8_t>& image, const Placed& r) {
+    const std::size_t n = placed_size(r);
+    if (n == 0) return;
+    const std::size_t begin = static_cast<std::size_t>(r.at);
+    if (image.size() < begin) image.resize(begin, kBlankByte);
+    const std::size_t inside = std::min(n, image.size() - begin);
+    unscramble_run(r.stored.data(), image.data() + begin, inside, r.key);
+    if (inside == n) return;
+    // Appended as stored, then decoded in place while still in the cache: no blank fill.
+    const std::size_t old_size = image.size();
+    image.insert(image.end(), r.stored.begin() + static_cast<std::ptrdiff_t>(inside),
+                 r.stored.begin() + static_cast<std::ptrdiff_t>(n));
+    unscramble_run(image.data() + old_size, image.data() + old_size, n - inside, r.key);
+}
+
+// The check value of the first `length` bytes of the image the records make, computed from
+// the records alone, so that it runs beside the stores. Only for records that follow each
+// other without overlap; nullopt otherwise.
+std::optional<std::uint16_t> check_from_records(const std::vector<Placed>& records,
+                                                std::uint64_t length) {
+    ImageCheck check;
+    std::uint64_t at = 0;
+    std::array<std::uint8_t, 4096> plain{};
+    for (const Placed& r : records) {
+        const std::size_t n = placed_size(r);
+        if (n == 0) continue;
+        if (r.at < at) return std::nullopt;
+        if (r.at >= length) break;
+        check.add_repeated(kBlankByte, r.at - at);
+        const std::size_t used =
+            static_cast<std::size_t>(std::min<std::uint64_t>(n, length - r.at));
+        for (std::size_t done = 0; done < used; done += plain.size()) {
+            const std::size_t step = std::min(plain.size(), used - done);
+            unscramble_run(r.stored.data() + done, plain.data(), step, r.key);
+            check.add(std::span(plain).first(step));
+        }
+        at = r.at + used;
+        if (used < n) break;
+    }
+    check.add_repeated(kBlankByte, length > at ? length - at : 0);
+    return check.value();
 }
 
 Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptions& options,
@@ -56,6 +110,8 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
     const std::uint64_t cap_limit = round_up_to_sector(options.max_image_bytes);
     const std::size_t size = file.size();
     std::size_t pos = 0;
+    std::vector<Placed> placed;
+    int headers = 0;
 
     for (;;) {
         Form form = Form::None;
@@ -104,13 +160,11 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
             std::copy_n(data.begin() + 6, out.software_id.size(), out.software_id.begin());
             announced += (length / kSectorSize + 1) * kSectorSize;
             position = announced;
-            // Room for what the file itself can fill; blank sectors it skips grow the image later.
-            image.reserve(static_cast<std::size_t>(
-                std::min<std::uint64_t>({announced, cap_limit, round_up_to_sector(size)})));
+            ++headers;
         } else if (type == kSectorRecord) {
             if (check != written) return R::failure(fault::kBnSectorCheck);
             const std::uint64_t at = std::uint64_t{sector} * kSectorSize;
-            store(image, at, stored, key, std::min(announced, cap_limit));
+            placed.push_back({at, stored, key, std::min(announced, cap_limit)});
             position = at + len;
             last_sector = sector;
         } else {
@@ -127,18 +181,33 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
         if (options.progress) options.progress(pos, size);
     }
 
+    // The check value runs on its own thread beside the stores when one header announced
+    // the image and its records follow each other; otherwise over the image afterwards.
+    std::future<std::optional<std::uint16_t>> beside;
+    if (headers == 1 && length >= kParallelCheckBytes) {
+        try {
+            beside = std::async(std::launch::async, check_from_records, std::cref(placed), length);
+        } catch (const std::system_error&) {
+            // No thread to be had: the check runs afterwards instead.
+        }
+    }
+    // The image's final size is known now: taken once, it never moves while it fills.
+    std::uint64_t final_size = std::max(length, (std::uint64_t{last_sector} + 1) * kSectorSize);
+    for (const Placed& r : placed) final_size = std::max(final_size, r.at + placed_size(r));
+    image.reserve(static_cast<std::size_t>(final_size));
+    for (const Placed& r : placed) store(image, r);
     // Bytes no sector record wrote are the blank sectors the header appended.
     if (image.size() < length) image.resize(static_cast<std::size_t>(length), kBlankByte);
-    if (image_check_value(std::span(image).first(static_cast<std::size_t>(length))) !=
-        expected_check) {
-        return R::failure(fault::kBnImageCheck);
-    }
+    std::optional<std::uint16_t> check = beside.valid() ? beside.get() : std::nullopt;
+    if (!check) check = image_check_value(std::span(image).first(static_cast<std::size_t>(length)));
+    if (*check != expected_check) return R::failure(fault::kBnImageCheck);
     image.resize((std::size_t{last_sector} + 1) * kSectorSize, kBlankByte);
 
     auto block = read_catalogue_block(catalogue);
     if (!block.ok()) return R::failure(block.fault());
     out.catalogue = std::move(block).value();
-    for (KDX_FatData& e : out.catalogue.entries) catalogue::upgrade_description(e, options.code_page);
+    for (KDX_FatData& e : out.catalogue.entries)
+        catalogue::upgrade_description(e, options.code_page);
     out.check_value = expected_check;
     out.image_length = length;
     return R::success(std::move(out));

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <new>
+#include <system_error>
 
-#include "core/files/bn_key.h"
 #include "core/app/check_values.h"
+#include "core/files/bn_key.h"
 #include "core/files/sector.h"
 
 namespace kadexa::files {
@@ -14,6 +16,9 @@ namespace {
 
 constexpr std::size_t kCheckedHeaderBytes = 6;  // the header record is short form
 constexpr std::size_t kHeaderData = 142;
+constexpr std::size_t kHeaderRecordBytes = 6 + kHeaderData + 2;  // header, data, check pair
+// Below this the second thread costs more than it saves.
+constexpr std::uint64_t kParallelCheckBytes = std::uint64_t{1} << 20;
 
 class KeyChooser {
 public:
@@ -66,26 +71,29 @@ Result<std::vector<std::uint8_t>> encode(std::span<const std::uint8_t> image,
     const std::size_t n = image.size() / kSectorSize;
     auto sector = [&](std::size_t j) { return image.subspan(j * kSectorSize, kSectorSize); };
 
-    ImageCheck check;
-    check.add(sector(0));
-    check.add_repeated(kBlankByte, kSectorSize);
-    check.add(image.subspan(2 * kSectorSize));
-    const std::uint16_t check_value = check.value();
+    // The check value goes into the header record, which comes first: it runs on its own
+    // thread while the sector records are written after room kept for the header.
+    const auto image_check = [image, sector] {
+        ImageCheck check;
+        check.add(sector(0));
+        check.add_repeated(kBlankByte, kSectorSize);
+        check.add(image.subspan(2 * kSectorSize));
+        return check.value();
+    };
+    std::future<std::uint16_t> beside;
+    if (size >= kParallelCheckBytes) {
+        try {
+            beside = std::async(std::launch::async, image_check);
+        } catch (const std::system_error&) {
+            // No thread to be had: the check runs here instead.
+        }
+    }
 
     std::vector<std::uint8_t> out;
     out.reserve(static_cast<std::size_t>(size) + n * 16 + 256);
     KeyChooser keys(random);
-
-    std::array<std::uint8_t, kHeaderData> header_data{};
-    const std::uint64_t last_byte = size - 1;
-    for (int i = 0; i < 4; ++i)
-        header_data[i] = static_cast<std::uint8_t>(last_byte >> (24 - 8 * i));
-    header_data[4] = static_cast<std::uint8_t>(check_value >> 8);
-    header_data[5] = static_cast<std::uint8_t>(check_value);
-    std::copy(identification.begin(), identification.end(), header_data.begin() + 6);
-    const std::array<std::uint8_t, 6> header_record{0xD0,       0x2F, 0x00,
-                                                    keys.key(), 0x00, kHeaderData - 1};
-    put_record(out, header_record, keys.key(), header_data);
+    const std::uint8_t header_key = keys.key();
+    out.resize(kHeaderRecordBytes);
 
     for (std::size_t j = 0; j < n; ++j) {
         const bool last = j == n - 1;
@@ -113,6 +121,20 @@ Result<std::vector<std::uint8_t>> encode(std::span<const std::uint8_t> image,
     keys.next();
     const std::array<std::uint8_t, 6> catalogue{0xD9, 0x26, 0x00, keys.key(), 0xFF, 0xFF};
     put_record(out, catalogue, keys.key(), sector(1));
+
+    const std::uint16_t check_value = beside.valid() ? beside.get() : image_check();
+    std::array<std::uint8_t, kHeaderData> header_data{};
+    const std::uint64_t last_byte = size - 1;
+    for (int i = 0; i < 4; ++i)
+        header_data[i] = static_cast<std::uint8_t>(last_byte >> (24 - 8 * i));
+    header_data[4] = static_cast<std::uint8_t>(check_value >> 8);
+    header_data[5] = static_cast<std::uint8_t>(check_value);
+    std::copy(identification.begin(), identification.end(), header_data.begin() + 6);
+    const std::array<std::uint8_t, 6> header_record{0xD0,       0x2F, 0x00,
+                                                    header_key, 0x00, kHeaderData - 1};
+    std::vector<std::uint8_t> header;
+    put_record(header, header_record, header_key, header_data);
+    std::copy(header.begin(), header.end(), out.begin());
     return R::success(std::move(out));
 }
 

@@ -7,7 +7,9 @@
 
 #include "core/app/fault_codes.h"
 #include "core/app/message_ids.h"
+#include "core/link/answer_length.h"
 #include "core/link/link_frame.h"
+#include "core/link/receive_state.h"
 #include "core/link/serial_port.h"
 #include "core/link/traffic_log.h"
 #include "core/tform_main.h"
@@ -86,8 +88,14 @@ bool TForm_MAIN::Comm1_WriteCommData(const std::uint8_t* buffer, std::size_t len
                                 const std::uint8_t* data, std::size_t n) {
             if (!alive.expired()) Comm1ReceiveData(data, n);
         });
+        Comm1->set_answer_length([this, alive = std::weak_ptr<const bool>(Comm1_Token)](
+                                     std::span<const std::uint8_t> pending) -> std::size_t {
+            return alive.expired() ? 0 : link::answer_length(Comm1_Receive_State(*this), pending);
+        });
         Comm1_Bound = Comm1;
     }
+    if (buffer != nullptr)
+        Awaited_Answer = link::awaited_after({buffer, length}, is_framed(Device_Generation));
     return Comm1->WriteCommData(buffer, length);
 }
 

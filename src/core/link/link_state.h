@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/link/answer_length.h"
 #include "core/link/protocol_constants.h"
 
 namespace kadexa {
@@ -25,6 +26,8 @@ struct LinkState {
     std::uint8_t Busy_Step = 0;  // 0..4
     std::string Busy_Marks;
     std::uint32_t Command_Seq_No = 0;  // kept in 0..255
+    // The answer the last write calls for, so that the port can hand it over once whole.
+    link::Awaited Awaited_Answer = link::Awaited::Unknown;
     // The port whose receive event is bound to Comm1ReceiveData, and the token the binding
     // holds weakly so that a port outliving its window delivers nowhere.
     SerialPort* Comm1_Bound = nullptr;

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/link/link_frame.h"
+#include "core/link/receive_state.h"
 #include "core/link/traffic_log.h"
 #include "core/tform_main.h"
 
@@ -32,6 +33,13 @@ bool bulk_receive(std::vector<std::uint8_t>& stream, std::int32_t& expected,
 }
 
 }  // namespace
+
+// Generations III to VI replace Rx_Buffer with each chunk, so their answers start afresh.
+link::ReceiveState Comm1_Receive_State(const TForm_MAIN& f) {
+    if (f.Receive_Mode == 0) return {.bulk = true, .count = f.Rx_Count};
+    if (!is_framed(f.Device_Generation)) return {.awaited = f.Awaited_Answer};
+    return {.count = f.Rx_Count, .first = f.Rx_Buffer[0], .awaited = f.Awaited_Answer};
+}
 
 void TForm_MAIN::Comm1ReceiveData(const std::uint8_t* buffer, std::size_t length) {
     if (is_framed(Device_Generation))

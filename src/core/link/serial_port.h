@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct OpenResult {
 class SerialPort {
 public:
     using Receiver = std::function<void(const std::uint8_t* data, std::size_t length)>;
+    // How many of the bytes gathered so far complete the answer under way; 0 when that
+    // cannot be known from them.
+    using AnswerLength = std::function<std::size_t(std::span<const std::uint8_t> pending)>;
     virtual ~SerialPort() = default;
     // Opens name with settings (closing what was open). While open, chunks received are
     // handed to the receiver when the event loop pumps.
@@ -42,6 +46,9 @@ public:
     // closed, length is 0 or the port refused them.
     virtual bool WriteCommData(const std::uint8_t* data, std::size_t length) = 0;
     virtual void set_receiver(Receiver receiver) = 0;
+    // A port that gathers bytes into chunks hands a whole answer over as soon as it is
+    // complete by this rule, instead of after the quiet interval; others may ignore it.
+    virtual void set_answer_length(AnswerLength /*rule*/) {}
 };
 
 // The far end of an in-process port: a simulated cartridge or a scripted test peer.

@@ -226,9 +226,17 @@ void TermiosPort::dispatch() {
     }
     const std::uint64_t now = loop_.now_ms();
     if (got) last_rx_ms_ = now;
-    if (!pending_.empty() && (lost || pending_.size() >= kMaxChunk || now >= due_ms())) deliver();
+    if (!pending_.empty() &&
+        (lost || pending_.size() >= kMaxChunk || answer_complete() || now >= due_ms()))
+        deliver();
     // An unplugged adapter or a closed pty master: stop polling a descriptor that stays ready.
     if (lost) close();
+}
+
+bool TermiosPort::answer_complete() const {
+    if (!answer_length_) return false;
+    const std::size_t whole = answer_length_(pending_);
+    return whole > 0 && pending_.size() >= whole;
 }
 
 void TermiosPort::deliver() {

@@ -16,8 +16,9 @@
 
 namespace kadexa {
 
-// Received bytes are gathered until the line stays quiet for the read interval (0: each read
-// is a chunk), then handed to the receiver as one chunk while the loop pumps.
+// Received bytes are gathered into one chunk for the receiver until they complete the answer
+// under way by its known length, or else until the line stays quiet for the read interval
+// (0: each read is a chunk); chunks are handed over while the loop pumps.
 class TermiosPort final : public SerialPort, public EventSource {
 public:
     explicit TermiosPort(EventLoop& loop);
@@ -33,6 +34,7 @@ public:
     // only as long as the bytes take on the line plus a second. False when not all was taken.
     bool WriteCommData(const std::uint8_t* data, std::size_t length) override;
     void set_receiver(Receiver receiver) override { receiver_ = std::move(receiver); }
+    void set_answer_length(AnswerLength rule) override { answer_length_ = std::move(rule); }
 
     int fd() const override { return fd_; }
     std::uint64_t due_ms() const override;
@@ -40,11 +42,13 @@ public:
 
 private:
     void deliver();
+    bool answer_complete() const;
 
     EventLoop& loop_;
     int fd_ = -1;
     LineSettings settings_;
     Receiver receiver_;
+    AnswerLength answer_length_;
     std::vector<std::uint8_t> pending_;
     std::uint64_t last_rx_ms_ = 0;
 };
