@@ -58,6 +58,7 @@ private:
 // The commands of each subsystem.
 void add_device_commands(CommandSet& set);     // cli_device.cpp
 void add_catalogue_commands(CommandSet& set);  // cli_catalogue.cpp
+void add_install_commands(CommandSet& set);    // cli_install.cpp
 
 // Accepted forms of a sector number, for usage messages.
 inline constexpr const char* kSectorForms = "a decimal number (16) or hexadecimal with 0x (0x10)";

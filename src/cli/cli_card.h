@@ -26,4 +26,8 @@ int failed(CliSession& session, const char* what);
 // leave command as after any command.
 int interrupted(CliSession& session, const std::string& what_was_done);
 
+// The catalogue as list prints it: one row per item, then the used and free space
+// (cli_catalogue.cpp).
+void print_catalogue(const TForm_MAIN& f);
+
 }  // namespace kadexa::cli

@@ -142,19 +142,7 @@ int run_list(const Options& options, bool json) {
                     {"space", space_json(f)}});
         return kExitOk;
     }
-    std::size_t folder_w = 6, name_w = 5, version_w = 7;
-    for (const ui::FAT_ShowItem& item : f.ShowItems_OUT) {
-        folder_w = std::max(folder_w, width(folder_text(item)));
-        name_w = std::max(name_w, width(item.Name));
-        version_w = std::max(version_w, width(item.Version));
-    }
-    std::printf("%s  %s  %s  Space\n", padded("Folder", folder_w).c_str(),
-                padded("Brand", name_w).c_str(), padded("Version", version_w).c_str());
-    for (const ui::FAT_ShowItem& item : f.ShowItems_OUT)
-        std::printf("%s  %s  %s  %d\n", padded(folder_text(item), folder_w).c_str(),
-                    padded(item.Name, name_w).c_str(), padded(item.Version, version_w).c_str(),
-                    item.Space);
-    print_space(f);
+    print_catalogue(f);
     return kExitOk;
 }
 
@@ -201,6 +189,22 @@ int run_info(const Options& options, bool json) {
 }
 
 }  // namespace
+
+void print_catalogue(const TForm_MAIN& f) {
+    std::size_t folder_w = 6, name_w = 5, version_w = 7;
+    for (const ui::FAT_ShowItem& item : f.ShowItems_OUT) {
+        folder_w = std::max(folder_w, width(folder_text(item)));
+        name_w = std::max(name_w, width(item.Name));
+        version_w = std::max(version_w, width(item.Version));
+    }
+    std::printf("%s  %s  %s  Space\n", padded("Folder", folder_w).c_str(),
+                padded("Brand", name_w).c_str(), padded("Version", version_w).c_str());
+    for (const ui::FAT_ShowItem& item : f.ShowItems_OUT)
+        std::printf("%s  %s  %s  %d\n", padded(folder_text(item), folder_w).c_str(),
+                    padded(item.Name, name_w).c_str(), padded(item.Version, version_w).c_str(),
+                    item.Space);
+    print_space(f);
+}
 
 void add_catalogue_commands(CommandSet& set) {
     const Options& options = set.options();

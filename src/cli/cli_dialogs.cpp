@@ -26,7 +26,11 @@ BoxAnswer CliDialogs::message_box(BoxKind kind, const std::string&, const std::s
     const char* label = kind == BoxKind::Warning ? "warning"
                         : kind == BoxKind::Error ? "error"
                                                  : "note";
-    if (buttons == BoxButtons::YesNo) return ask_yes_no(text) ? BoxAnswer::Yes : BoxAnswer::No;
+    if (buttons == BoxButtons::YesNo) {
+        if (answer_) std::fprintf(stderr, "%s %s\n", text.c_str(), *answer_ ? "yes" : "no");
+        const bool yes = answer_ ? *answer_ : ask_yes_no(text);
+        return yes ? BoxAnswer::Yes : BoxAnswer::No;
+    }
     std::fprintf(stderr, "kadexa-cli: %s: %s\n", label, text.c_str());
     return BoxAnswer::Ok;
 }

@@ -2,6 +2,8 @@
 // question is asked only when stdin is a terminal, and is answered No otherwise.
 #pragma once
 
+#include <optional>
+
 #include "core/app/dialogs.h"
 
 namespace kadexa::cli {
@@ -17,6 +19,12 @@ public:
     bool open_url(const std::string& url) override;
     int run_and_wait(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir) override;
+
+    // The answer every Yes/No question gets (--yes, --no); without one the terminal is asked.
+    void answer_questions(std::optional<bool> answer) { answer_ = answer; }
+
+private:
+    std::optional<bool> answer_;
 };
 
 // Asks question on stderr and reads y/n from stdin; false when stdin is not a terminal.

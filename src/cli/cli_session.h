@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/cli.h"
@@ -26,6 +27,8 @@ public:
     bool detect();
     // The fault code of the last failure (fault::kProgramNoAnswer ...), or empty.
     std::string last_fault() const;
+    // The answer the window's Yes/No questions get; nullopt asks on the terminal.
+    void answer_questions(std::optional<bool> answer) { dialogs_.answer_questions(answer); }
     // Ends the progress line, if one is shown.
     void end_progress();
 

@@ -16,6 +16,7 @@ void add_commands(kadexa::cli::CommandSet& set) {
     using namespace kadexa::cli;
     add_device_commands(set);
     add_catalogue_commands(set);
+    add_install_commands(set);
     add_files_commands(set);
     add_doctor_commands(set);
 }

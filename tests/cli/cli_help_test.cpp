@@ -19,6 +19,7 @@ protected:
         add_common_options(set);
         add_device_commands(set);
         add_catalogue_commands(set);
+        add_install_commands(set);
         add_files_commands(set);
         add_doctor_commands(set);
     }
@@ -39,6 +40,8 @@ TEST_F(CliHelp, UsageLinesNameTheArgumentsAndOptionsOfEachCommand) {
         {"read-sectors", "START STOP FILE [--raw]"},
         {"list", "[--json]"},
         {"info", "[--json]"},
+        {"install", "FILE [--yes] [--no]"},
+        {"remove", "NAME [--all] [--yes] [--no]"},
         {"bn",
          "decode FILE.bn OUT.bin [--json] [--max-sectors N] | encode IMAGE.bin OUT.bn [--id "
          "HEX16]"},

@@ -1,0 +1,194 @@
+// kadexa-cli install and remove against a kadexa-sim generation III card: .bn files made by
+// bn encode are programmed and read back sector by sector, one is removed again and its
+// space comes back; the usage mistakes are refused before any card is touched.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "core/files/sector.h"
+#include "device_e2e.h"
+#include "sim/image_file.h"
+#include "sim/sparse_store.h"
+#include "support/bn_builder.h"
+#include "support/card_image_builder.h"
+
+namespace kadexa::e2e {
+namespace {
+
+using files::kSectorSize;
+
+// A generation III card holding only its system software in sectors 0 and 1.
+struct SystemCard {
+    test::TempDir dir;
+    std::unique_ptr<SimCard> card;
+};
+
+std::unique_ptr<SystemCard> gen3_system_card() {
+    auto c = std::make_unique<SystemCard>();
+    const std::string image = c->dir.path() + "card.img";
+    sim::SparseStore store;
+    sim::ImageOpen open = sim::ImageFile::open(
+        image, 3, store, [](sim::BlockKey) { return true; }, [](const std::string&) {});
+    if (open.file == nullptr) return c;
+    test::CardImageBuilder b(1024);
+    b.entry(test::fat_entry(2, "SYSTEM", 0, 2));
+    for (const auto& [sector, bytes] : b.build()) open.file->write(sector, 0, bytes);
+    open.file.reset();
+    c->card = std::make_unique<SimCard>(std::vector<std::string>{"--gen", "3", "--image", image});
+    return c;
+}
+
+// A software image of whole sectors, each filled from seed, its catalogue in sector 1.
+std::vector<std::uint8_t> software_image(const char* name, std::size_t sectors, std::uint8_t seed) {
+    std::vector<std::uint8_t> image(sectors * kSectorSize);
+    for (std::size_t j = 0; j < sectors; ++j)
+        std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(j * kSectorSize), kSectorSize,
+                    static_cast<std::uint8_t>(seed + j));
+    const KDX_FatData entry = test::fat_entry(2, name, 0, static_cast<std::uint32_t>(sectors));
+    const auto block = test::catalogue_block(std::span(&entry, 1));
+    std::copy(block.begin(), block.end(), image.begin() + kSectorSize);
+    return image;
+}
+
+void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+nlohmann::json list_json(const SimCard& card) {
+    const CliResult r = run_cli({"list", "--json", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    return r.rc == 0 ? nlohmann::json::parse(r.out) : nlohmann::json{};
+}
+
+const nlohmann::json* entry_named(const nlohmann::json& list, const std::string& name) {
+    for (const nlohmann::json& e : list["catalogue"])
+        if (e["name"] == name) return &e;
+    return nullptr;
+}
+
+struct Software {
+    const char* name;
+    std::size_t sectors;
+    std::uint8_t seed;
+};
+constexpr Software kSoftware[] = {{"BMW", 3, 0x10}, {"FORD", 2, 0x40}, {"OPEL", 4, 0x80}};
+
+TEST(CliInstall, ThreeFilesAreProgrammedAndOneRemovedGivesItsSpaceBack) {
+    const auto c = gen3_system_card();
+    ASSERT_TRUE(c->card && c->card->ready());
+    const SimCard& card = *c->card;
+    std::vector<std::string> install{"install", "--port", card.link(), "--yes"};
+    for (const Software& s : kSoftware) {
+        const std::string bin = c->dir.path() + s.name + ".bin";
+        const std::string bn = c->dir.path() + s.name + ".bn";
+        write_file(bin, software_image(s.name, s.sectors, s.seed));
+        const CliResult encoded = run_cli({"bn", "encode", bin, bn});
+        ASSERT_EQ(encoded.rc, 0) << encoded.err;
+        install.push_back(bn);
+    }
+    const CliResult installed = run_cli(install, {}, 120000);
+    ASSERT_EQ(installed.rc, 0) << installed.err;
+    for (const Software& s : kSoftware)
+        EXPECT_NE(installed.out.find(std::string("Installed: ") + s.name), std::string::npos)
+            << installed.out;
+
+    const CliResult text = run_cli({"list", "--port", card.link()}, {}, 60000);
+    ASSERT_EQ(text.rc, 0) << text.err;
+    const nlohmann::json before = list_json(card);
+    for (const Software& s : kSoftware) {
+        SCOPED_TRACE(s.name);
+        EXPECT_NE(text.out.find(s.name), std::string::npos) << text.out;
+        const nlohmann::json* e = entry_named(before, s.name);
+        ASSERT_NE(e, nullptr) << before.dump();
+        ASSERT_EQ((*e)["sectors"], s.sectors);
+        const std::uint32_t start = (*e)["start"];
+        const std::string back = c->dir.path() + s.name + ".back";
+        const CliResult read =
+            run_cli({"read-sectors", std::to_string(start), std::to_string(start + s.sectors - 1),
+                     back, "--port", card.link()},
+                    {}, 60000);
+        ASSERT_EQ(read.rc, 0) << read.err;
+        // Sector 1 of a .bn image is the file's catalogue record, not data the card keeps.
+        const std::vector<std::uint8_t> got = read_file(back),
+                                        want = software_image(s.name, s.sectors, s.seed);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t j = 0; j < s.sectors; ++j) {
+            if (j == 1) continue;
+            EXPECT_TRUE(
+                std::equal(want.begin() + static_cast<std::ptrdiff_t>(j * kSectorSize),
+                           want.begin() + static_cast<std::ptrdiff_t>((j + 1) * kSectorSize),
+                           got.begin() + static_cast<std::ptrdiff_t>(j * kSectorSize)))
+                << "sector " << j;
+        }
+    }
+
+    const CliResult removed =
+        run_cli({"remove", "FORD", "--yes", "--port", card.link()}, {}, 120000);
+    ASSERT_EQ(removed.rc, 0) << removed.err;
+    const nlohmann::json after = list_json(card);
+    EXPECT_EQ(entry_named(after, "FORD"), nullptr) << after.dump();
+    EXPECT_NE(entry_named(after, "BMW"), nullptr) << after.dump();
+    const std::uint32_t free_before = before["space"]["free"], free_after = after["space"]["free"];
+    EXPECT_EQ(free_after, free_before + 2);
+    EXPECT_NE(removed.out.find("Free space: " + std::to_string(free_after) + " sectors"),
+              std::string::npos)
+        << removed.out;
+}
+
+TEST(CliInstall, RemoveNamingNothingItMayTakeLeavesTheCardAlone) {
+    const auto c = gen3_system_card();
+    ASSERT_TRUE(c->card && c->card->ready());
+    struct Case {
+        std::vector<std::string> args;
+        int rc;
+        const char* why;
+    };
+    const Case kCases[] = {
+        {{"remove", "NOSUCH", "--yes"}, 1, "a brand the card does not hold"},
+        {{"remove", "SYSTEM", "--yes"}, 1, "the system software is never removed"},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.why);
+        std::vector<std::string> args = k.args;
+        args.insert(args.end(), {"--port", c->card->link()});
+        const CliResult r = run_cli(args, {}, 60000);
+        EXPECT_EQ(r.rc, k.rc) << r.err;
+        const nlohmann::json list = list_json(*c->card);
+        EXPECT_NE(entry_named(list, "SYSTEM"), nullptr) << list.dump();
+    }
+}
+
+TEST(CliInstall, UsageMistakesAreRefusedBeforeTheCard) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* why;
+    };
+    const Case kCases[] = {
+        {{"install", "image.hx"}, "a plain image is the whole card, not software"},
+        {{"install", "image.bin"}, "nor is a binary image"},
+        {{"install"}, "no file"},
+        {{"remove"}, "neither names nor --all"},
+        {{"remove", "BMW", "--all"}, "names and --all"},
+        {{"remove", "--all", "--yes", "--no"}, "both answers"},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.why);
+        // No port is named that exists: a refusal that reached detection would exit 3.
+        std::vector<std::string> args = k.args;
+        args.insert(args.end(), {"--port", "/nonexistent/card"});
+        const CliResult r = run_cli(args, {}, 20000);
+        EXPECT_EQ(r.rc, 2) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace kadexa::e2e
