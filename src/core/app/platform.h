@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,7 @@ class Dialogs;
 class SerialPort;
 class PortSource;
 class DeviceNotifier;
+class HttpClient;
 
 struct ScreenSize {
     int width = 1280;
@@ -34,6 +36,9 @@ struct Platform {
     std::string port_names;              // KADEXA_PORTS as read by the front-end: a:b:c
     bool only_named_ports = false;       // probe port_names alone (a port given by hand)
     DeviceNotifier* notifier = nullptr;  // device-change notices; null: none
+    HttpClient* http = nullptr;          // `IdHTTP1`, the main thread's client; null: no network
+    // A fresh client for a download thread, which owns it; null: downloads cannot start.
+    std::function<std::unique_ptr<HttpClient>()> make_http;
     // An environment variable's value, or nullopt when unset; null: an empty environment.
     std::function<std::optional<std::string>(const char* name)> env;
     // Sets the process's scheduling priority to a nice value; null: left as it is.
