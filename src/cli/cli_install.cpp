@@ -12,6 +12,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_card.h"
+#include "cli/cli_output.h"
 #include "cli/interrupt.h"
 #include "core/app/message_ids.h"
 #include "core/catalogue/fat_record.h"
@@ -69,7 +70,7 @@ Options edition_two(Options options) {
 int run_install(const Options& options, const InstallArgs& a) {
     for (const std::string& file : a.files)
         if (filter_for(file) == 0) {
-            std::fprintf(stderr,
+            std::fprintf(err(),
                          "kadexa-cli: %s: install takes .bn and .bn2 files; a plain image "
                          "(.hx, .bin) is the whole card, not software to install\n",
                          file.c_str());
@@ -85,7 +86,7 @@ int run_install(const Options& options, const InstallArgs& a) {
         f.OpenDialog1.filter_index = filter_for(file);
         if (!f.Function_LoadFromFile(file)) {
             session.end_progress();
-            std::fprintf(stderr, "kadexa-cli: %s: not loaded; nothing installed\n", file.c_str());
+            std::fprintf(err(), "kadexa-cli: %s: not loaded; nothing installed\n", file.c_str());
             return kExitFailed;
         }
         ++loaded;
@@ -104,13 +105,13 @@ int run_install(const Options& options, const InstallArgs& a) {
         // What the card holds now: the run may have stopped part way.
         if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
         f.Function_ReadFAT();
-        std::printf("On the card now:\n");
+        std::fprintf(out(), "On the card now:\n");
         print_catalogue(f);
         if (interrupt_signal() != 0) return interrupted(session, "the install was stopped");
         return rc;
     }
-    for (const std::string& name : installed) std::printf("Installed: %s\n", name.c_str());
-    std::printf("Free space: %u sectors\n", f.Function_FreeSpace());
+    for (const std::string& name : installed) std::fprintf(out(), "Installed: %s\n", name.c_str());
+    std::fprintf(out(), "Free space: %u sectors\n", f.Function_FreeSpace());
     if (interrupt_signal() != 0) return interrupted(session, "the install was completed");
     return kExitOk;
 }
@@ -163,7 +164,7 @@ bool select_rows(TForm_MAIN& f, const RemoveArgs& a) {
         for (Wanted& w : wanted) {
             if (!item_matches(f, item, w)) continue;
             if (system) {
-                std::fprintf(stderr, "kadexa-cli: %s is the system software, never removed\n",
+                std::fprintf(err(), "kadexa-cli: %s is the system software, never removed\n",
                              item.Name.c_str());
                 return false;
             }
@@ -173,7 +174,7 @@ bool select_rows(TForm_MAIN& f, const RemoveArgs& a) {
     bool all_found = true;
     for (const Wanted& w : wanted)
         if (!w.found) {
-            std::fprintf(stderr, "kadexa-cli: no %s%s%s on the card to remove\n", w.brand.c_str(),
+            std::fprintf(err(), "kadexa-cli: no %s%s%s on the card to remove\n", w.brand.c_str(),
                          w.version.empty() ? "" : " ", w.version.c_str());
             all_found = false;
         }
@@ -182,7 +183,7 @@ bool select_rows(TForm_MAIN& f, const RemoveArgs& a) {
 
 int run_remove(const Options& options, const RemoveArgs& a) {
     if (a.all == !a.names.empty()) {
-        std::fprintf(stderr, "kadexa-cli: remove takes NAME... or --all\n");
+        std::fprintf(err(), "kadexa-cli: remove takes NAME... or --all\n");
         return kExitUsage;
     }
     CliSession session(edition_two(options));
@@ -192,7 +193,7 @@ int run_remove(const Options& options, const RemoveArgs& a) {
     TForm_MAIN& f = session.form();
     if (!select_rows(f, a)) return kExitFailed;
     if (f.ListView_FAT_OUT.selected_count() == 0) {
-        std::fprintf(stderr, "kadexa-cli: nothing to remove\n");
+        std::fprintf(err(), "kadexa-cli: nothing to remove\n");
         return kExitOk;
     }
     if (interrupt_signal() != 0) return interrupted(session, "nothing removed");
@@ -202,11 +203,11 @@ int run_remove(const Options& options, const RemoveArgs& a) {
     const std::string& status = f.StaticText_Status1.caption;
     if (status.empty()) {
         if (interrupt_signal() != 0) return interrupted(session, "nothing removed");
-        std::fprintf(stderr, "kadexa-cli: nothing removed (confirm with --yes)\n");
+        std::fprintf(err(), "kadexa-cli: nothing removed (confirm with --yes)\n");
         return kExitFailed;
     }
     if (status != f.Message_Cache[msg::kRemoveOk]) return failed(session, "remove");
-    std::printf("%s\nFree space: %u sectors\n", status.c_str(), f.Function_FreeSpace());
+    std::fprintf(out(), "%s\nFree space: %u sectors\n", status.c_str(), f.Function_FreeSpace());
     if (interrupt_signal() != 0) return interrupted(session, "the removal was completed");
     return kExitOk;
 }

@@ -146,6 +146,9 @@ public:
     // Device_Connected.
     bool Function_Detect();
     bool Function_Device();
+    // The ports that answer the identify byte, in listed order, all probed at once (each
+    // receives the byte); empty without a way to open further ports.
+    std::vector<std::string> Answering_Ports();
     void Button_detect_deviceClick() { Function_Detect(); }
     void Button_BMW_ProgramData_AutoDetectClick() { Function_Detect(); }
     void Button_BMW_Factory_DetectClick() { Function_Detect(); }

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "core/app/protected_password.h"
 #include "support/form_fixture.h"
+#include "support/temp_dir.h"
 
 namespace kadexa {
 namespace {
@@ -61,6 +65,24 @@ TEST(Settings, PasswordIsStoredSealedAndReadBack) {
     EXPECT_EQ(again.User_ID, "shop42");
     EXPECT_EQ(again.User_Password, "s3cret pass");
     EXPECT_EQ(again.Label_autoupdate_user_id.caption, "shop42");
+}
+
+TEST(Settings, WindowsMakingTheKeyAtOnceAgreeOnOneKey) {
+    test::TempDir keys;
+    constexpr int kWindows = 8;
+    std::vector<std::optional<std::string>> sealed(kWindows);
+    std::vector<std::thread> windows;
+    for (int w = 0; w < kWindows; ++w)
+        windows.emplace_back(
+            [&, w] { sealed[w] = Protect_Password("pw" + std::to_string(w), keys.path()); });
+    for (auto& w : windows) w.join();
+    for (int w = 0; w < kWindows; ++w) {
+        SCOPED_TRACE(w);
+        ASSERT_TRUE(sealed[w].has_value());
+        EXPECT_EQ(Unprotect_Password(*sealed[w], keys.path()), "pw" + std::to_string(w));
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(keys.path()), {}), 1)
+        << "the key alone, no temporary file";
 }
 
 TEST(Settings, OlderPlainPasswordIsUsedAndSealedAtTheNextSave) {

@@ -37,6 +37,9 @@ public:
     std::vector<std::unique_ptr<SimPeer>> cards;
     std::vector<std::unique_ptr<ScriptedPeer>> scripted;
 
+    DeviceFixture() {
+        make_port = [this] { return std::make_unique<InProcessPort>(loop, bus); };
+    }
     ~DeviceFixture() { form.reset(); }
 
     SimPeer& card(const std::string& name, int generation, sim::Config config = {}) {

@@ -29,6 +29,9 @@ struct Platform {
     EventLoop* loop = nullptr;
     Dialogs* dialogs = nullptr;
     SerialPort* comm = nullptr;  // `Comm1`; null: no port (nothing can be detected)
+    // A further port of comm's kind on the same loop, for probing several ports at once; the
+    // caller owns it. Null: ports are probed one after another only.
+    std::function<std::unique_ptr<SerialPort>()> make_port;
     ScreenSize screen;
     std::string program_dir;             // ends with "/"; empty: resolved from the program file
     std::string config_dir;              // per-user key folder; empty: $XDG_CONFIG_HOME/kadexa
