@@ -35,7 +35,6 @@ struct StationArgs {
     std::string ports;
     bool all = false;
     bool json = false;
-    std::string command;
     CLI::App* self = nullptr;
 };
 
@@ -95,6 +94,7 @@ std::string parse_port_command(PortRun& r, const std::vector<std::string>& words
                                const Options& base,
                                const std::function<void(CommandSet&)>& add_port_commands) {
     CLI::App& app = *r.app;
+    app.fallthrough();
     app.require_subcommand(1, 1);
     add_common_options(*r.set);
     add_port_commands(*r.set);
@@ -231,7 +231,7 @@ void print_json(const std::vector<std::unique_ptr<PortRun>>& runs, const Station
                          {"time_ms", r->time.count()},
                          {"output", output}});
     }
-    const Json j = {{"command", a.command}, {"ports", ports}};
+    const Json j = {{"command", a.self->remaining().front()}, {"ports", ports}};
     std::printf("%s\n", j.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
 }
 
@@ -252,8 +252,11 @@ int run_station(const Options& options, const StationArgs& a,
         std::fprintf(stderr, "kadexa-cli: a station takes its ports from --ports or --all\n");
         return kExitUsage;
     }
-    std::vector<std::string> words{a.command};
-    for (const std::string& w : a.self->remaining()) words.push_back(w);
+    const std::vector<std::string> words = a.self->remaining();
+    if (words.empty()) {
+        std::fprintf(stderr, "kadexa-cli: station: no command for the ports\n");
+        return kExitUsage;
+    }
     // The command line is checked once, before any port is probed.
     {
         PortRun check;
@@ -323,18 +326,19 @@ void add_station_command(CommandSet& set, std::function<void(CommandSet&)> add_p
     auto args = std::make_shared<StationArgs>();
     CLI::App& s = set.add(
         "station",
-        "run COMMAND (detect, info, list, install FILE..., verify, remove ...) on every port at "
-        "once, one window each, then print a table of the ports: generation, serial, result, "
-        "fault code, time",
+        "station [--ports PORTS | --all] [--json] COMMAND ARGS...: run the card command (detect, "
+        "info, list, install FILE..., verify, remove ...) on every port at once, one window "
+        "each, then print a table of the ports: generation, serial, result, fault code, time",
         [&options, args, add_port_commands] {
             return run_station(options, *args, add_port_commands);
         });
     args->self = &s;
-    s.add_option("--ports", args->ports, "the ports, A:B:...")->type_name("A:B");
+    s.add_option("--ports", args->ports, "the ports, A:B:...")->type_name("PORTS");
     s.add_flag("--all", args->all, "every port that answers a probe of all ports at once");
     s.add_flag("--json", args->json, "print the table as JSON");
-    s.add_option("COMMAND", args->command, "the command and its arguments")->required();
+    // What follows the station's own options is the command line each port runs.
     s.prefix_command();
+    s.fallthrough(false);
 }
 
 }  // namespace kadexa::cli
