@@ -47,7 +47,8 @@ struct Platform {
     // Sets the process's scheduling priority to a nice value; null: left as it is.
     std::function<void(int nice)> set_priority;
     // What the system says about a port's path, another holder included; null: nothing known
-    // (and no holder is looked for).
+    // (and no holder is looked for). A probe of several ports at once asks from several
+    // threads at the same time.
     std::function<PortFacts(const std::string& device)> port_facts;
 };
 

@@ -1,6 +1,7 @@
 // Function_Device: probing every serial port with the identify byte (one after another, or
 // all at once when the setting parallel_probe is 1) and taking over the identification of
 // the cartridge that answers; and the ports that answer a probe at once.
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -56,9 +57,10 @@ std::span<const std::uint8_t> collected_answer(const TForm_MAIN& f) {
     return {f.Rx_Buffer.data(), collected};
 }
 
-// Opens port on the probe settings; a port that cannot be used is explained once.
-bool Open_For_Probe(TForm_MAIN& f, SerialPort& comm, const std::string& port) {
-    const PortFacts facts = f.Port_Facts ? f.Port_Facts(port) : PortFacts{};
+// Opens port on the probe settings, given what the system says about it; a port that cannot
+// be used is explained once.
+bool Open_For_Probe(TForm_MAIN& f, SerialPort& comm, const std::string& port,
+                    const PortFacts& facts) {
     // Another process's hold counts even where the system would let us in (running as root
     // passes TIOCEXCL); a path that is no terminal is not opened at all.
     OpenResult opened{OpenError::Busy, "held by " + facts.holder};
@@ -82,7 +84,8 @@ bool Open_For_Probe(TForm_MAIN& f, SerialPort& comm, const std::string& port) {
 
 bool Probe_Port(TForm_MAIN& f, const std::string& port) {
     f.loop.pump(10);
-    if (!Open_For_Probe(f, *f.Comm1, port)) return false;
+    if (!Open_For_Probe(f, *f.Comm1, port, f.Port_Facts ? f.Port_Facts(port) : PortFacts{}))
+        return false;
     f.loop.pump(1);
     f.Memo2_Lines_Add(traffic::kTag, "");
     f.Memo2_Lines_Add(traffic::kTag, "< 80 >");
@@ -105,6 +108,13 @@ std::vector<ProbeAnswer> Probe_At_Once(TForm_MAIN& f, const std::vector<std::str
     std::vector<std::unique_ptr<SerialPort>> probes;
     if (!f.Make_Probe_Port) return answers;
     const bool framed = is_framed(f.Device_Generation);
+    // Looking for another holder reads every process's descriptors: one port at a time that
+    // would cost more than the probe's own wait.
+    std::vector<std::future<PortFacts>> facts;
+    for (const std::string& port : ports)
+        facts.push_back(std::async(std::launch::async, [&f, &port] {
+            return f.Port_Facts ? f.Port_Facts(port) : PortFacts{};
+        }));
     f.loop.pump(10);
     for (std::size_t i = 0; i < ports.size(); ++i) {
         probes.push_back(f.Make_Probe_Port());
@@ -116,7 +126,7 @@ std::vector<ProbeAnswer> Probe_At_Once(TForm_MAIN& f, const std::vector<std::str
         probe.set_answer_length([&answer, framed](std::span<const std::uint8_t> pending) {
             return link::answer_length(probe_receive_state(answer, framed), pending);
         });
-        answer.opened = Open_For_Probe(f, probe, ports[i]);
+        answer.opened = Open_For_Probe(f, probe, ports[i], facts[i].get());
     }
     f.loop.pump(1);
     for (std::size_t i = 0; i < ports.size(); ++i) {
