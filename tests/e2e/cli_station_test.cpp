@@ -170,6 +170,24 @@ TEST(CliStation, ACardPulledPartWayFailsWithItsFaultAndTheOthersFinish) {
     }
 }
 
+TEST(CliStation, CtrlCStopsEveryPortAtItsNextSafePoint) {
+    const auto s = four_cards();
+    ASSERT_TRUE(s);
+    const std::string a = software_file(s->dir, "VOLVO", 8, 0x20);
+    Child station(kCli, {"station", "--json", "--ports", s->ports, "install", a, "--yes"});
+    // Programming is under way on some port.
+    ASSERT_TRUE(station.wait_for_err(": 25%", 120000)) << station.err();
+    station.send(SIGINT);
+    EXPECT_EQ(station.wait(120000), 130) << station.err();
+    const nlohmann::json j = nlohmann::json::parse(station.out());
+    ASSERT_EQ(j["ports"].size(), 4u) << j.dump();
+    for (const nlohmann::json& row : j["ports"])
+        EXPECT_EQ(row["result"], "interrupted") << row.dump();
+    // Each card was left where a command ends: the next command finds every one of them.
+    const CliResult listed = run_cli({"station", "--ports", s->ports, "list"}, {}, 120000);
+    EXPECT_EQ(listed.rc, 0) << listed.err << listed.out;
+}
+
 TEST(CliStation, UsageMistakesAreRefusedBeforeAnyCardIsTouched) {
     struct Case {
         std::vector<std::string> args;
