@@ -267,6 +267,16 @@ int run_station(const Options& options, const StationArgs& a,
             return kExitUsage;
         }
     }
+    if (!a.all) {
+        std::vector<std::string> named = split_port_names(a.ports);
+        std::sort(named.begin(), named.end());
+        if (const auto twice = std::adjacent_find(named.begin(), named.end());
+            twice != named.end()) {
+            // Two windows on one port would only fight over it.
+            std::fprintf(stderr, "kadexa-cli: station: %s is listed twice\n", twice->c_str());
+            return kExitUsage;
+        }
+    }
     const std::vector<std::string> ports =
         a.all ? answering_ports(options) : split_port_names(a.ports);
     if (ports.empty()) {

@@ -206,6 +206,10 @@ TEST(CliStation, UsageMistakesAreRefusedBeforeAnyCardIsTouched) {
         {{"station", "--ports", "/nonexistent", "list", "--port", "/x"},
          "--ports or --all",
          "a port of its own"},
+        {{"station", "--ports", "/nonexistent:/x:/nonexistent", "list"},
+         "listed twice",
+         "one port twice"},
+        {{"station", "--ports", "/nonexistent"}, "no command", "no command at all"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
