@@ -54,7 +54,8 @@ std::optional<OpenFileResult> CliDialogs::open_file(const OpenFileRequest&) {
 }
 
 void CliDialogs::beep() {
-    if (isatty(STDERR_FILENO)) std::fputc('\a', err());
+    // A port of a station has no terminal of its own to ring.
+    if (err() == stderr && isatty(STDERR_FILENO)) std::fputc('\a', stderr);
 }
 
 bool CliDialogs::open_url(const std::string& url) {
