@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/app/protected_password.h"
+#include "core/app/settings_list.h"
 #include "support/form_fixture.h"
 #include "support/temp_dir.h"
 
@@ -83,6 +85,46 @@ TEST(Settings, WindowsMakingTheKeyAtOnceAgreeOnOneKey) {
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(keys.path()), {}), 1)
         << "the key alone, no temporary file";
+}
+
+TEST(Settings, WindowsSavingOneSettingsFileAtOnceLeaveItWholeAtEveryMoment) {
+    test::TempDir data, keys;
+    constexpr int kWindows = 4, kSaves = 25;
+    std::atomic<bool> saving{true};
+    std::atomic<int> torn{0};
+    // A reader meanwhile: every version it sees is one window's whole file.
+    std::thread reader([&] {
+        while (saving) {
+            SettingsList seen;
+            if (seen.Load(data.path() + "info/KDX.ini") != SettingsList::LoadResult::Ok) continue;
+            const std::string id = seen.Value("user_id");
+            if (id.rfind("shop", 0) != 0 || seen.Value("user_pswd").empty()) ++torn;
+        }
+    });
+    std::vector<std::thread> windows;
+    for (int w = 0; w < kWindows; ++w)
+        windows.emplace_back([&, w] {
+            VirtualClock clock;
+            EventLoop loop(clock);
+            test::ScriptedDialogs dialogs;
+            test::TestPlatform world;
+            TForm_MAIN form({},
+                            world.make(clock, loop, dialogs, nullptr, data.path(), keys.path()));
+            for (int k = 0; k < kSaves; ++k) {
+                form.User_ID = "shop" + std::to_string(w);
+                form.User_Password = "pw";
+                EXPECT_TRUE(form.Save_Settings());
+            }
+        });
+    for (auto& w : windows) w.join();
+    saving = false;
+    reader.join();
+    EXPECT_EQ(torn, 0);
+    SettingsList last;
+    ASSERT_EQ(last.Load(data.path() + "info/KDX.ini"), SettingsList::LoadResult::Ok);
+    EXPECT_EQ(last.Value("user_id").rfind("shop", 0), 0u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path() + "info"), {}), 1)
+        << "the settings file alone, no temporary file";
 }
 
 TEST(Settings, OlderPlainPasswordIsUsedAndSealedAtTheNextSave) {
