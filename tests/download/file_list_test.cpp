@@ -14,10 +14,9 @@ TEST(FileList, UrlsBeginAtHttpAndOtherLinesDoNotCount) {
         "junk\rhttps://dl1/files/[Y]b.zip\n"
         "no address here\n"
         "xhttp://dl1/files/[Z]c.zip";
-    EXPECT_EQ(file_urls(reply),
-              (std::vector<std::string>{"http://dl1/files/[X]r47_ford.zip",
-                                        "https://dl1/files/[Y]b.zip",
-                                        "http://dl1/files/[Z]c.zip"}));
+    EXPECT_EQ(file_urls(reply), (std::vector<std::string>{"http://dl1/files/[X]r47_ford.zip",
+                                                          "https://dl1/files/[Y]b.zip",
+                                                          "http://dl1/files/[Z]c.zip"}));
     EXPECT_TRUE(file_urls("BN_EMPTYITEM\n").empty());
     EXPECT_EQ(get_http_part("a http:b https:c"), "http:b https:c");
     EXPECT_EQ(get_http_part("a https:c http:b"), "https:c http:b");

@@ -21,9 +21,9 @@ TEST(OrderRecord, AcceptedOrderHasItsThreeLines) {
 TEST(OrderRecord, FileListMakesTheDownloadingRecord) {
     const DownloadingRecord r = downloading_record(
         {"http://h/f/[X]a.zip", "http://h/f/b.zip", "http://h/f/[Y]/../../x.zip"}, "D");
-    EXPECT_EQ(r.lines, (RecordLines{"Status=Downloading", "totalfiles=3", "http://h/f/[X]a.zip=0",
-                                    "http://h/f/b.zip=3", "http://h/f/[Y]/../../x.zip=3",
-                                    "Date=D"}));
+    EXPECT_EQ(r.lines,
+              (RecordLines{"Status=Downloading", "totalfiles=3", "http://h/f/[X]a.zip=0",
+                           "http://h/f/b.zip=3", "http://h/f/[Y]/../../x.zip=3", "Date=D"}));
     ASSERT_EQ(r.refused.size(), 2u);
     EXPECT_EQ(r.refused[0].url, "http://h/f/b.zip");
     EXPECT_EQ(downloading_record({}, "D").lines,
@@ -38,8 +38,8 @@ TEST(OrderRecord, FileLinesSplitAtTheirLastEquals) {
     RecordLines edited = lines;
     set_record_value(edited, "http://h/[X]a.zip?k=v", "0");
     set_record_value(edited, "Date", "D");
-    EXPECT_EQ(edited, (RecordLines{"Status=Downloading", "Order_NO=a=b",
-                                   "http://h/[X]a.zip?k=v=0", "Date=D"}));
+    EXPECT_EQ(edited, (RecordLines{"Status=Downloading", "Order_NO=a=b", "http://h/[X]a.zip?k=v=0",
+                                   "Date=D"}));
 }
 
 TEST(OrderRecord, ScanFindsTheNextFile) {
@@ -53,18 +53,34 @@ TEST(OrderRecord, ScanFindsTheNextFile) {
     };
     const std::string a = "http://h/[X]a.zip", b = "http://h/[X]b.zip", c = "http://h/[X]c.zip";
     const Case cases[] = {
-        {{"Status=Downloading", a + "=2", b + "=2"}, "", 2, false, std::nullopt,
+        {{"Status=Downloading", a + "=2", b + "=2"},
+         "",
+         2,
+         false,
+         std::nullopt,
          "all done: finished"},
-        {{"Status=Downloading", a + "=2", b + "=1", c + "=0"}, "", 1, true, std::nullopt,
+        {{"Status=Downloading", a + "=2", b + "=1", c + "=0"},
+         "",
+         1,
+         true,
+         std::nullopt,
          "one busy: nothing starts"},
         {{a + "=0", b + "=0"}, "", 0, false, a, "the first file to fetch"},
-        {{a + "=0", b + "=0", c + "=2"}, a, 1, false, b,
+        {{a + "=0", b + "=0", c + "=2"},
+         a,
+         1,
+         false,
+         b,
          "a file that just failed waits for the others"},
         {{a + "=0", b + "=2", c + "=0"}, c, 1, false, a, "wraps round to the first"},
         {{a + "=0", b + "=2"}, a, 1, false, a, "the only file left is fetched again"},
         {{a + "=3", b + "=0"}, "", 0, false, b, "a refused file is passed over"},
         {{a + "=3", b + "=2"}, "", 1, false, std::nullopt, "refused and done: finished"},
-        {{"Status=Downloading", "totalfiles=0", "Date=D"}, "", 0, false, std::nullopt,
+        {{"Status=Downloading", "totalfiles=0", "Date=D"},
+         "",
+         0,
+         false,
+         std::nullopt,
          "no files at all"},
         {{"junk line", "=0", a + "=2"}, "", 1, false, std::nullopt, "lines without a URL skipped"},
     };

@@ -27,7 +27,7 @@ TEST(OrderReply, ReadsEveryOrderReply) {
         {"BN_CODE=20121004\n", OrderReplyKind::SerialNotServed, "", "", "serial not served"},
         {"BN_CODE=20121001", OrderReplyKind::Unexpected, "", "",
          "without its line feed the code is not recognised"},
-        {"<html>Service down</html>", OrderReplyKind::Unexpected, "", "<html>Service dow",
+        {"<html>Service down</html>", OrderReplyKind::Unexpected, "", "<html>Service do",
          "the first 16 characters are shown"},
         {"", OrderReplyKind::Unexpected, "", "", "an empty reply"},
     };
@@ -36,7 +36,9 @@ TEST(OrderReply, ReadsEveryOrderReply) {
         const OrderReply r = read_order_reply(c.reply);
         EXPECT_EQ(r.kind, c.kind);
         EXPECT_EQ(r.order_no, c.order_no);
-        if (c.kind == OrderReplyKind::Unexpected) EXPECT_EQ(r.head, c.head);
+        if (c.kind == OrderReplyKind::Unexpected) {
+            EXPECT_EQ(r.head, c.head);
+        }
     }
 }
 

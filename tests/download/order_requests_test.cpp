@@ -15,8 +15,9 @@ TEST(OrderRequests, EveryRequestOnTheOrderServer) {
     EXPECT_EQ(file_list_request(base, a, "1234"),
               "http://orders.example.com:8080/service/bnsys/get_order_list.php"
               "?ID=shop1&PASSWORD=pw&ORDERNUMBER=1234");
-    EXPECT_EQ(slot_request(base, a),
-              "http://orders.example.com:8080/service/bnsys/download_start.php?ID=shop1&PASSWORD=pw");
+    EXPECT_EQ(
+        slot_request(base, a),
+        "http://orders.example.com:8080/service/bnsys/download_start.php?ID=shop1&PASSWORD=pw");
     EXPECT_EQ(slot_release_request(base, a),
               "http://orders.example.com:8080/service/bnsys/download_end.php?ID=shop1&PASSWORD=pw");
     EXPECT_EQ(slot_reset_request(base, a),
@@ -52,8 +53,9 @@ TEST(OrderRequests, HostileValuesCannotChangeTheRequest) {
     EXPECT_EQ(url,
               "http://h/service/bnsys/order_all_soft.php?ID=shop%26ID%3Dboss"
               "&PASSWORD=p%26w%3D1%3F%23%2F%20%25&KDXNUMBER=0001%26KDXNUMBER%3D9");
-    EXPECT_EQ(file_list_request("http://h", {"i", "p"}, "1\r\nX: y"),
-              "http://h/service/bnsys/get_order_list.php?ID=i&PASSWORD=p&ORDERNUMBER=1%0D%0AX%3A%20y");
+    EXPECT_EQ(
+        file_list_request("http://h", {"i", "p"}, "1\r\nX: y"),
+        "http://h/service/bnsys/get_order_list.php?ID=i&PASSWORD=p&ORDERNUMBER=1%0D%0AX%3A%20y");
     EXPECT_EQ(percent_encode("\xE5\xB8\xB3-._~"), "%E5%B8%B3-._~");
 }
 

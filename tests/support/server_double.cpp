@@ -47,8 +47,8 @@ ServerDouble::ServerDouble() : server_(std::make_unique<httplib::Server>()) {
     install_routes();
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the server double could not bind to 127.0.0.1");
+    // Bound and listening already: a connection waits in the queue until the loop accepts it.
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    server_->wait_until_ready();
 }
 
 ServerDouble::~ServerDouble() {

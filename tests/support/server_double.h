@@ -52,8 +52,8 @@ public:
                          const std::string& files_host = "");
     // The next file-list requests of an order answer "BN_EMPTYITEM\n" this many times.
     void prepare_polls(int polls);
-    void set_slots(int slots);       // download slots per account (default 1)
-    void set_server_full(bool full); // download_start answers "20130201"
+    void set_slots(int slots);        // download slots per account (default 1)
+    void set_server_full(bool full);  // download_start answers "20130201"
     void set_version(const std::string& version);
     // The next request to the endpoint gets this body instead of the server's own answer.
     void script(Endpoint e, std::string body);
