@@ -44,6 +44,17 @@ std::string param(const ServerDouble::Request& r, const std::string& name) {
 }  // namespace
 
 ServerDouble::ServerDouble() : server_(std::make_unique<httplib::Server>()) {
+    start();
+}
+
+ServerDouble::ServerDouble(const std::string& cert_file, const std::string& key_file)
+    : server_(std::make_unique<httplib::SSLServer>(cert_file.c_str(), key_file.c_str())),
+      tls_(true) {
+    if (!server_->is_valid()) throw std::runtime_error("the certificate or key cannot be used");
+    start();
+}
+
+void ServerDouble::start() {
     install_routes();
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the server double could not bind to 127.0.0.1");
@@ -62,7 +73,7 @@ std::string ServerDouble::host() const {
 }
 
 std::string ServerDouble::base() const {
-    return "http://" + host();
+    return (tls_ ? "https://" : "http://") + host();
 }
 
 void ServerDouble::add_account(const std::string& id, const std::string& password) {

@@ -36,13 +36,15 @@ public:
     };
 
     ServerDouble();
+    // Speaks https with this certificate and key (PEM files).
+    ServerDouble(const std::string& cert_file, const std::string& key_file);
     ~ServerDouble();
     ServerDouble(const ServerDouble&) = delete;
     ServerDouble& operator=(const ServerDouble&) = delete;
 
     int port() const { return port_; }
     std::string host() const;  // "127.0.0.1:port"
-    std::string base() const;  // "http://127.0.0.1:port"
+    std::string base() const;  // "http://127.0.0.1:port" ("https://" with a certificate)
 
     // ---- the order server ----
     void add_account(const std::string& id, const std::string& password);
@@ -100,6 +102,7 @@ private:
         std::size_t after;
     };
 
+    void start();
     void install_routes();
     std::string answer(Endpoint e, const Request& r);
     std::optional<std::string> scripted(Endpoint e, bool& fail);
@@ -107,6 +110,7 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
+    bool tls_ = false;
 
     mutable std::mutex mutex_;
     std::condition_variable stall_released_;
