@@ -191,6 +191,8 @@ TEST_F(OrderStep2, AWrongAccountAsksForItAgain) {
     EXPECT_TRUE(shown(o, "User id or password error!!!"));
     EXPECT_EQ(o.f.dialogs.prompts,
               (std::vector<std::string>{"Please input User ID:", "Please input User password:"}));
+    EXPECT_EQ(o.f.dialogs.password_prompts, std::vector<std::string>{"Please input User password:"})
+        << "the password is typed unseen";
     EXPECT_EQ(form.User_ID, "shop2");
     EXPECT_EQ(form.User_Password, "new&pw=");
     EXPECT_EQ(form.Label_autoupdate_user_id.caption, "shop2");
