@@ -212,7 +212,7 @@ TEST_F(OrderStep2, AListWithoutFilesHasNoFiles) {
     EXPECT_TRUE(order::scan_record(lines, "").finished());
 }
 
-TEST_F(OrderStep2, ThePasswordReachesNoFile) {
+TEST_F(OrderStep2, ThePasswordReachesNoFileAndAnOlderPlainOneIsSealed) {
     auto& form = ordered();
     form.download_step2_get_file_list(kSerial, form.Current_Order_No);
     form.Order_Clean_Count();
@@ -220,10 +220,10 @@ TEST_F(OrderStep2, ThePasswordReachesNoFile) {
         if (!entry.is_regular_file()) continue;
         SCOPED_TRACE(entry.path().string());
         const std::string text = OrderFixture::file_text(entry.path());
-        if (entry.path().filename() == "KDX.ini") continue;  // the older plain form it began with
         EXPECT_EQ(text.find(OrderFixture::kPassword), std::string::npos);
         EXPECT_EQ(text.find("s3cret"), std::string::npos);
     }
+    EXPECT_EQ(o.f.make().User_Password, OrderFixture::kPassword) << "sealed, and opened again";
 }
 
 TEST(OrderStep2a, TheNewestBackupIsAlwaysBk0) {
