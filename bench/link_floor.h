@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/link/protocol_constants.h"
 #include "core/link/serial_port.h"
@@ -16,6 +17,12 @@
 #include "sim/timing.h"
 
 namespace kadexa::bench {
+
+// One write of the host and how many answer bytes came before the next.
+struct Exchange {
+    std::vector<std::uint8_t> sent;
+    std::size_t answered = 0;
+};
 
 // Counts what crosses the port: bytes each way, writes (each awaits one answer), and the
 // writes the card spends its own time on: pulls, data packets and pair erases.
@@ -34,6 +41,7 @@ public:
             host_s += seconds(now - last_in_);
         }
         last_out_ = now;
+        if (script) script->push_back({{data, data + length}, 0});
         ++writes;
         bytes_out += length;
         if (generation_ >= 3) {
@@ -51,6 +59,7 @@ public:
         inner_.set_receiver([this, r = std::move(r)](const std::uint8_t* d, std::size_t n) {
             bytes_in += n;
             last_in_ = Clock::now();
+            if (script && !script->empty()) script->back().answered += n;
             r(d, n);
         });
     }
@@ -65,6 +74,8 @@ public:
     // Where the time went: from each write to the last answer byte before the next write
     // (the link and the card), and from that byte to the next write (the host's own work).
     double waited_s = 0, host_s = 0;
+    // When set, every exchange is recorded here for a bare replay.
+    std::vector<Exchange>* script = nullptr;
 
 private:
     using Clock = std::chrono::steady_clock;

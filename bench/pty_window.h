@@ -66,6 +66,8 @@ public:
     bool detected() const { return detected_; }
     TForm_MAIN& form() { return *form_; }
     CountingPort& port() { return port_; }
+    // The open line, for a replay without the window while its loop is not pumped.
+    int fd() const { return termios_.fd(); }
     const sim::Config& config() const { return config_; }
     const std::string& dir() const { return dir_; }
     // The last line of the window's log, to say why a run failed.

@@ -2,11 +2,14 @@
 // for generations I, III and VI, through the window's sector read over the termios port.
 // Reported as a ratio to the link's own minimum for the same run ("floor": every byte each
 // way at the link's rate, its latency for every answer awaited, and the 0.5 ms the card's
-// firmware declares for fetching each pulled block), and to the bytes and latency alone.
+// firmware declares for fetching each pulled block), to the bytes and latency alone, and to a
+// bare replay of the same writes and answers on the same line with no program code between
+// them ("bare": what the simulator, the pty and the system deliver).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
+#include "bare_replay.h"
 #include "pty_window.h"
 
 namespace kadexa {
@@ -24,10 +27,13 @@ void BM_ReadSectors(benchmark::State& state) {
     }
     TForm_MAIN& form = w.form();
     const std::uint32_t count = std::max<std::uint32_t>(form.Device_SectorCount, 2);
-    double measured_s = 0;
+    double measured_s = 0, bare_s = 0;
     bench::LinkFloor floor;
+    std::vector<bench::Exchange> script;
     for (auto _ : state) {
         w.port().reset();
+        script.clear();
+        w.port().script = &script;
         const auto t = std::chrono::steady_clock::now();
         for (std::uint32_t i = 0; i < kSectors; ++i) {
             // Sector 1 and up, wrapping on a card with fewer sectors.
@@ -41,8 +47,17 @@ void BM_ReadSectors(benchmark::State& state) {
         state.SetIterationTime(e);
         measured_s += e;
         floor += bench::link_floor(w.port(), config);
+        w.port().script = nullptr;
+        const double bare = bench::bare_replay(w.fd(), script);
+        if (bare < 0) {
+            state.SkipWithError("bare replay: an answer did not come");
+            break;
+        }
+        bare_s += bare;
     }
     bench::report(state, measured_s, floor, w.port());
+    state.counters["bare_s"] = bare_s;
+    state.counters["ratio_to_bare"] = bare_s > 0 ? measured_s / bare_s : 0;
 }
 
 // Argument: the generation of the simulated card.
