@@ -3,12 +3,14 @@
 // generation V (mapped, each packet checked as written), through the window's install
 // command in edition 2. Reported as a ratio to the link's own minimum for what the run moved:
 // bytes at the link's rate, its latency for every answer awaited, and the time the card's
-// firmware declares for each packet programmed, block pulled and pair erased.
+// firmware declares for each packet programmed, block pulled and pair erased; and to a bare
+// replay of the same writes and answers on the same line, with no program code between them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <fstream>
 
+#include "bare_replay.h"
 #include "core/app/message_ids.h"
 #include "core/files/bn_encode.h"
 #include "core/files/sector.h"
@@ -59,8 +61,9 @@ void BM_Install(benchmark::State& state) {
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bn->data()), static_cast<std::streamsize>(bn->size()));
     TForm_MAIN& form = w.form();
-    double measured_s = 0;
+    double measured_s = 0, bare_s = 0;
     bench::LinkFloor floor;
+    std::vector<bench::Exchange> script;
     for (auto _ : state) {
         form.OpenDialog1.filter_index = kBnFilter;
         if (!form.Function_LoadFromFile(file)) {
@@ -70,6 +73,8 @@ void BM_Install(benchmark::State& state) {
         form.ItemFAT_IN();
         form.Software_Loaded = true;
         w.port().reset();
+        script.clear();
+        w.port().script = &script;
         const auto t = std::chrono::steady_clock::now();
         form.StaticText_Status1.caption.clear();
         form.Button_InstallClick();
@@ -82,8 +87,17 @@ void BM_Install(benchmark::State& state) {
         state.SetIterationTime(e);
         measured_s += e;
         floor += bench::link_floor(w.port(), config);
+        w.port().script = nullptr;
+        const double bare = bench::bare_replay(w.fd(), script);
+        if (bare < 0) {
+            state.SkipWithError("bare replay: an answer did not come");
+            break;
+        }
+        bare_s += bare;
     }
     bench::report(state, measured_s, floor, w.port());
+    state.counters["bare_s"] = bare_s;
+    state.counters["ratio_to_bare"] = bare_s > 0 ? measured_s / bare_s : 0;
     state.counters["MB_moved"] = static_cast<double>(w.port().bytes_in + w.port().bytes_out) / 1e6;
     state.counters["answers"] = static_cast<double>(w.port().writes);
 }
