@@ -23,6 +23,7 @@ void add_card_commands(kadexa::cli::CommandSet& set) {
 void add_commands(kadexa::cli::CommandSet& set) {
     using namespace kadexa::cli;
     add_card_commands(set);
+    add_order_command(set);
     add_files_commands(set);
     add_doctor_commands(set);
     add_station_command(set, add_card_commands);

@@ -22,7 +22,8 @@ public:
     SerialPort* comm = nullptr;
     std::function<std::unique_ptr<SerialPort>()> make_port;  // further ports; null: none
     ScreenSize screen{1280, 1024};
-    TestPlatform world;  // environment, priority and port facts the window sees
+    TestPlatform world;          // environment, priority and port facts the window sees
+    HttpClient* http = nullptr;  // the window's HTTP client; null: no network
 
     // Makes (or remakes) the window; the previous one is released first.
     TForm_MAIN& make(BuildSettings build = {}) {
@@ -30,6 +31,7 @@ public:
         Platform p = world.make(clock, loop, dialogs, comm, data.path(), config.path());
         p.screen = screen;
         p.make_port = make_port;
+        p.http = http;
         form = std::make_unique<TForm_MAIN>(build, p);
         return *form;
     }
