@@ -36,6 +36,7 @@
 // ---- download: state headers ----
 // ---- bmw: state headers ----
 // ---- factory: state headers ----
+#include "core/factory/read_back.h"
 
 namespace kadexa {
 
@@ -49,6 +50,7 @@ class TForm_MAIN : public AppState,
                    , public CatalogueState  // catalogue
                    , public Fs6State  // fs6
                    , public SoftwareListsState  // ui
+                   , public ReadBackState  // factory
 {
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
@@ -321,6 +323,9 @@ public:
     bool Function_Program();
     bool Function_Verify();  // every data sector read back equal to its source
     bool Function_Check();   // generations I-II: each marked sector's sums from the card
+    // Every sector of Written_Sectors read again and compared with what it was meant to
+    // hold; those that differ or cannot be read go to Read_Back_Differs.
+    bool Function_ReadBack();
     // The read range to memory and, outside edition 2, to a .BIN file in Program_Dir.
     bool Function_Read();
     void Button_ProgramClick();
