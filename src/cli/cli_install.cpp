@@ -70,10 +70,19 @@ Options edition_two(Options options) {
     return options;
 }
 
-// What the card holds after a run that stopped part way.
+// What the card holds after a run that stopped part way. A card that cannot be read again is
+// said to be so: the working catalogue would show the install as if it had been made.
 void print_card_now(TForm_MAIN& f) {
+    if (!f.Written_Sectors.empty())
+        std::fprintf(stderr, "kadexa-cli: %zu sectors were written before the fault\n",
+                     f.Written_Sectors.size());
     if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
-    f.Function_ReadFAT();
+    if (!f.Function_ReadFAT()) {
+        std::fprintf(stderr,
+                     "kadexa-cli: the card could not be read again; what it holds is not known "
+                     "(kadexa-cli list once it answers)\n");
+        return;
+    }
     std::printf("On the card now:\n");
     print_catalogue(f);
 }

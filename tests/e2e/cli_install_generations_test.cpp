@@ -242,6 +242,60 @@ TEST(CliInstallPlain, ABinaryImageIsProgrammedWholeFromSectorZero) {
     EXPECT_NE(entry_named(list, "OBDII"), nullptr) << list.dump();
 }
 
+// A generation III card holding a three-sector plain image, and that image as a file.
+struct ImageCard {
+    test::TempDir dir;
+    std::string image, file;
+    std::vector<std::uint8_t> bytes;
+};
+
+std::unique_ptr<ImageCard> plain_image_card() {
+    auto c = std::make_unique<ImageCard>();
+    c->image = c->dir.path() + "card.img";
+    c->file = c->dir.path() + "card.bin";
+    const KDX_FatData system = test::fat_entry(2, "OBDII", 0, 3);
+    const auto fat = test::fat_sector(std::span(&system, 1));
+    c->bytes.assign(3 * kSectorSize, 0x3C);
+    std::copy(fat.begin(), fat.end(), c->bytes.begin() + static_cast<std::ptrdiff_t>(kSectorSize));
+    write_file(c->file, c->bytes);
+    sim::SparseStore store;
+    sim::ImageOpen open = sim::ImageFile::open(
+        c->image, 3, store, [](sim::BlockKey) { return true; }, [](const std::string&) {});
+    if (open.file == nullptr) return c;
+    for (std::uint32_t s = 0; s < 3; ++s)
+        open.file->write(s, 0,
+                         std::span(c->bytes).subspan(std::size_t{s} * kSectorSize, kSectorSize));
+    return c;
+}
+
+TEST(CliVerify, AByteChangedOnTheLineIsFoundOnlyByTheReadBack) {
+    const auto c = plain_image_card();
+    {
+        SimCard card({"--gen", "3", "--image", c->image});
+        ASSERT_TRUE(card.ready()) << card.process().err();
+        const CliResult r =
+            run_cli({"verify", "--json", c->file, "--port", card.link()}, {}, 60000);
+        ASSERT_EQ(r.rc, 0) << r.out << r.err;
+        const nlohmann::json j = nlohmann::json::parse(r.out);
+        EXPECT_TRUE(j["ok"].get<bool>());
+        EXPECT_EQ(j["sectors_read"], 3);
+        ASSERT_EQ(j["places"].size(), 1u) << j.dump();
+        EXPECT_EQ(j["places"][0]["compared_with"], c->file);
+        EXPECT_TRUE(j["places"][0]["equal"].get<bool>());
+        EXPECT_TRUE(j["card_sums_agree"].is_null()) << "generation III keeps no sums";
+    }
+    // One byte of a pull after the catalogue's is flipped on its way to the host.
+    SimCard card({"--gen", "3", "--image", c->image, "--corrupt-block", "24"});
+    ASSERT_TRUE(card.ready()) << card.process().err();
+    const CliResult r = run_cli({"verify", "--json", c->file, "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(r.rc, 1) << r.out << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_FALSE(j["ok"].get<bool>());
+    ASSERT_EQ(j["places"].size(), 1u) << j.dump();
+    EXPECT_FALSE(j["places"][0]["equal"].get<bool>());
+    EXPECT_TRUE(j["places"][0].contains("first_bad")) << j.dump();
+}
+
 TEST(CliInstallPlain, UsageMistakesAreRefusedBeforeTheCard) {
     struct Case {
         std::vector<std::string> args;

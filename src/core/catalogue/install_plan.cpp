@@ -141,7 +141,7 @@ private:
             if (card_empty) return refuse(p, "the card holds no system software: install it first");
             if (!in_.asks_nothing && has_same_entry(slots_, item.entry) &&
                 !ask(p, p.name + " " + p.version + " is on the card already; install it again?"))
-                return skip(p, "declined: already on the card");
+                return skip(p, "already on the card, not installed again (answered No)");
             if (too_old_) return skip(p, "the card's system software is too old for it");
         }
         const std::uint32_t size = item.entry.Sectors;
