@@ -152,8 +152,15 @@ int run_install(const Options& options, const InstallArgs& a) {
     CliSession session(edition_two(options));
     session.answer_questions(a.answers.answer());
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
-    if (is_plain(software_filter(a.files.front()))) return run_install_plain(session, a);
     TForm_MAIN& f = session.form();
+    // Generation VI keeps a file system of its own: neither plan nor read-back fits it.
+    if ((a.dry_run || a.verify) && f.Device_Generation == Generation::KDX6) {
+        session.end_progress();
+        std::fprintf(stderr, "kadexa-cli: %s is for generations I to V; nothing installed\n",
+                     a.dry_run ? "--dry-run" : "--verify");
+        return kExitFailed;
+    }
+    if (is_plain(software_filter(a.files.front()))) return run_install_plain(session, a);
     if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
     if (!load_files(session, a.files)) return kExitFailed;
     if (interrupt_signal() != 0) return interrupted(session, "nothing installed");

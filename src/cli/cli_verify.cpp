@@ -157,6 +157,11 @@ int run_verify(const Options& options, const VerifyArgs& a) {
     CliSession session(options);
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
+    if (f.Device_Generation == Generation::KDX6) {
+        session.end_progress();
+        std::fprintf(stderr, "kadexa-cli: verify reads cards of generations I to V\n");
+        return kExitFailed;
+    }
     std::vector<std::string> file_of_in_slot;
     std::optional<std::string> plain_file;
     if (!load_references(f, a.files, file_of_in_slot, plain_file)) {
@@ -294,9 +299,10 @@ void add_verify_command(CommandSet& set) {
     auto args = std::make_shared<VerifyArgs>();
     CLI::App& v = set.add(
         "verify",
-        std::string("read back every sector the card's catalogue lists; with FILE... compare "
-                    "each entry they hold with its image, on I and II also the card's own "
-                    "sums. ") +
+        std::string(
+            "read back every sector the card's catalogue lists (I to V); with FILE... compare "
+            "each entry they hold with its image, on I and II also the card's own "
+            "sums. ") +
             kReadBackNote,
         [&options, args] { return run_verify(options, *args); });
     v.add_option("FILE", args->files, "the .bn files (or one .hx or .bin image) installed");

@@ -116,9 +116,10 @@ void show_success(TForm_MAIN& f) {
     f.Button1.enabled = false;
 }
 
-// The read-back the setting asks for; generation III's run has just verified its data.
+// The read-back the setting asks for, of every sector the run wrote (blank ones too, which
+// generation III's own verify passes over). Generation VI's installer keeps no such record.
 bool read_back_if_wanted(TForm_MAIN& f) {
-    if (!f.Verify_After_Install || f.Device_Generation == Generation::KDX3) return true;
+    if (!f.Verify_After_Install || f.Device_Generation == Generation::KDX6) return true;
     return f.Function_ReadBack();
 }
 
