@@ -76,8 +76,9 @@ void print_card_now(TForm_MAIN& f) {
     if (!f.Written_Sectors.empty())
         std::fprintf(stderr, "kadexa-cli: %zu sectors were written before the fault\n",
                      f.Written_Sectors.size());
-    if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
-    if (!f.Function_ReadFAT()) {
+    // A table that does not read leaves a fresh one, through which the catalogue reads blank.
+    const bool table_read = !is_mapped(f.Device_Generation) || f.Function_Read_MAPPING_TABLE();
+    if (!table_read || !f.Function_ReadFAT()) {
         std::fprintf(stderr,
                      "kadexa-cli: the card could not be read again; what it holds is not known "
                      "(kadexa-cli list once it answers)\n");

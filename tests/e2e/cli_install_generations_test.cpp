@@ -3,7 +3,8 @@
 // and read back equal to the files' images; one is removed and its space comes back. On a
 // generation III card whose free space is scattered, the dry run shows the downward compaction
 // and writes nothing, the install then carries every entry with its data; a plain image is
-// programmed whole from sector 0.
+// programmed whole from sector 0; verify finds a byte changed on the line; a card gone part way
+// through an install is said to be unknown.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -294,6 +295,20 @@ TEST(CliVerify, AByteChangedOnTheLineIsFoundOnlyByTheReadBack) {
     ASSERT_EQ(j["places"].size(), 1u) << j.dump();
     EXPECT_FALSE(j["places"][0]["equal"].get<bool>());
     EXPECT_TRUE(j["places"][0].contains("first_bad")) << j.dump();
+}
+
+TEST(CliInstallFault, ACardGonePartWayIsSaidToBeUnknownNotShownAsInstalled) {
+    // The card takes nothing more after its 60th unit: the first data sector is in.
+    SimCard card({"--gen", "4", "--unplug-after", "60"});
+    ASSERT_TRUE(card.ready()) << card.process().err();
+    const std::string dir = card.dir();
+    const CliResult r = run_cli({"install", "--yes", make_bn(dir, "OBDII", 2, 0x01).bn,
+                                 make_bn(dir, "BMW", 2, 0x10).bn, "--port", card.link()},
+                                {}, 120000);
+    EXPECT_EQ(r.rc, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("sectors were written before the fault"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("could not be read again"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("BMW"), std::string::npos) << "no catalogue shown as if installed";
 }
 
 TEST(CliInstallPlain, UsageMistakesAreRefusedBeforeTheCard) {
