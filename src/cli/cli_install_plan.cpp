@@ -117,16 +117,17 @@ int print_install_plan(TForm_MAIN& f, std::optional<bool> answer, bool json) {
     const std::vector<catalogue::PlanItem> items = loaded_items(f);
     const auto slots = static_cast<std::size_t>(std::max(f.FatHeader_OUT.EntryCount, 0));
     const std::vector<KDX_FatData> catalogue_now = f.FatData_OUT.first(slots);
-    const catalogue::InstallPlan plan =
-        catalogue::plan_install({.slots = catalogue_now,
-                                 .items = items,
-                                 .sector_count = f.Device_SectorCount,
-                                 .free_space = f.Function_FreeSpace(),
-                                 .compacts = compacts(f.Device_Generation),
-                                 .system_name = f.SystemFileName,
-                                 .asks_nothing = f.Edition == 4,
-                                 .system_too_old = f.SystemTooOld,
-                                 .answer = answer});
+    const catalogue::InstallPlan plan = catalogue::plan_install(
+        {.slots = catalogue_now,
+         .items = items,
+         .sector_count = f.Device_SectorCount,
+         .free_space = f.Function_FreeSpace(),
+         .compacts = compacts(f.Device_Generation),
+         .system_name = f.SystemFileName,
+         .asks_nothing = f.Edition == 4,
+         .system_too_old = f.SystemTooOld,
+         .answer = answer,
+         .packs_with = is_mapped(f.Device_Generation) ? &f.Mapping_Table : nullptr});
     if (json)
         std::puts(
             plan_json(f, plan, answer).dump(2, ' ', false, Json::error_handler_t::replace).c_str());

@@ -28,7 +28,8 @@ PlanInput input(const std::vector<KDX_FatData>& slots, const std::vector<PlanIte
             .system_name = "SYSTEM",
             .asks_nothing = false,
             .system_too_old = false,
-            .answer = std::nullopt};
+            .answer = std::nullopt,
+            .packs_with = nullptr};
 }
 
 PlanItem item(const char* name, std::uint32_t sectors, const char* version = "V2.00") {
@@ -192,6 +193,26 @@ TEST(InstallPlan, SystemSoftwareFirstAndARefusalEndsItsPass) {
             EXPECT_EQ(plan.items[i].outcome, k.outcomes[i])
                 << plan.items[i].name << ": " << plan.items[i].reason;
     }
+}
+
+TEST(InstallPlan, AMappedCardListsItsItemsWhereTheCatalogueWritePacksThem) {
+    // The groups go to the top of the logical space when the catalogue is written.
+    const std::vector<KDX_FatData> slots{fat_entry(2, "SYSTEM", 0, 2)};
+    const std::vector<PlanItem> items{item("A", 3), item("B", 2)};
+    const MappingTable table = fresh_mapping_table();
+    PlanInput in = input(slots, items);
+    in.compacts = false;
+    in.packs_with = &table;
+    const InstallPlan plan = plan_install(in);
+    ASSERT_EQ(plan.items.size(), 2u);
+    EXPECT_EQ(plan.items[0].start, kCard - 5);
+    EXPECT_EQ(plan.items[1].start, kCard - 2);
+    ASSERT_EQ(plan.slots.size(), 3u);
+    EXPECT_EQ(plan.slots[0].Start, 0u) << "the system software stays";
+    in.packs_with = nullptr;
+    const InstallPlan unpacked = plan_install(in);
+    EXPECT_EQ(unpacked.items[0].start, 2u);
+    EXPECT_EQ(unpacked.items[1].start, 5u);
 }
 
 TEST(InstallPlan, AWholeCardIsPlannedFromItsCatalogueAlone) {

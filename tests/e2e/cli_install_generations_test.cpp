@@ -109,6 +109,16 @@ TEST_P(CliInstallOn, ABlankCardTakesThreeFilesAndGivesOneBack) {
         files.push_back(make_bn(dir, s.name, s.sectors, s.seed));
         install.push_back(files.back().bn);
     }
+    // The plan first: every item placed, the card still blank afterwards.
+    std::vector<std::string> dry = install;
+    dry.erase(dry.begin() + 1, dry.begin() + 3);  // --yes --verify
+    dry.insert(dry.begin() + 1, {"--dry-run", "--json"});
+    const CliResult planned = run_cli(dry, {}, 60000);
+    ASSERT_EQ(planned.rc, 0) << planned.out << planned.err;
+    const nlohmann::json plan = nlohmann::json::parse(planned.out);
+    EXPECT_TRUE(plan["all_placed"].get<bool>()) << plan.dump();
+    EXPECT_TRUE(list_json(card.link())["catalogue"].empty()) << "the dry run wrote nothing";
+
     const CliResult installed = run_cli(install, {}, 240000);
     ASSERT_EQ(installed.rc, 0) << installed.out << installed.err;
     EXPECT_NE(installed.out.find("Read back: "), std::string::npos) << installed.out;
@@ -124,6 +134,10 @@ TEST_P(CliInstallOn, ABlankCardTakesThreeFilesAndGivesOneBack) {
         const nlohmann::json* e = entry_named(before, s.name);
         ASSERT_NE(e, nullptr) << before.dump();
         ASSERT_EQ((*e)["sectors"], s.sectors);
+        for (const nlohmann::json& p : plan["items"])
+            if (p["name"] == s.name) {
+                EXPECT_EQ(p["start"], (*e)["start"]) << "as planned";
+            }
         // The whole image bn decode makes, its blank catalogue sector included.
         EXPECT_EQ(read_back(card.link(), dir, (*e)["start"], static_cast<std::uint32_t>(s.sectors)),
                   read_file(files[i].img));
@@ -134,6 +148,10 @@ TEST_P(CliInstallOn, ABlankCardTakesThreeFilesAndGivesOneBack) {
     const CliResult verified = run_cli(verify, {}, 120000);
     EXPECT_EQ(verified.rc, 0) << verified.out << verified.err;
     EXPECT_NE(verified.out.find("equal to " + files[1].bn), std::string::npos) << verified.out;
+    if (g.sim <= 2) {
+        EXPECT_NE(verified.out.find("Card sums: every sector as read"), std::string::npos)
+            << verified.out;
+    }
 
     const CliResult removed =
         run_cli({"remove", "FORD", "--yes", "--port", card.link()}, {}, 120000);

@@ -35,7 +35,8 @@ catalogue::InstallPlan plan_of(TForm_MAIN& f, bool answer) {
                                     .system_name = f.SystemFileName,
                                     .asks_nothing = false,
                                     .system_too_old = f.SystemTooOld,
-                                    .answer = answer});
+                                    .answer = answer,
+                                    .packs_with = nullptr});
 }
 
 TEST(InstallPlanAgrees, ThePlacementsAndTheCompactionAreThoseThePlanShowed) {

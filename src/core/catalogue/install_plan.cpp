@@ -1,6 +1,9 @@
 #include "core/catalogue/install_plan.h"
 
+#include <map>
+
 #include "core/catalogue/catalogue_checks.h"
+#include "core/catalogue/logical_packing.h"
 #include "core/catalogue/placement.h"
 #include "core/catalogue/slot_array.h"
 
@@ -31,6 +34,7 @@ public:
     }
 
     InstallPlan finish() {
+        if (in_.packs_with) pack();
         plan_.slots = std::move(slots_);
         plan_.all_placed = true;
         for (const PlannedItem& p : plan_.items)
@@ -40,6 +44,22 @@ public:
     }
 
 private:
+    // The catalogue write of a mapped card renumbers the groups to the top of the logical
+    // space; the used entries in slot order, as the write takes them.
+    void pack() {
+        std::vector<KDX_FatData> used;
+        for (const KDX_FatData& e : slots_)
+            if (e.Kind != 0) used.push_back(e);
+        PackedSpace packed = pack_logical_space(used, *in_.packs_with, in_.sector_count);
+        std::map<std::uint32_t, std::uint32_t> moved;
+        for (std::size_t i = 0; i < used.size() && i < packed.entries.size(); ++i)
+            moved[used[i].Start] = packed.entries[i].Start;
+        for (PlannedItem& p : plan_.items)
+            if (p.outcome == PlanOutcome::Placed || p.outcome == PlanOutcome::ReplacesSystem)
+                if (const auto it = moved.find(p.start); it != moved.end()) p.start = it->second;
+        slots_ = std::move(packed.entries);
+    }
+
     bool ask(PlannedItem& p, std::string question) {
         p.questions.push_back(std::move(question));
         return in_.answer.value_or(false);

@@ -12,6 +12,7 @@
 
 #include "core/catalogue/compaction.h"
 #include "core/catalogue/fat_record.h"
+#include "core/catalogue/mapping_table_format.h"
 
 namespace kadexa::catalogue {
 
@@ -32,6 +33,9 @@ struct PlanInput {
     bool asks_nothing = false;    // edition 4
     bool system_too_old = false;  // the card's system software refuses other software
     std::optional<bool> answer;   // to every question; none counts as No
+    // Mapped cards: the table the logical space is packed with when the catalogue is written;
+    // the starts planned are then those the card's catalogue will show.
+    const MappingTable* packs_with = nullptr;
 };
 
 enum class PlanOutcome {
@@ -46,7 +50,7 @@ struct PlannedItem {
     std::string name, version;
     std::uint32_t sectors = 0;
     PlanOutcome outcome = PlanOutcome::NotReached;
-    std::uint32_t start = 0;
+    std::uint32_t start = 0;             // where the card's catalogue will list it
     std::vector<std::string> questions;  // asked before the item is placed, in order
     std::string reason;                  // why skipped or refused
     std::vector<EntryMove> moves;        // the compaction run before this item
