@@ -42,7 +42,7 @@ BoxAnswer CliDialogs::message_box(BoxKind kind, const std::string&, const std::s
 
 std::optional<std::string> CliDialogs::input_box(const std::string&, const std::string& prompt,
                                                  const std::string&) {
-    if (!isatty(STDIN_FILENO)) return std::nullopt;
+    if (!ask_terminal_ || !isatty(STDIN_FILENO)) return std::nullopt;
     std::fprintf(err(), "%s ", prompt.c_str());
     std::fflush(err());
     std::string line;
@@ -51,7 +51,7 @@ std::optional<std::string> CliDialogs::input_box(const std::string&, const std::
 }
 
 std::optional<std::string> CliDialogs::password_box(const std::string&, const std::string& prompt) {
-    if (!isatty(STDIN_FILENO)) return std::nullopt;
+    if (!ask_terminal_ || !isatty(STDIN_FILENO)) return std::nullopt;
     termios shown{};
     const bool hidden = tcgetattr(STDIN_FILENO, &shown) == 0;
     if (hidden) {

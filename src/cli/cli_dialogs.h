@@ -25,8 +25,8 @@ public:
 
     // The answer every Yes/No question gets (--yes, --no); without one the terminal is asked.
     void answer_questions(std::optional<bool> answer) { answer_ = answer; }
-    // False: a question without a given answer is answered No, the terminal left alone
-    // (several ports of a station cannot share it).
+    // False: a question without a given answer is answered No and an input box gets nothing,
+    // the terminal left alone (several ports of a station cannot share it).
     void ask_terminal(bool ask) { ask_terminal_ = ask; }
 
 private:
