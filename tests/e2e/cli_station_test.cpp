@@ -1,6 +1,6 @@
 // kadexa-cli station against four kadexa-sim cards (III, IV, V and a second III): one install
-// programs every card at once, the table and the JSON name each card, and a card that is
-// pulled part way fails with its fault while the others finish.
+// programs every card at once, a verify reads each back, the table and the JSON name each
+// card, and a card that is pulled part way fails with its fault while the others finish.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -124,6 +124,15 @@ TEST(CliStation, OneInstallProgramsFourCardsAndEachListsTheSoftware) {
         EXPECT_NE(installed.out.find("== " + port + " ==\nInstalled: BMW\nInstalled: FORD\n"),
                   std::string::npos)
             << installed.out;
+    }
+
+    // Every card reads back what its catalogue lists and holds both files' software.
+    const CliResult verified =
+        run_cli({"station", "--json", "--ports", s->ports, "verify", a, b, "--json"}, {}, 180000);
+    ASSERT_EQ(verified.rc, 0) << verified.err << verified.out;
+    for (const nlohmann::json& row : nlohmann::json::parse(verified.out)["ports"]) {
+        EXPECT_EQ(row["result"], "ok") << row.dump();
+        EXPECT_EQ(row["output"]["ok"], true) << row.dump();
     }
 
     const CliResult listed =
