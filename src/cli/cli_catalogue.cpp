@@ -54,14 +54,6 @@ void print_findings(const TForm_MAIN& f) {
         std::fprintf(stderr, "kadexa-cli: the card's catalogue: %s\n", line.c_str());
 }
 
-std::string folder_text(const ui::FAT_ShowItem& item) {
-    if (item.Levels == 0) return "ROOT";
-    std::string path;
-    for (std::size_t l = 0; l < item.Levels && l < ui::kMaxLevels; ++l)
-        path += (l == 0 ? "" : "\\") + item.Path[l];
-    return path;
-}
-
 // Characters, not bytes, so that columns of UTF-8 texts line up.
 std::size_t width(const std::string& text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -189,6 +181,14 @@ int run_info(const Options& options, bool json) {
 }
 
 }  // namespace
+
+std::string folder_text(const ui::FAT_ShowItem& item) {
+    if (item.Levels == 0) return "ROOT";
+    std::string path;
+    for (std::size_t l = 0; l < item.Levels && l < ui::kMaxLevels; ++l)
+        path += (l == 0 ? "" : "\\") + item.Path[l];
+    return path;
+}
 
 void print_catalogue(const TForm_MAIN& f) {
     std::size_t folder_w = 6, name_w = 5, version_w = 7;

@@ -102,8 +102,12 @@ int run_install(const Options& options, const InstallArgs& a) {
     if (f.StaticText_Status1.caption != f.Message_Cache[msg::kProgramOk]) {
         const int rc = failed(session, "install");
         // What the card holds now: the run may have stopped part way.
-        if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
-        f.Function_ReadFAT();
+        if (f.Device_Generation == Generation::KDX6) {
+            if (f.KDX6_Read_alloc_table()) f.KDX6_Function_ReadFAT();
+        } else {
+            if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
+            f.Function_ReadFAT();
+        }
         std::printf("On the card now:\n");
         print_catalogue(f);
         if (interrupt_signal() != 0) return interrupted(session, "the install was stopped");

@@ -6,6 +6,7 @@
 #include "core/factory/run_figures.h"
 #include "core/factory/run_frame.h"
 #include "core/tform_main.h"
+#include "core/ui/list_rows.h"
 
 namespace kadexa {
 
@@ -31,19 +32,6 @@ bool write_catalogue(TForm_MAIN& f, bool& table_written) {
     if (f.CheckBox_write_to_here.checked) return true;
     table_written = true;
     return f.Function_Write_Mapping_Table();
-}
-
-// The IN tree's selection moves up to its top-level node, so that the list shows what the
-// run took from it.
-void select_top_of_in_tree(TreeView& tree) {
-    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-        if (!tree.nodes[i].selected) continue;
-        tree.nodes[i].selected = false;
-        std::size_t root = i;
-        while (root > 0 && tree.nodes[root].level > 0) --root;
-        tree.nodes[root].selected = true;
-        return;
-    }
 }
 
 }  // namespace
@@ -97,7 +85,7 @@ bool TForm_MAIN::Function_Program() {
         if (ok) FatDirty = false;
     }
     // The software to install leaves the IN list after every run, good or bad.
-    select_top_of_in_tree(TreeView_FAT_IN);
+    ui::select_top_node(TreeView_FAT_IN);
     TreeView_FAT_INChange();
     Button_DeleteINClick();
     return ok;

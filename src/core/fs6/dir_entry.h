@@ -48,6 +48,8 @@ struct KDX6_DirTable {
     std::uint8_t SourceKind = 0;
     std::string SourceFile;
     std::array<std::uint32_t, 2> SourceOffset{};  // low, high
+    // Bytes of the data from SourceOffset (SourceKind 4); the last unit is erased flash past them.
+    std::uint64_t SourceLength = UINT64_MAX;
 };
 
 inline Kind kind_of(const KDX6_DirTable& e) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/fs6/fs6_tables.h"
+
 namespace kadexa {
 
 struct Fs6State {
@@ -15,6 +17,7 @@ struct Fs6State {
     std::uint32_t KDX6_N_AllocationTable = 0;
     std::uint32_t KDX6_N_dirTable = 0;
     std::uint32_t KDX6_N_MaxFileDirItems = 0;
+    fs6::Tables KDX6_Tables;  // both tables as last read or formatted, with their changes
 };
 
 }  // namespace kadexa

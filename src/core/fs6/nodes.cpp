@@ -196,6 +196,7 @@ std::uint32_t KDX6_NewAdd_Node(Tables& t, const KDX6_FILE_OP& op) {
     n.UnitCount = op.UnitCount;
     n.SpareWord = op.SpareWord;
     n.SourceOffset = op.SourceOffset;
+    n.SourceLength = op.SourceLength;
     n.SourceSector = op.SourceSector;
     n.FirstUnit = take_units(t, units);
     return a;
@@ -282,6 +283,7 @@ bool KDX6_Replace_file_byID(Tables& t, const KDX6_FILE_OP& op) {
     n.VersionNo = op.VersionNo;
     n.SpareWord = op.SpareWord;
     n.SourceOffset = op.SourceOffset;
+    n.SourceLength = op.SourceLength;
     n.FirstUnit = take_units(t, op.UnitCount);
     n.UnitCount = op.UnitCount;
     n.SourceSector = op.SourceSector;

@@ -33,6 +33,7 @@ struct KDX6_FILE_OP {
     std::uint8_t SourceKind = 0;
     std::string SourceFile;
     std::array<std::uint32_t, 2> SourceOffset{};
+    std::uint64_t SourceLength = UINT64_MAX;  // bytes of the data in SourceFile
 };
 
 // What KDX6_Create_file did to the node named by the request.
