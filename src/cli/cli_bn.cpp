@@ -257,7 +257,8 @@ int run_srec(const FileArgs& a) {
 
 int run_bn2(const FileArgs& a) {
     if (a.in.empty()) {
-        std::fprintf(stderr, "kadexa-cli: bn2 takes FILE.bn2\nUsage: kadexa-cli bn2 FILE.bn2 [--json]\n");
+        std::fprintf(stderr,
+                     "kadexa-cli: bn2 takes FILE.bn2\nUsage: kadexa-cli bn2 FILE.bn2 [--json]\n");
         return kExitUsage;
     }
     const bool json = a.json;

@@ -119,8 +119,9 @@ int run_bundle_install(const Options& options, const BundleArgs& a) {
     f.KDX6_Build_FAT_OUT_UI();
     f.ItemFAT_OUT();
     const std::string fail = f.Message_Cache[msg::kProgramFail];
-    const bool entry_failed = std::find(f.Memo1.lines.begin() + static_cast<std::ptrdiff_t>(log_from),
-                                        f.Memo1.lines.end(), fail) != f.Memo1.lines.end();
+    const bool entry_failed =
+        std::find(f.Memo1.lines.begin() + static_cast<std::ptrdiff_t>(log_from),
+                  f.Memo1.lines.end(), fail) != f.Memo1.lines.end();
     std::printf("On the card now:\n");
     print_catalogue(f);
     if (entry_failed) return failed(session, "programming an entry of the bundle");

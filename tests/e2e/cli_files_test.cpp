@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/files/bn_encode.h"
 #include "core/app/check_values.h"
+#include "core/files/bn_encode.h"
 #include "core/files/hex_text.h"
 #include "core/files/sector.h"
 #include "device_e2e.h"

@@ -107,8 +107,8 @@ bool TForm_MAIN::Program_BN2(const std::string& file_name, int mode) {
     }
     if (!header_accepted(*this, static_cast<std::uint64_t>(size))) return false;
     // Every entry is read before the first is installed: a bundle cut short installs nothing.
-    const auto bundle = files::parse_bn2(stream_reader(Bundle_Stream),
-                                         static_cast<std::uint64_t>(size), file_name);
+    const auto bundle =
+        files::parse_bn2(stream_reader(Bundle_Stream), static_cast<std::uint64_t>(size), file_name);
     if (!bundle.ok() || bundle->entries.empty()) {
         box(*this, BoxKind::Information, "BN2 file data error!!!");
         return false;

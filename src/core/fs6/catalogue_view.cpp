@@ -1,7 +1,7 @@
 // KDX6_Build_FAT_OUT_UI: the generation-6 tree as the card's catalogue, so that the lists
 // work on it as on a FAT sector; what the walk found wrong is shown and logged.
-#include "core/fs6/fs6_messages.h"
 #include "core/fs6/catalogue_walk.h"
+#include "core/fs6/fs6_messages.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -26,7 +26,8 @@ void report_chain(TForm_MAIN& f, const fs6::ChainFinding& c) {
 
 void report_link(TForm_MAIN& f, const fs6::LinkFinding& l) {
     f.Memo1.add(fs6::kFindingPrefix + std::string("node ") + std::to_string(l.from) +
-                (l.fault == fs6::LinkFault::Cycle ? " links back to node " : " links past the table to node ") +
+                (l.fault == fs6::LinkFault::Cycle ? " links back to node "
+                                                  : " links past the table to node ") +
                 std::to_string(l.to));
 }
 

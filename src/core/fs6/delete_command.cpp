@@ -43,7 +43,8 @@ void deselect_system_row(TForm_MAIN& f, ListView& list) {
 void delete_node(TForm_MAIN& f, std::int32_t id) {
     // The system software's node stays however it was reached (a folder row, a shifted slot).
     if (id == kSystemNode || id <= 0) return;
-    const fs6::Deleted why = fs6::KDX6_Delete_Node_By_ID(f.KDX6_Tables, static_cast<std::uint32_t>(id));
+    const fs6::Deleted why =
+        fs6::KDX6_Delete_Node_By_ID(f.KDX6_Tables, static_cast<std::uint32_t>(id));
     if (const std::string text = fs6::delete_refusal_text(why, static_cast<std::uint32_t>(id));
         !text.empty())
         f.dialogs.message_box(BoxKind::Information, "Kadexa", text, BoxButtons::Ok);

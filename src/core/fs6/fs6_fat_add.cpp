@@ -28,8 +28,7 @@ fs6::KDX6_FILE_OP request_for(const KDX_FatData& e) {
         for (const FatText* line : {&e.Version, &e.VersionExt})
             if (const std::string t = catalogue::fat_text(*line); !t.empty())
                 op.FileName += "\n" + t;
-        op.DirPath =
-            text_of(reinterpret_cast<const char*>(e.Info.data()) + 1, kMaxDirPath);
+        op.DirPath = text_of(reinterpret_cast<const char*>(e.Info.data()) + 1, kMaxDirPath);
     }
     op.UnitCount = static_cast<std::uint16_t>(std::min<std::uint32_t>(e.Sectors, 0xFFFF));
     op.TypeByte = e.Info[127];

@@ -10,13 +10,13 @@
 namespace kadexa {
 
 struct Fs6InstallState {
-    std::uint32_t Units_Done = 0;   // units programmed in this run (file-manager display)
-    std::uint32_t Units_Total = 0;  // units this run will program
+    std::uint32_t Units_Done = 0;          // units programmed in this run (file-manager display)
+    std::uint32_t Units_Total = 0;         // units this run will program
     std::uint32_t Bundle_Units_Done = 0;   // units programmed while a bundle is installed
     std::uint32_t Bundle_Units_Total = 0;  // the bundle's size in 64 KB units
     std::uint32_t Tree_Errors = 0;         // the tree walk's error count
-    std::string Read_Log;        // the log of the last read-back
-    std::string Last_Read_File;  // the path the last file read back was saved as
+    std::string Read_Log;                  // the log of the last read-back
+    std::string Last_Read_File;            // the path the last file read back was saved as
     // Set by a print run: the full path of every file the read-back saves.
     std::optional<std::vector<std::string>> Print_File_List;
 };

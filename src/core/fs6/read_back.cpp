@@ -43,7 +43,7 @@ std::string local_time_text() {
 }  // namespace
 
 bool TForm_MAIN::KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::string& directory,
-                                               int mode, const std::string& target_name) {
+                                                int mode, const std::string& target_name) {
     const fs6::Tables& t = KDX6_Tables;
     if (node >= t.M() || fs6::kind_of(t.Dir[node]) != fs6::kFile) {
         info(*this, "It isnt file type");
@@ -116,8 +116,8 @@ bool TForm_MAIN::Read_File_function(const std::string& directory, const std::str
                 info(*this, "This file can not be printed!!!");
                 continue;
             }
-            ok = KDX6_Read_File_from_CardMemory(static_cast<std::uint32_t>(entry.NodeId),
-                                                directory, mode, target_name);
+            ok = KDX6_Read_File_from_CardMemory(static_cast<std::uint32_t>(entry.NodeId), directory,
+                                                mode, target_name);
         }
     }
     if (!keys.empty()) Memo1.add(Read_Log);

@@ -15,8 +15,7 @@ constexpr std::uint32_t kMsPerBundleUnit = 279;
 
 std::int32_t share(std::uint32_t done, std::uint32_t total, std::int32_t max) {
     if (total == 0) return max;
-    return static_cast<std::int32_t>(std::uint64_t{done} * static_cast<std::uint32_t>(max) /
-                                     total);
+    return static_cast<std::int32_t>(std::uint64_t{done} * static_cast<std::uint32_t>(max) / total);
 }
 
 // Opens the file a bundle node's data lie in; false when it cannot be read.
