@@ -344,10 +344,8 @@ TEST_F(Gen6Conversion, TheSystemSoftwareIsCarriedIntoNodeOne) {
     want.insert(want.end(), last.begin(), last.end());
     EXPECT_EQ(units_of(form, 1), want);
     ASSERT_EQ(form.MapSector_B, 59999);
-    const auto old_marker = flash().read_block(59999);
-    EXPECT_TRUE(std::all_of(old_marker.begin(), old_marker.end(), [](std::uint8_t b) {
-        return b == 0;
-    })) << "the old table's marker is gone, so the old layout is not found again";
+    EXPECT_FALSE(catalogue::has_marker(flash().read_block(59999)))
+        << "the old table's marker is gone, so the old layout is not found again";
 }
 
 TEST_F(Gen6Conversion, WhatCannotBeCarriedOverStopsBeforeAnythingIsErased) {
