@@ -352,7 +352,7 @@ void add_files_commands(CommandSet& set) {
 
     auto bn2 = std::make_shared<FileArgs>();
     CLI::App& b =
-        set.add("bn2", "list the entries of a BN2 bundle", [bn2] { return run_bn2(*bn2); });
+        set.add("bn2", "list the entries of a BN2 bundle (or install one onto a Kadexa VI card)", [bn2] { return run_bn2(*bn2); });
     // Not required of the parser: "bn2 install" takes its own file.
     b.add_option("FILE.bn2", bn2->in, "the bundle");
     b.add_flag("--json", bn2->json, "print the entries as JSON");
