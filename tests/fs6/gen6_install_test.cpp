@@ -305,6 +305,33 @@ TEST_F(Gen6, DeletingTheLastFileOfAFolderTakesTheFolderAndNeverTheSystemSoftware
     EXPECT_EQ(form.Function_FreeSpace(), free_before + 2);
 }
 
+TEST_F(Gen6, AFolderTreeIsWrittenFileByFileBelowBMWProgData) {
+    TForm_MAIN& form = formatted();
+    namespace fsys = std::filesystem;
+    const std::string root = f.data.path() + "disk/BMWProgData/E90/";
+    fsys::create_directories(root + "sub");
+    const auto one = pattern(kUnit + 5, 0x44), two = pattern(10, 0x55);
+    std::ofstream(root + "map.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(one.data()), static_cast<std::streamsize>(one.size()));
+    std::ofstream(root + "sub/data.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(two.data()), static_cast<std::streamsize>(two.size()));
+    form.OpenDialog1.filter_index = 4;  // binary images
+    const auto written = form.GetFilenamesEx(f.data.path() + "disk", "*.*");
+    EXPECT_EQ(written.size(), 2u);
+    ASSERT_TRUE(form.KDX6_Write_Both_Tables());
+    fs6::Tables& t = form.KDX6_Tables;
+    const std::uint32_t bmw = fs6::KDX6_find_FileDirectory(t, 0, "BMWProgData", fs6::kDirectory);
+    const std::uint32_t e90 = fs6::KDX6_find_FileDirectory(t, bmw, "E90", fs6::kDirectory);
+    const std::uint32_t map = fs6::KDX6_find_FileDirectory(t, e90, "map", fs6::kFile);
+    ASSERT_NE(map, 0u) << "the name loses its first \".bin\"";
+    std::vector<std::uint8_t> want = one;
+    want.resize(2 * kUnit, 0xFF);
+    EXPECT_EQ(units_of(form, map), want);
+    const std::uint32_t sub = fs6::KDX6_find_FileDirectory(t, e90, "sub", fs6::kDirectory);
+    EXPECT_NE(fs6::KDX6_find_FileDirectory(t, sub, "data.dat", fs6::kFile), 0u);
+    EXPECT_TRUE(form.GetFilenamesEx(f.data.path() + "nowhere", "*.*").empty());
+}
+
 // An old-layout card: the mapping table in the pair detection names (59998 and 59999 on a card
 // this size), the FAT in the system space of logical sector 1's physical sector, the system
 // software in mapped sectors.
