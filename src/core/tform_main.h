@@ -246,11 +246,21 @@ public:
     bool KDX6_Read_alloc_table();
     bool KDX6_Function_ReadFAT();
     bool KDX6_Match_check_free_space();
+    // The formatted tables, and the writers of every changed unit of each.
+    bool Format_KDX6FS();
+    bool KDX6_Initialize_central_directory_table();
+    bool KDX6_update_alloc_table();
+    bool KDX6_Write_FAT_Central_Directory_Table();
     // The install command's placement of one IN item (its slots, first slot first) in the file
     // system, and the remove command's removal of the selected OUT items; mode "by_all".
     bool KDX6_Function_FATADD(std::span<const std::uint16_t> in_slots);
     void function_KDX6_DELETE(const std::string& mode);
     void Button_ReInitializeClick();
+    // Format after the question; the free space check on its own.
+    void Button_FormatClick();
+    void Button_KDX6_FAT_Match_UATClick();
+    // The tree as FatData_CARD and FatData_OUT; its damage shown and logged.
+    bool KDX6_Build_FAT_OUT_UI();
 
     // ---- ui: methods ----
     // The columns and looks of both software lists and trees, before the edition's layout.
@@ -323,6 +333,8 @@ public:
     bool Function_Check();   // generations I-II: each marked sector's sums from the card
     // The read range to memory and, outside edition 2, to a .BIN file in Program_Dir.
     bool Function_Read();
+    // The start-up logo of generation VI; filled by the logo writer.
+    void write_LOGOClick();
     void Button_ProgramClick();
     void Button_VerifyClick();
     void Button_CHECKClick();
