@@ -270,6 +270,9 @@ public:
     bool KDX6_Function_FATADD(std::span<const std::uint16_t> in_slots);
     void function_KDX6_DELETE(const std::string& mode);
     void Button_ReInitializeClick();
+    // Format after the question; the free space check on its own.
+    void Button_FormatClick();
+    void Button_KDX6_FAT_Match_UATClick();
     // Programs the data units of every file still to be programmed; true when nothing
     // changed. The tables are written by the caller afterwards.
     bool KDX6_Function_Program();

@@ -1,5 +1,4 @@
-// Stand-in until the logo writer: the format and the old-layout conversion call it where the
-// start-up logo is written, and nothing is written yet.
+// Stand-in until the logo writer: the start-up logo is left as it is.
 #include "core/tform_main.h"
 
 namespace kadexa {
