@@ -1,181 +1,110 @@
-// kadexa-cli on a kadexa-sim generation VI card (type 0x8D, 32768 units) over a pty: the
-// file system formatted, BN files and a bundle installed, a file read back byte-exact and
-// deleted, the listing kept across a restart from the image file; a directory table with a
-// sibling cycle reported without a hang; an old-layout card converted and listed.
+// kadexa-cli format and fsck against kadexa-sim generation VI cards: a blank card checked,
+// formatted and checked again; a card image with a sibling cycle found damaged without a
+// hang, and repaired.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "core/catalogue/mapping_table_format.h"
-#include "core/files/sector.h"
+#include "core/fs6/dir_table.h"
+#include "core/fs6/nodes.h"
+#include "core/fs6/uat_table.h"
 #include "device_e2e.h"
-#include "sim/gen6_commands.h"
 #include "sim/image_file.h"
 #include "sim/sparse_store.h"
-#include "support/bn2_builder.h"
-#include "support/bn_builder.h"
-#include "support/card_image_builder.h"
+#include "support/gen6_card.h"
 
 namespace kadexa::e2e {
 namespace {
 
-using files::kSectorSize;
+constexpr std::uint32_t kUnits = 2048;
 
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::uint8_t> software_image(const char* name, std::size_t sectors, std::uint8_t seed) {
-    std::vector<std::uint8_t> image(sectors * kSectorSize);
-    for (std::size_t j = 0; j < sectors; ++j)
-        std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(j * kSectorSize), kSectorSize,
-                    static_cast<std::uint8_t>(seed + j));
-    const KDX_FatData entry = test::fat_entry(2, name, 0, static_cast<std::uint32_t>(sectors));
-    const auto block = test::catalogue_block(std::span(&entry, 1));
-    std::copy(block.begin(), block.end(), image.begin() + kSectorSize);
-    return image;
-}
-
-nlohmann::json list_json(const std::string& port) {
-    const CliResult r = run_cli({"list", "--json", "--port", port}, {}, 60000);
-    EXPECT_EQ(r.rc, 0) << r.err;
-    return r.rc == 0 ? nlohmann::json::parse(r.out) : nlohmann::json{};
-}
-
-const nlohmann::json* entry_named(const nlohmann::json& list, const std::string& name) {
-    for (const nlohmann::json& e : list["catalogue"])
-        if (e["name"] == name) return &e;
-    return nullptr;
-}
-
-// Changes the stored blocks of an image file while no simulator has it open.
-void patch_image(const std::string& path, int generation,
-                 const std::function<void(sim::SparseStore&, sim::ImageFile&)>& patch) {
+// The tables written into a fresh generation-VI image file, as the card would store them.
+void write_tables(const std::string& path, fs6::Tables t) {
     sim::SparseStore store;
     sim::ImageOpen open = sim::ImageFile::open(
-        path, generation, store, [](sim::BlockKey) { return true; }, [](const std::string&) {});
+        path, 6, store, [](sim::BlockKey) { return true; }, [](const std::string&) {});
     ASSERT_NE(open.file, nullptr) << open.error;
-    patch(store, *open.file);
+    std::vector<std::uint8_t> unit(fs6::kUnitBytes);
+    for (std::uint32_t k = 0; k < t.T(); ++k) {
+        fs6::encode_uat_unit(t.UnitAllocTable, k, unit);
+        open.file->write(t.N - t.T() + k, 0, unit);
+    }
+    std::vector<std::uint8_t> image;
+    fs6::encode_dir_table(t, image);
+    for (std::uint32_t u = 0; u < t.D(); ++u)
+        open.file->write(
+            u, 0, std::span(image).subspan(std::size_t{u} * fs6::kUnitBytes, fs6::kUnitBytes));
 }
 
-TEST(CliFs6, AFreshCardIsFormattedInstalledReadBackAndKeepsItsListingAcrossARestart) {
+std::vector<std::string> sim_args(const std::string& image) {
+    return {"--gen", "6", "--units", std::to_string(kUnits), "--image", image};
+}
+
+nlohmann::json fsck_json(const SimCard& card, int want_rc) {
+    const CliResult r = run_cli({"fsck", "--json", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(r.rc, want_rc) << r.err;
+    return nlohmann::json::parse(r.out, nullptr, false);
+}
+
+TEST(CliFs6, ABlankCardIsDamagedUntilFormatted) {
+    test::TempDir dir;
+    SimCard card(sim_args(dir.path() + "card.img"));
+    ASSERT_TRUE(card.ready());
+    const nlohmann::json before = fsck_json(card, 1);
+    EXPECT_EQ(before["allocation_table"]["marker"], false);
+    EXPECT_EQ(before["sound"], false);
+
+    const CliResult no = run_cli({"format", "--no", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(no.rc, 1);
+    EXPECT_NE(no.err.find("nothing formatted"), std::string::npos) << no.err;
+
+    const CliResult f = run_cli({"format", "--yes", "--port", card.link()}, {}, 60000);
+    ASSERT_EQ(f.rc, 0) << f.err;
+    EXPECT_NE(f.out.find("Formatted: 2048 units, 2043 free"), std::string::npos) << f.out;
+
+    const nlohmann::json after = fsck_json(card, 0);
+    EXPECT_EQ(after["sound"], true);
+    EXPECT_EQ(after["free_space"]["counted"], 2043);
+    EXPECT_EQ(after["findings"].size(), 0u);
+    const CliResult list = run_cli({"list", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(list.rc, 0) << list.err;
+}
+
+TEST(CliFs6, ASiblingCycleIsFoundWithoutAHangAndRepaired) {
     test::TempDir dir;
     const std::string image = dir.path() + "card.img";
-    auto card = std::make_unique<SimCard>(std::vector<std::string>{"--gen", "6", "--image", image});
-    ASSERT_TRUE(card->ready());
-
-    const CliResult formatted = run_cli({"format", "--yes", "--port", card->link()}, {}, 120000);
-    ASSERT_EQ(formatted.rc, 0) << formatted.err;
-
-    std::vector<std::string> install{"install", "--yes", "--port", card->link()};
-    for (const auto& [name, sectors, seed] :
-         {std::tuple{"BMW", 3, 0x10}, std::tuple{"FORD", 2, 0x40}}) {
-        const std::string bin = dir.path() + name + ".bin", bn = dir.path() + name + ".bn";
-        write_file(bin, software_image(name, static_cast<std::size_t>(sectors),
-                                       static_cast<std::uint8_t>(seed)));
-        ASSERT_EQ(run_cli({"bn", "encode", bin, bn}).rc, 0);
-        install.push_back(bn);
+    fs6::Tables t = test::formatted_gen6_tables(kUnits);
+    std::vector<std::uint32_t> ids;
+    for (const char* name : {"F", "G"}) {
+        fs6::KDX6_FILE_OP op;
+        op.DirPath = "A";
+        op.FileName = name;
+        op.UnitCount = 2;
+        ids.push_back(fs6::KDX6_Create_file(t, op, 2).id);
     }
-    const CliResult installed = run_cli(install, {}, 120000);
-    ASSERT_EQ(installed.rc, 0) << installed.err;
-
-    std::vector<std::uint8_t> audi(kSectorSize + 300);
-    for (std::size_t i = 0; i < audi.size(); ++i) audi[i] = static_cast<std::uint8_t>(i * 13);
-    const std::string bundle = dir.path() + "set.bn2";
-    write_file(bundle, test::make_bn2({{.path = "Europe\\Germany\\AUDI", .data = audi},
-                                       {.path = "Europe\\Germany\\VW", .data = {9, 9, 9}}}));
-    const CliResult bundled =
-        run_cli({"bn2", "install", bundle, "--visible", "--port", card->link()}, {}, 120000);
-    ASSERT_EQ(bundled.rc, 0) << bundled.err;
-
-    const nlohmann::json before = list_json(card->link());
-    for (const char* name : {"BMW", "FORD", "AUDI", "VW"})
-        EXPECT_NE(entry_named(before, name), nullptr) << name << " " << before.dump();
-
-    // Read back by folder and name: the data, then erased flash to the unit's end.
-    const std::string back = dir.path() + "audi.back";
-    const CliResult read =
-        run_cli({"read", "Europe\\Germany\\AUDI", back, "--port", card->link()}, {}, 60000);
-    ASSERT_EQ(read.rc, 0) << read.err;
-    std::vector<std::uint8_t> want = audi;
-    want.resize(2 * kSectorSize, 0xFF);
-    EXPECT_EQ(read_file(back), want);
-    // By slot, with the default name in the current folder.
-    const nlohmann::json* ford = entry_named(before, "FORD");
-    ASSERT_NE(ford, nullptr);
-    const CliResult by_slot = run_cli(
-        {"read", std::to_string((*ford)["slot"].get<int>()), "--port", card->link()}, {}, 60000,
-        dir.path());
-    ASSERT_EQ(by_slot.rc, 0) << by_slot.err;
-    EXPECT_EQ(read_file(dir.path() + "FORDV1.00.bin").size(), 2 * kSectorSize) << by_slot.out;
-
-    const CliResult removed =
-        run_cli({"remove", "AUDI", "--yes", "--port", card->link()}, {}, 120000);
-    ASSERT_EQ(removed.rc, 0) << removed.err;
-    const nlohmann::json after = list_json(card->link());
-    EXPECT_EQ(entry_named(after, "AUDI"), nullptr) << after.dump();
-    EXPECT_NE(entry_named(after, "VW"), nullptr) << after.dump();
-
-    card->unplug();
-    card = std::make_unique<SimCard>(std::vector<std::string>{"--gen", "6", "--image", image});
-    ASSERT_TRUE(card->ready());
-    EXPECT_EQ(list_json(card->link())["catalogue"], after["catalogue"]);
-    card->unplug();
-
-    // A sibling link of the last file back to the first: found and reported, no hang.
-    patch_image(image, 6, [](sim::SparseStore& store, sim::ImageFile& file) {
-        std::vector<std::uint8_t> unit0 = store.read_block(0);
-        std::uint16_t last = 0;
-        // Entry 0 is the root; its first child is entry 1 ("SYSTEM"). Follow the siblings.
-        for (std::uint16_t e = 1, n = 0; e != 0 && n < 256; ++n) {
-            last = e;
-            e = static_cast<std::uint16_t>(unit0[256u * e + 6] << 8 | unit0[256u * e + 7]);
-        }
-        unit0[256u * last + 6] = 0;
-        unit0[256u * last + 7] = 1;
-        file.write(0, 0, unit0);
-    });
-    card = std::make_unique<SimCard>(std::vector<std::string>{"--gen", "6", "--image", image});
-    ASSERT_TRUE(card->ready());
-    const CliResult cycle = run_cli({"list", "--port", card->link()}, {}, 60000);
-    EXPECT_NE(cycle.err.find("links back to node 1"), std::string::npos) << cycle.err;
-}
-
-TEST(CliFs6, AnOldLayoutCardIsConvertedAndListed) {
-    test::TempDir dir;
-    const std::string image = dir.path() + "old.img";
-    // 60000 units: the old mapping table lies in 59998 and 59999.
-    catalogue::MappingTable table = catalogue::fresh_mapping_table();
-    table[0] = 300;
-    table[1] = 5;
-    table[2] = 302;
-    table[catalogue::kSumEntry] = catalogue::mapping_sum(table);
-    const auto map = catalogue::encode_mapping_table(table);
-    const KDX_FatData system = test::fat_entry(2, "SYSTEM", 0, 3, {}, "V9");
-    patch_image(image, 6, [&](sim::SparseStore&, sim::ImageFile& file) {
-        file.write(59998, 0, std::span(map).first(kSectorSize));
-        file.write(59999, 0, std::span(map).subspan(kSectorSize));
-        file.write(sim::kSystemSpaceKey + 5, 0, test::fat_sector(std::span(&system, 1)));
-        file.write(300, 0, std::vector<std::uint8_t>(kSectorSize, 0x3C));
-    });
-    SimCard card({"--gen", "6", "--units", "60000", "--image", image});
+    t.Dir[ids[1]].NextID = static_cast<std::uint16_t>(ids[0]);  // G links back to F
+    fs6::refresh_check_word(t);
+    write_tables(image, t);
+    SimCard card(sim_args(image));
     ASSERT_TRUE(card.ready());
-    const CliResult converted = run_cli({"list", "--yes", "--port", card.link()}, {}, 120000);
-    ASSERT_EQ(converted.rc, 0) << converted.err;
-    const nlohmann::json list = list_json(card.link());
-    const nlohmann::json* sys = entry_named(list, "SYSTEM");
-    ASSERT_NE(sys, nullptr) << list.dump();
-    EXPECT_EQ((*sys)["version"], "V9");
-    EXPECT_EQ((*sys)["sectors"], 3);
+
+    const nlohmann::json damaged = fsck_json(card, 1);
+    bool cycle = false;
+    for (const auto& f : damaged["findings"])
+        cycle = cycle || (f["kind"] == "tree" &&
+                          f["text"].get<std::string>().find("again") != std::string::npos);
+    EXPECT_TRUE(cycle) << damaged.dump(2);
+
+    const CliResult text = run_cli({"fsck", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(text.rc, 1);
+    EXPECT_NE(text.out.find("The file system is damaged."), std::string::npos) << text.out;
+
+    const CliResult repair =
+        run_cli({"fsck", "--repair", "--yes", "--json", "--port", card.link()}, {}, 60000);
+    ASSERT_EQ(repair.rc, 0) << repair.err;
+    const nlohmann::json j = nlohmann::json::parse(repair.out);
+    EXPECT_EQ(j["repaired"], true);
+    EXPECT_EQ(j["sound"], true);
 }
 
 }  // namespace
