@@ -151,7 +151,14 @@ bool is_system(const ui::FAT_ShowItem& item) {
 bool select_rows(TForm_MAIN& f, const RemoveArgs& a) {
     std::vector<Wanted> wanted;
     for (const std::string& name : a.names) wanted.push_back(parse_wanted(name));
-    ui::select_all(f.ListView_FAT_OUT, false);
+    // Every item as a row of its own, so that items inside folders are found too.
+    std::vector<ui::ListRow> rows;
+    for (std::size_t k = 0; k < f.ShowItems_OUT.size(); ++k)
+        rows.push_back({.caption = f.ShowItems_OUT[k].Name,
+                        .version = {},
+                        .space = {},
+                        .key = ui::item_key(k)});
+    ui::show_rows(f.ListView_FAT_OUT, rows);
     for (ListItem& row : f.ListView_FAT_OUT.items) {
         const auto key = ui::parse_row_key(ui::row_key(row));
         if (!key) continue;

@@ -118,6 +118,11 @@ TEST(CliFs6Files, AFreshCardIsFormattedInstalledReadBackAndKeepsItsListingAcross
     ASSERT_EQ(by_slot.rc, 0) << by_slot.err;
     EXPECT_EQ(read_file(dir.path() + "FORDV1.00.bin").size(), 2 * kSectorSize) << by_slot.out;
 
+    const CliResult nothing =
+        run_cli({"read", "Europe\\NOSUCH", "--port", card->link()}, {}, 60000);
+    EXPECT_EQ(nothing.rc, 1);
+    EXPECT_NE(nothing.err.find("no Europe\\NOSUCH on the card"), std::string::npos) << nothing.err;
+
     const CliResult removed =
         run_cli({"remove", "AUDI", "--yes", "--port", card->link()}, {}, 120000);
     ASSERT_EQ(removed.rc, 0) << removed.err;
