@@ -20,6 +20,7 @@ protected:
         add_device_commands(set);
         add_catalogue_commands(set);
         add_install_commands(set);
+        add_order_command(set);
         add_files_commands(set);
         add_fs6_files_commands(set);
         add_doctor_commands(set);
@@ -50,6 +51,7 @@ TEST_F(CliHelp, UsageLinesNameTheArgumentsAndOptionsOfEachCommand) {
         {"bn2", "install FILE.bn2 [--visible] | FILE.bn2 [--json]"},
         {"read", "ITEM OUT"},
         {"doctor", "[--json] [--udev-rule]"},
+        {"order", "SERIAL"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.command);
