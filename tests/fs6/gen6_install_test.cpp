@@ -213,6 +213,26 @@ TEST_F(Gen6, ABundleOfTheSameOrHigherVersionsProgramsNothingButWritesTheTables) 
     }
 }
 
+TEST_F(Gen6, ALoadedBundleInstallsFromItsFileWithErasedFlashPastEachEntry) {
+    TForm_MAIN& form = formatted();
+    const auto first = pattern(kUnit + 3, 0x11);
+    const std::string path = write_bundle(
+        {{.path = "Set\\ONE", .data = first}, {.path = "Set\\TWO", .data = pattern(50, 0x99)}},
+        "load.bn2");
+    form.OpenDialog1.filter_index = 2;
+    ASSERT_TRUE(form.Function_LoadFromFile(path));
+    ASSERT_EQ(form.FatCount_IN, 2);
+    const std::uint16_t slots[] = {1};
+    ASSERT_TRUE(form.KDX6_Function_FATADD(slots));
+    ASSERT_TRUE(form.KDX6_Function_Program());
+    form.KDX6_Build_FAT_OUT_UI();
+    const KDX_FatData* one = listed(form, "ONE");
+    ASSERT_NE(one, nullptr);
+    std::vector<std::uint8_t> want = first;
+    want.resize(2 * kUnit, 0xFF);
+    EXPECT_EQ(units_of(form, static_cast<std::uint32_t>(one->NodeId)), want);
+}
+
 TEST_F(Gen6, ADeleteListFirstDeletesBeforeTheRestAndElsewhereIsAFile) {
     TForm_MAIN& form = formatted();
     ASSERT_TRUE(form.Program_BN2(write_bundle({{.path = "X\\A", .data = {1}},
