@@ -79,6 +79,13 @@ TEST(CliFs6, ASiblingCycleIsFoundWithoutAHangAndRepaired) {
     EXPECT_EQ(text.rc, 1);
     EXPECT_NE(text.out.find("The file system is damaged."), std::string::npos) << text.out;
 
+    const CliResult declined =
+        run_cli({"fsck", "--repair", "--no", "--json", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(declined.rc, 1);
+    EXPECT_NE(declined.err.find("nothing repaired"), std::string::npos) << declined.err;
+    EXPECT_EQ(nlohmann::json::parse(declined.out)["repaired"], false);
+    fsck_json(card, 1);
+
     const CliResult repair =
         run_cli({"fsck", "--repair", "--yes", "--json", "--port", card.link()}, {}, 60000);
     ASSERT_EQ(repair.rc, 0) << repair.err;
