@@ -152,6 +152,14 @@ void print_report(const TForm_MAIN& f, const Report& r) {
     std::printf("%s\n", r.sound() ? "The file system is sound." : "The file system is damaged.");
 }
 
+// Whether the format ran after the log held log_before lines.
+bool formatted_since(const TForm_MAIN& f, std::size_t log_before) {
+    const auto& log = f.Memo1.lines;
+    if (log_before > log.size()) return false;
+    return std::find(log.begin() + static_cast<std::ptrdiff_t>(log_before), log.end(),
+                     "Format_KDX6FS") != log.end();
+}
+
 int run_format(const Options& options, const FormatArgs& a) {
     CliSession session(options);
     if (const int rc = detect_gen6(session); rc != kExitOk) return rc;
@@ -161,9 +169,7 @@ int run_format(const Options& options, const FormatArgs& a) {
     const std::size_t log_before = f.Memo1.lines.size();
     f.Button_FormatClick();
     session.end_progress();
-    const auto& log = f.Memo1.lines;
-    if (std::find(log.begin() + static_cast<std::ptrdiff_t>(log_before), log.end(),
-                  "Format_KDX6FS") == log.end()) {
+    if (!formatted_since(f, log_before)) {
         std::fprintf(stderr, "kadexa-cli: nothing formatted (confirm with --yes)\n");
         return kExitFailed;
     }
@@ -194,12 +200,12 @@ int run_fsck(const Options& options, const FsckArgs& a) {
         session.answer_questions(a.answers.answer());
         f.KDX6_Tables = r.card.tables;
         f.Button_KDX6_FAT_Match_UATClick();
+        const std::size_t log_before = f.Memo1.lines.size();
         f.Button_ReInitializeClick();
         session.end_progress();
-        if (const auto again = read_card_tables(f)) {
-            repaired = true;
-            r = check_card(*again);
-        }
+        repaired = formatted_since(f, log_before);
+        if (!repaired) std::fprintf(stderr, "kadexa-cli: nothing repaired (confirm with --yes)\n");
+        if (const auto again = read_card_tables(f); repaired && again) r = check_card(*again);
     }
     if (a.json) {
         Json j = report_json(f, r);

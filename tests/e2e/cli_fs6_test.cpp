@@ -9,32 +9,12 @@
 #include "core/fs6/nodes.h"
 #include "core/fs6/uat_table.h"
 #include "device_e2e.h"
-#include "sim/image_file.h"
-#include "sim/sparse_store.h"
 #include "support/gen6_card.h"
 
 namespace kadexa::e2e {
 namespace {
 
 constexpr std::uint32_t kUnits = 2048;
-
-// The tables written into a fresh generation-VI image file, as the card would store them.
-void write_tables(const std::string& path, fs6::Tables t) {
-    sim::SparseStore store;
-    sim::ImageOpen open = sim::ImageFile::open(
-        path, 6, store, [](sim::BlockKey) { return true; }, [](const std::string&) {});
-    ASSERT_NE(open.file, nullptr) << open.error;
-    std::vector<std::uint8_t> unit(fs6::kUnitBytes);
-    for (std::uint32_t k = 0; k < t.T(); ++k) {
-        fs6::encode_uat_unit(t.UnitAllocTable, k, unit);
-        open.file->write(t.N - t.T() + k, 0, unit);
-    }
-    std::vector<std::uint8_t> image;
-    fs6::encode_dir_table(t, image);
-    for (std::uint32_t u = 0; u < t.D(); ++u)
-        open.file->write(
-            u, 0, std::span(image).subspan(std::size_t{u} * fs6::kUnitBytes, fs6::kUnitBytes));
-}
 
 std::vector<std::string> sim_args(const std::string& image) {
     return {"--gen", "6", "--units", std::to_string(kUnits), "--image", image};
@@ -84,7 +64,7 @@ TEST(CliFs6, ASiblingCycleIsFoundWithoutAHangAndRepaired) {
     }
     t.Dir[ids[1]].NextID = static_cast<std::uint16_t>(ids[0]);  // G links back to F
     fs6::refresh_check_word(t);
-    write_tables(image, t);
+    ASSERT_TRUE(test::write_gen6_image(image, t));
     SimCard card(sim_args(image));
     ASSERT_TRUE(card.ready());
 
@@ -98,6 +78,13 @@ TEST(CliFs6, ASiblingCycleIsFoundWithoutAHangAndRepaired) {
     const CliResult text = run_cli({"fsck", "--port", card.link()}, {}, 60000);
     EXPECT_EQ(text.rc, 1);
     EXPECT_NE(text.out.find("The file system is damaged."), std::string::npos) << text.out;
+
+    const CliResult declined =
+        run_cli({"fsck", "--repair", "--no", "--json", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(declined.rc, 1);
+    EXPECT_NE(declined.err.find("nothing repaired"), std::string::npos) << declined.err;
+    EXPECT_EQ(nlohmann::json::parse(declined.out)["repaired"], false);
+    fsck_json(card, 1);
 
     const CliResult repair =
         run_cli({"fsck", "--repair", "--yes", "--json", "--port", card.link()}, {}, 60000);

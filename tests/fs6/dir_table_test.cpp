@@ -126,5 +126,15 @@ TEST(Fs6DirTable, OnlyTheUnitOfAChangedEntryIsWritten) {
     EXPECT_EQ(encode_dir_table(t, image), (std::vector<std::uint32_t>{0, 1}));
 }
 
+TEST(Fs6DirTable, TheFreeEntryListStopsWhereSixteenBitLinksEnd) {
+    Tables t = make_tables(65 * kUatEntriesPerUnit - 2);  // M = 66,560
+    ASSERT_EQ(t.M(), 66560u);
+    initialize_directory(t);
+    EXPECT_EQ(t.Dir[kMaxLinkableID].NextID, 0) << "entry 65,535 ends the list";
+    EXPECT_EQ(t.Dir[kMaxLinkableID].PrevID, kMaxLinkableID - 1);
+    EXPECT_EQ(t.Dir[kMaxLinkableID + 1].NextID, 0) << "entries past it are never linked";
+    EXPECT_EQ(t.Dir[kMaxLinkableID + 1].PrevID, 0);
+}
+
 }  // namespace
 }  // namespace kadexa::fs6
