@@ -26,6 +26,8 @@ CliSession::CliSession(const Options& options) : options_(options) {
     p.env = Process_Env;
     p.set_priority = Process_Set_Priority;
     p.port_facts = system_port_facts;
+    p.http = &http_;
+    p.make_http = [] { return std::make_unique<CurlHttpClient>(); };
     if (options.port) {
         p.port_names = *options.port;
         p.only_named_ports = true;

@@ -1,5 +1,5 @@
-// Stand-in until the download service: its timers return at once, the version check and the
-// slot-reset request at close do nothing.
+// Stand-in until the download service: its timers return at once, and the version check does
+// nothing.
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -17,7 +17,5 @@ void TForm_MAIN::Timer_download_checkTimer() {
 }
 
 void TForm_MAIN::check_is_newest_version() {}
-
-void TForm_MAIN::Order_Clean_Count() {}
 
 }  // namespace kadexa
