@@ -37,6 +37,7 @@
 #include "core/download/order_state.h"
 // ---- bmw: state headers ----
 // ---- factory: state headers ----
+#include "core/factory/read_back.h"
 
 namespace kadexa {
 
@@ -59,6 +60,8 @@ class TForm_MAIN : public AppState,
                    public SoftwareListsState  // ui
     ,
                    public OrderState  // download
+    ,
+                   public ReadBackState  // factory
 {
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
@@ -362,6 +365,9 @@ public:
     bool Function_Program();
     bool Function_Verify();  // every data sector read back equal to its source
     bool Function_Check();   // generations I-II: each marked sector's sums from the card
+    // Every sector of Written_Sectors read again and compared with what it was meant to
+    // hold; those that differ or cannot be read go to Read_Back_Differs.
+    bool Function_ReadBack();
     // The read range to memory and, outside edition 2, to a .BIN file in Program_Dir.
     bool Function_Read();
     void Button_ProgramClick();
