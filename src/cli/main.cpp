@@ -18,6 +18,7 @@ void add_card_commands(kadexa::cli::CommandSet& set) {
     add_device_commands(set);
     add_catalogue_commands(set);
     add_install_commands(set);
+    add_fs6_commands(set);
 }
 
 void add_commands(kadexa::cli::CommandSet& set) {
@@ -25,6 +26,7 @@ void add_commands(kadexa::cli::CommandSet& set) {
     add_card_commands(set);
     add_order_command(set);
     add_files_commands(set);
+    add_fs6_files_commands(set);
     add_doctor_commands(set);
     add_station_command(set, add_card_commands);
 }
