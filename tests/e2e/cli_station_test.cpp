@@ -1,5 +1,5 @@
-// kadexa-cli station against four kadexa-sim cards (III, IV, V and a second III): one install
-// programs every card at once, a verify reads each back, the table and the JSON name each
+// kadexa-cli station against four kadexa-sim cards (III, IV, V and VI): one install programs
+// every card at once, a verify reads those of III to V back, the table and the JSON name each
 // card, and a card that is pulled part way fails with its fault while the others finish.
 #include <gtest/gtest.h>
 
@@ -30,22 +30,27 @@ constexpr StationCard kCards[] = {
     {3, "Kadexa III", "00 00 00 31", 1024, 0, "OBDII"},
     {4, "Kadexa IV", "00 00 00 41", 14999, 15000, "OBDII"},
     {5, "Kadexa V", "00 00 00 51", 7968, 7998, "SYSTEM"},
-    {3, "Kadexa III", "00 00 00 32", 1024, 0, "OBDII"},
+    {6, "Kadexa VI", "00 00 00 61", 0, 0, nullptr},  // formatted once it runs
 };
+// Verify reads generations I to V.
+constexpr std::size_t kVerifiable = 3;
 
-// A card holding its system software in sectors 0 and 1 (and on mapped cards its table).
+// A card holding its system software in sectors 0 and 1 (and on mapped cards its table); a
+// generation VI card starts blank.
 std::unique_ptr<SimCard> station_card(const test::TempDir& dir, const StationCard& c,
                                       std::vector<std::string> extra = {}) {
     const std::string image = dir.path() + "card" + std::string(c.serial).substr(9) + ".img";
-    sim::SparseStore store;
-    sim::ImageOpen open = sim::ImageFile::open(
-        image, c.generation, store, [](sim::BlockKey) { return true; }, [](const std::string&) {});
-    if (open.file == nullptr) return nullptr;
-    test::CardImageBuilder b(c.sectors, c.table != 0);
-    b.entry(test::fat_entry(2, c.system, 0, 2));
-    if (c.table != 0) b.table_at(c.table, static_cast<std::uint16_t>(c.table + 1));
-    for (const auto& [sector, bytes] : b.build()) open.file->write(sector, 0, bytes);
-    open.file.reset();
+    if (c.system != nullptr) {
+        sim::SparseStore store;
+        sim::ImageOpen open = sim::ImageFile::open(
+            image, c.generation, store, [](sim::BlockKey) { return true; },
+            [](const std::string&) {});
+        if (open.file == nullptr) return nullptr;
+        test::CardImageBuilder b(c.sectors, c.table != 0);
+        b.entry(test::fat_entry(2, c.system, 0, 2));
+        if (c.table != 0) b.table_at(c.table, static_cast<std::uint16_t>(c.table + 1));
+        for (const auto& [sector, bytes] : b.build()) open.file->write(sector, 0, bytes);
+    }
     std::vector<std::string> args{
         "--gen", std::to_string(c.generation), "--serial", c.serial, "--image", image};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -84,6 +89,9 @@ std::unique_ptr<Station> four_cards(int pulled = -1, std::vector<std::string> ex
         s->cards.push_back(
             station_card(s->dir, kCards[i], i == pulled ? extra : std::vector<std::string>{}));
         if (!s->cards.back() || !s->cards.back()->ready()) return nullptr;
+        if (kCards[i].system == nullptr &&
+            run_cli({"format", "--yes", "--port", s->cards.back()->link()}, {}, 120000).rc != 0)
+            return nullptr;
         s->ports += (i ? ":" : "") + s->cards.back()->link();
     }
     return s;
@@ -126,9 +134,12 @@ TEST(CliStation, OneInstallProgramsFourCardsAndEachListsTheSoftware) {
             << installed.out;
     }
 
-    // Every card reads back what its catalogue lists and holds both files' software.
+    // Every card of III to V reads back what its catalogue lists and holds both files' software.
+    std::string verifiable;
+    for (std::size_t i = 0; i < kVerifiable; ++i)
+        verifiable += (i ? ":" : "") + s->cards[i]->link();
     const CliResult verified =
-        run_cli({"station", "--json", "--ports", s->ports, "verify", a, b, "--json"}, {}, 180000);
+        run_cli({"station", "--json", "--ports", verifiable, "verify", a, b, "--json"}, {}, 180000);
     ASSERT_EQ(verified.rc, 0) << verified.err << verified.out;
     for (const nlohmann::json& row : nlohmann::json::parse(verified.out)["ports"]) {
         EXPECT_EQ(row["result"], "ok") << row.dump();
