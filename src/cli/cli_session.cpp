@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/app/helpers.h"
+#include "core/download/curl_http_client.h"
 
 namespace kadexa::cli {
 
@@ -17,8 +18,13 @@ constexpr int kSliceMs = 50;
 
 }  // namespace
 
-CliSession::CliSession(const Options& options) : options_(options) {
+CliSession::CliSession(const Options& options, bool network) : options_(options) {
     Platform p;
+    if (network) {
+        http_ = std::make_unique<CurlHttpClient>();
+        p.http = http_.get();
+        p.make_http = [] { return std::unique_ptr<HttpClient>(std::make_unique<CurlHttpClient>()); };
+    }
     p.clock = &clock_;
     p.loop = &loop_;
     p.dialogs = &dialogs_;

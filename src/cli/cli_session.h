@@ -17,7 +17,8 @@ namespace kadexa::cli {
 
 class CliSession {
 public:
-    explicit CliSession(const Options& options);
+    // network: the order and download servers are reached (the download commands only).
+    explicit CliSession(const Options& options, bool network = false);
     ~CliSession();
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;
@@ -41,6 +42,7 @@ private:
     CliDialogs dialogs_;
     TermiosPort port_{loop_};
     UdevPortSource system_ports_;
+    std::unique_ptr<HttpClient> http_;
     std::unique_ptr<TForm_MAIN> form_;
     std::size_t memo_shown_ = 0;
     int progress_shown_ = -1;  // percent last drawn

@@ -34,6 +34,7 @@
 // ---- ui: state headers ----
 #include "core/ui/ui_state.h"
 // ---- download: state headers ----
+#include "core/download/download_list_state.h"
 // ---- bmw: state headers ----
 // ---- factory: state headers ----
 
@@ -49,6 +50,7 @@ class TForm_MAIN : public AppState,
                    , public CatalogueState  // catalogue
                    , public Fs6State  // fs6
                    , public SoftwareListsState  // ui
+                   , public DownloadListState  // download
 {
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
@@ -309,6 +311,21 @@ public:
     // ---- download: methods ----
     void check_is_newest_version();
     void Order_Clean_Count();  // the slot-reset request at close; every error ignored
+    // Step 3: the next file of a "Downloading" record fetched on the download thread, or the
+    // record finished; the second argument is not used.
+    void download_step3_download_file(const std::string& serial, const std::string& order_no);
+    // The grid's columns, widths and rows at start.
+    void Download_List_Design();
+    void check_download_status();
+    void StringGrid1MouseUp(bool left_button, int col, int row);
+    void StringGrid1MouseMove(int col, int row);
+    void StringGrid1DblClick();
+    void Label_autoupdate_user_idClick();
+    // Loads every .bn file of folder and installs them into the connected cartridge; true
+    // only when the install succeeded.
+    bool AutoUpdate_program(const std::string& folder, bool show);
+    // The download thread's end, on the main loop: the thread is forgotten.
+    void AThreadTerminate(TMyThread* Sender);
 
     // ---- bmw: methods ----
     void BMWProgData_UI(int state, const std::string& text);

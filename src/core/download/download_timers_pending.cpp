@@ -1,5 +1,4 @@
-// Stand-in until the download service: its timers return at once, the version check and the
-// slot-reset request at close do nothing.
+// Stand-in until the automatic-update station: its timer returns at once.
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -7,17 +6,5 @@ namespace kadexa {
 void TForm_MAIN::Timer2Timer() {
     if (Closing) return;
 }
-
-void TForm_MAIN::Timer_downloadTimer() {
-    if (Closing) return;
-}
-
-void TForm_MAIN::Timer_download_checkTimer() {
-    if (Closing) return;
-}
-
-void TForm_MAIN::check_is_newest_version() {}
-
-void TForm_MAIN::Order_Clean_Count() {}
 
 }  // namespace kadexa
