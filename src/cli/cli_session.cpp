@@ -20,11 +20,6 @@ constexpr int kSliceMs = 50;
 
 CliSession::CliSession(const Options& options, bool network) : options_(options) {
     Platform p;
-    if (network) {
-        http_ = std::make_unique<CurlHttpClient>();
-        p.http = http_.get();
-        p.make_http = [] { return std::unique_ptr<HttpClient>(std::make_unique<CurlHttpClient>()); };
-    }
     p.clock = &clock_;
     p.loop = &loop_;
     p.dialogs = &dialogs_;
@@ -32,6 +27,10 @@ CliSession::CliSession(const Options& options, bool network) : options_(options)
     p.env = Process_Env;
     p.set_priority = Process_Set_Priority;
     p.port_facts = system_port_facts;
+    if (network) {
+        p.http = &http_;
+        p.make_http = [] { return std::make_unique<CurlHttpClient>(); };
+    }
     if (options.port) {
         p.port_names = *options.port;
         p.only_named_ports = true;

@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "cli/cli_dialogs.h"
 #include "core/device/udev_port_source.h"
+#include "core/download/curl_http_client.h"
 #include "core/link/termios_port.h"
 #include "core/tform_main.h"
 
@@ -17,8 +18,9 @@ namespace kadexa::cli {
 
 class CliSession {
 public:
-    // network: the order and download servers are reached (the download commands only).
-    explicit CliSession(const Options& options, bool network = false);
+    // network: the order and download servers can be reached; false for a command that must
+    // send no request.
+    explicit CliSession(const Options& options, bool network = true);
     ~CliSession();
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;
@@ -42,7 +44,7 @@ private:
     CliDialogs dialogs_;
     TermiosPort port_{loop_};
     UdevPortSource system_ports_;
-    std::unique_ptr<HttpClient> http_;
+    CurlHttpClient http_;
     std::unique_ptr<TForm_MAIN> form_;
     std::size_t memo_shown_ = 0;
     int progress_shown_ = -1;  // percent last drawn

@@ -34,6 +34,7 @@
 // ---- ui: state headers ----
 #include "core/ui/ui_state.h"
 // ---- download: state headers ----
+#include "core/download/order_state.h"
 #include "core/download/download_list_state.h"
 // ---- bmw: state headers ----
 // ---- factory: state headers ----
@@ -50,6 +51,7 @@ class TForm_MAIN : public AppState,
                    , public CatalogueState  // catalogue
                    , public Fs6State  // fs6
                    , public SoftwareListsState  // ui
+                   , public OrderState  // download
                    , public DownloadListState  // download
 {
 public:
@@ -148,9 +150,15 @@ public:
     // Device_Connected.
     bool Function_Detect();
     bool Function_Device();
-    void Button_detect_deviceClick() { Function_Detect(); }
-    void Button_BMW_ProgramData_AutoDetectClick() { Function_Detect(); }
-    void Button_BMW_Factory_DetectClick() { Function_Detect(); }
+    void Button_detect_deviceClick() {
+        Function_Detect();
+    }
+    void Button_BMW_ProgramData_AutoDetectClick() {
+        Function_Detect();
+    }
+    void Button_BMW_Factory_DetectClick() {
+        Function_Detect();
+    }
     // Ports to probe, in listed order (the last listed is probed first).
     std::vector<std::string> Serial_Port_List();
     void Device_Leave();  // the leave command of the connected generation, at close
@@ -192,8 +200,12 @@ public:
     // Pads a binary image to whole sectors in place (Image_Sector_Count, Sector_Table).
     void Bin_Conv(Stream& image);
     void Button_LoadFileClick();
-    void Button_Cus_LoadFileClick() { Function_Load(); }
-    void Button2Click() { Function_Load(); }
+    void Button_Cus_LoadFileClick() {
+        Function_Load();
+    }
+    void Button2Click() {
+        Function_Load();
+    }
     void Function_Load();
     // Loads one file with the reader of OpenDialog1.filter_index.
     bool Function_LoadFromFile(const std::string& file_name);
@@ -278,8 +290,12 @@ public:
     // space checked, the items placed system software first, and in editions 2 and 4 the card
     // programmed and read again.
     void Button_InstallClick();
-    void Button_Copy2CardClick() { Button_InstallClick(); }
-    void Button1Click() { Button_InstallClick(); }
+    void Button_Copy2CardClick() {
+        Button_InstallClick();
+    }
+    void Button1Click() {
+        Button_InstallClick();
+    }
     // True, after a box for each, when an install of the selection would put more than 50
     // files in one folder.
     bool file_number_limited_check();
@@ -311,6 +327,23 @@ public:
     // ---- download: methods ----
     void check_is_newest_version();
     void Order_Clean_Count();  // the slot-reset request at close; every error ignored
+    // The order request; the order number, or "Order error" after a report.
+    std::string download_step1_order(const std::string& ID, const std::string& password,
+                                     const std::string& serial);
+    // Step 1 with its record and settings line; true when an order was placed.
+    bool new_order(const std::string& serial);
+    // Step 2a: the serial's download folder moved to its "bk0" backup, older ones kept.
+    void kill_old_software(const std::string& serial);
+    // The file-list request: the reply, or "except" after a network error.
+    std::string download_get_order_list(const std::string& ID, const std::string& password,
+                                        const std::string& order_no);
+    // Step 2: a file list makes the record "Downloading"; other replies leave it.
+    void download_step2_get_file_list(const std::string& serial, const std::string& order_no);
+    // text: the step's prefix ("1."); ok: the request went through.
+    void download_UI_network_status(const std::string& text, bool ok);
+    void AutoUpdate_input_ID_PSWD();
+    static std::string get_http_part(const std::string& text);
+    static std::string get_bracket_part(const std::string& text);
     // Step 3: the next file of a "Downloading" record fetched on the download thread, or the
     // record finished; the second argument is not used.
     void download_step3_download_file(const std::string& serial, const std::string& order_no);

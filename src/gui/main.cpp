@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "core/app/clock.h"
 #include "core/app/event_loop.h"
@@ -10,6 +11,7 @@
 #include "core/device/port_list.h"
 #include "core/device/udev_notifier.h"
 #include "core/device/udev_port_source.h"
+#include "core/download/curl_http_client.h"
 #include "core/link/termios_port.h"
 #include "core/tform_main.h"
 #include "gui/main_window.h"
@@ -46,6 +48,11 @@ int main(int argc, char** argv) try {
     platform.ports = &system_ports;
     platform.port_names = named;
     platform.notifier = &notifier;
+
+    // The order server and the download servers.
+    kadexa::CurlHttpClient http;
+    platform.http = &http;
+    platform.make_http = [] { return std::make_unique<kadexa::CurlHttpClient>(); };
 
     kadexa::TForm_MAIN form({.Edition = KADEXA_BUILD_EDITION, .Language = KADEXA_BUILD_LANGUAGE},
                             platform);

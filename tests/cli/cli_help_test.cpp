@@ -20,6 +20,7 @@ protected:
         add_device_commands(set);
         add_catalogue_commands(set);
         add_install_commands(set);
+        add_order_command(set);
         add_files_commands(set);
         add_doctor_commands(set);
     }
@@ -48,6 +49,7 @@ TEST_F(CliHelp, UsageLinesNameTheArgumentsAndOptionsOfEachCommand) {
         {"srec", "FILE.hx OUT.bin [--max-sectors N]"},
         {"bn2", "FILE.bn2 [--json]"},
         {"doctor", "[--json] [--udev-rule]"},
+        {"order", "SERIAL"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.command);

@@ -20,13 +20,15 @@ public:
     TempDir config;  // the per-user key folder
     SerialPort* comm = nullptr;
     ScreenSize screen{1280, 1024};
-    TestPlatform world;  // environment, priority and port facts the window sees
+    TestPlatform world;          // environment, priority and port facts the window sees
+    HttpClient* http = nullptr;  // the window's HTTP client; null: no network
 
     // Makes (or remakes) the window; the previous one is released first.
     TForm_MAIN& make(BuildSettings build = {}) {
         form.reset();
         Platform p = world.make(clock, loop, dialogs, comm, data.path(), config.path());
         p.screen = screen;
+        p.http = http;
         form = std::make_unique<TForm_MAIN>(build, p);
         return *form;
     }

@@ -3,6 +3,7 @@
 #include "core/app/helpers.h"
 #include "core/app/settings.h"
 #include "core/app/start_checks.h"
+#include "core/download/order_network.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -34,6 +35,7 @@ void TForm_MAIN::FormCreate() {
     User_ID.clear();
     User_Password.clear();
     Load_Settings(*this);
+    Load_Order_Settings(*this);
 
     // 4.
     Timer_download_check.set_interval(60000);

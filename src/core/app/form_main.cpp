@@ -29,6 +29,8 @@ TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
     Config_Dir = platform.config_dir;
     Environment = platform.env;
     Priority_Setter = platform.set_priority;
+    IdHTTP1 = platform.http;
+    Make_Http = platform.make_http;
     Download_Inbox = std::make_unique<ThreadInbox>(loop);
     Timer1.attach(loop, [this] { Timer1Timer(); });
     Timer2.attach(loop, [this] { Timer2Timer(); });

@@ -37,7 +37,8 @@ void show_thread_progress(TForm_MAIN& f) {
 void refresh_row(TForm_MAIN& f, int row, const std::string& serial) {
     StringGrid& g = f.StringGrid1;
     order::RecordLines lines;
-    const order::RecordRead read = order::read_record_file(order::record_path(f.Program_Dir, serial), lines);
+    const order::RecordRead read =
+        order::read_record_file(order::record_path(f.Program_Dir, serial), lines);
     if (read == order::RecordRead::Missing) return no_order(f, row);
     if (read == order::RecordRead::Unreadable) Order_Message(f, "file exception 1");
     const std::string date = order::record_value(lines, "Date").value_or("");

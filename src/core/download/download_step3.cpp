@@ -4,11 +4,10 @@
 #include <ctime>
 #include <filesystem>
 
-#include "core/download/file_list.h"
+#include "core/download/download_slot.h"
 #include "core/download/order_network.h"
 #include "core/download/order_paths.h"
 #include "core/download/order_record_file.h"
-#include "core/download/order_replies.h"
 #include "core/download/unzip_file.h"
 #include "core/tform_main.h"
 
@@ -26,18 +25,17 @@ std::uint64_t unzip_limit(const TForm_MAIN& f) {
                                                                           : dl::kDefaultUnzipLimit;
 }
 
-void start_thread(TForm_MAIN& f, const std::string& url, const std::string& local_path,
+void start_thread(TForm_MAIN& f, const std::string& line_name, const order::DownloadPlan& plan,
                   const std::string& record) {
-    if (!f.Make_Http) return;
-    std::unique_ptr<HttpClient> client = f.Make_Http();
+    std::unique_ptr<HttpClient> client = f.Make_Http ? f.Make_Http() : nullptr;
     if (!client) return;
     ThreadInbox& inbox = *f.Download_Inbox;
     auto thread = std::make_unique<TMyThread>(
         std::move(client), [&inbox](std::function<void()> task) { inbox.post(std::move(task)); });
-    thread->URL = url;
-    thread->Fallback_URL = order::fallback_url(url, f.Download_Server, f.Fallback_Server);
+    thread->URL = line_name;
+    thread->Fallback_URL = plan.fallback_url;
     thread->End_URL = order::slot_release_request(f.Order_Server, Order_Account(f));
-    thread->Local_Path = local_path;
+    thread->Local_Path = plan.local_path;
     thread->Info_Path = record;
     thread->Trace_Dir = f.Program_Dir;
     thread->Unzip_Limit = unzip_limit(f);
@@ -51,9 +49,17 @@ void start_thread(TForm_MAIN& f, const std::string& url, const std::string& loca
         f.Download_Thread = std::move(thread);
         f.Watch_Position = 0;
     }
-    f.Last_Started_URL = url;
+    f.Last_Started_URL = line_name;
     started->Start();
     f.Timer_download_check.set_enabled(true);
+}
+
+bool finish_order(TForm_MAIN& f, const std::string& record) {
+    return order::change_record(f.Record_Lock, record, [](order::RecordLines& l) {
+               order::set_record_value(l, "Status", order::kStatusFinished);
+               order::set_record_value(l, "Date", order::record_date(std::time(nullptr)));
+               return true;
+           }) == order::RecordChange::Written;
 }
 
 }  // namespace
@@ -77,12 +83,7 @@ void TForm_MAIN::download_step3_download_file(const std::string& serial, const s
     Files_Done_Count = static_cast<int>(scan.done);
     if (scan.busy) return;
     if (!scan.next_url) {
-        const auto changed = order::change_record(Record_Lock, record, [](order::RecordLines& l) {
-            order::set_record_value(l, "Status", order::kStatusFinished);
-            order::set_record_value(l, "Date", order::record_date(std::time(nullptr)));
-            return true;
-        });
-        if (changed != order::RecordChange::Written) Order_Message(*this, "file except 2!");
+        if (!finish_order(*this, record)) Order_Message(*this, "file except 2!");
         return;
     }
     {
@@ -93,43 +94,24 @@ void TForm_MAIN::download_step3_download_file(const std::string& serial, const s
     const std::string folder = order::order_folder(Program_Dir, serial);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string url = get_http_part(*scan.next_url);
-    const std::string name = get_bracket_part(url);
     // The record may have been written by anyone: a name leading out of the folder is not used.
-    if (order::check_local_name(name) != order::NameCheck::Ok) return;
-    const std::string local_path = folder + "/" + name;
+    const order::DownloadPlan plan =
+        order::plan_download(folder, *scan.next_url, Download_Server, Fallback_Server);
+    if (plan.check != order::NameCheck::Ok) return;
 
-    const auto reply = Order_Server_Get(*this, order::slot_request(Order_Server, Order_Account(*this)));
-    if (!reply) {
-        download_UI_network_status("3.", false);
-        Start_Failed = 1;
-        return;
+    const auto reply =
+        Order_Server_Get(*this, order::slot_request(Order_Server, Order_Account(*this)));
+    download_UI_network_status("3.", reply.has_value());
+    const order::SlotStep step = order::slot_step(reply, Start_Failed == 1);
+    Start_Failed = step.start_failed ? 1 : 0;
+    if (!step.label.empty()) {
+        Label_debug_info2.caption = step.label;
+        Label_debug_info2.colour = step.label_red ? kLabelRed : kLabelBlue;
     }
-    download_UI_network_status("3.", true);
-    switch (order::read_slot_reply(*reply)) {
-        case order::SlotReply::WrongAccount:
-            Order_Message(*this, "User id or password error!");
-            AutoUpdate_input_ID_PSWD();
-            return;
-        case order::SlotReply::ServerFull:
-            Order_Message(*this, "Server full");
-            return;
-        case order::SlotReply::ClientFull:
-            Label_debug_info2.caption = "client download full";
-            Label_debug_info2.colour = kLabelRed;
-            if (Start_Failed == 1) {
-                Order_Clean_Count();
-                Start_Failed = 0;
-            }
-            return;
-        case order::SlotReply::Granted:
-            Label_debug_info2.caption = "download queue well";
-            Label_debug_info2.colour = kLabelBlue;
-            start_thread(*this, *scan.next_url, local_path, record);
-            return;
-        case order::SlotReply::Other:
-            return;
-    }
+    if (!step.message.empty()) Order_Message(*this, step.message);
+    if (step.ask_account) AutoUpdate_input_ID_PSWD();
+    if (step.reset) Order_Clean_Count();
+    if (step.start) start_thread(*this, *scan.next_url, plan, record);
 }
 
 }  // namespace kadexa

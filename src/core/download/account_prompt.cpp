@@ -1,0 +1,32 @@
+// The order-service account prompt: ID and password asked for and saved, the password sealed.
+#include "core/app/build_settings.h"
+#include "core/download/file_list.h"
+#include "core/download/order_network.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+void TForm_MAIN::AutoUpdate_input_ID_PSWD() {
+    const bool chinese = Language == kTraditionalChinese;
+    const std::string pad(11, ' ');
+    const auto id = dialogs.input_box("Customer Info",
+                                      chinese ? "帳號:" + pad : "Please input User ID:", User_ID);
+    User_ID = id.value_or(User_ID);
+    Label_autoupdate_user_id.caption = User_ID;
+    // The password is never put on screen: the box starts empty, and an empty or cancelled
+    // answer keeps the one there is.
+    const auto password = dialogs.input_box(
+        "Customer Info", chinese ? "密碼:" + pad : "Please input User password:", "");
+    if (password && !password->empty()) User_Password = *password;
+    if (!Save_Settings()) Order_Message(*this, "file exception 7!!");
+}
+
+std::string TForm_MAIN::get_http_part(const std::string& text) {
+    return order::get_http_part(text);
+}
+
+std::string TForm_MAIN::get_bracket_part(const std::string& text) {
+    return order::get_bracket_part(text);
+}
+
+}  // namespace kadexa

@@ -1,0 +1,51 @@
+// Reaching the order server, the network status line and the slot reset at close.
+#include "core/download/order_network.h"
+
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+namespace {
+
+constexpr std::uint32_t kYellow = 0xFFFF00;
+
+}  // namespace
+
+order::Account Order_Account(const TForm_MAIN& f) {
+    return {f.User_ID, f.User_Password};
+}
+
+std::optional<std::string> Order_Server_Get(TForm_MAIN& f, const std::string& url) {
+    if (f.IdHTTP1 == nullptr || f.Order_Server.empty()) return std::nullopt;
+    std::string body;
+    if (!f.IdHTTP1->get_text(url, body).ok) return std::nullopt;
+    return body;
+}
+
+void Order_Message(TForm_MAIN& f, const std::string& text) {
+    f.dialogs.message_box(BoxKind::Information, "Kadexa", text, BoxButtons::Ok);
+}
+
+void Load_Order_Settings(TForm_MAIN& f) {
+    f.Order_Server = order::server_base(f.Settings_List.Value(kOrderServerKey));
+    f.Download_Server = f.Settings_List.Value(kDownloadServerKey);
+    f.Fallback_Server = f.Settings_List.Value(kFallbackServerKey);
+}
+
+void TForm_MAIN::download_UI_network_status(const std::string& text, bool ok) {
+    if (ok) {
+        Label_network_status.caption = text + Msg_B(25);
+        Label_network_status.font_colour = kYellow;
+        Label_network_status.colour = kBlue;
+    } else {
+        Label_network_status.caption = text + Msg_B(26);
+        Label_network_status.font_colour = kBlack;
+        Label_network_status.colour = kRed;
+    }
+}
+
+void TForm_MAIN::Order_Clean_Count() {
+    (void)Order_Server_Get(*this, order::slot_reset_request(Order_Server, Order_Account(*this)));
+}
+
+}  // namespace kadexa

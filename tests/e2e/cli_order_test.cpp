@@ -1,0 +1,69 @@
+// kadexa-cli order against the server double: the order placed, its record and the one
+// settings line; a refused serial and a missing order server.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/app/helpers.h"
+#include "e2e/device_e2e.h"
+#include "support/server_double.h"
+#include "support/temp_dir.h"
+
+namespace kadexa {
+namespace {
+
+class CliOrder : public ::testing::Test {
+protected:
+    void write_settings(bool with_server) {
+        Make_Dir_Path(home.path() + "info/");
+        std::ofstream out(home.path() + "info/KDX.ini", std::ios::binary);
+        out << "user_id=shop1\r\nuser_pswd=pw&1\r\n";
+        if (with_server) out << "order_server=" << server.host() << "\r\n";
+    }
+    e2e::CliResult order(const std::string& serial) {
+        return e2e::run_cli({"order", serial},
+                            {"KADEXA_HOME=" + home.path(), "XDG_CONFIG_HOME=" + config.path()},
+                            30000);
+    }
+    std::string text(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    test::ServerDouble server;
+    test::TempDir home, config;
+};
+
+TEST_F(CliOrder, OrdersASerialTwiceWithOneSettingsLine) {
+    server.add_account("shop1", "pw&1");
+    server.add_order_files("00018000", {"[X]r47_ford.zip"});
+    write_settings(true);
+    const auto first = order("00018000");
+    ASSERT_EQ(first.rc, 0) << first.err;
+    EXPECT_NE(first.out.find("Order number: " + server.last_order_no()), std::string::npos)
+        << first.out;
+    const auto second = order("00018000");
+    ASSERT_EQ(second.rc, 0) << second.err;
+    EXPECT_EQ(text(home.path() + "info/00018000.ini")
+                  .find("Status=Order accepted\r\nOrder_NO=" + server.last_order_no() + "\r\n"),
+              0u);
+    const std::string settings = text(home.path() + "info/KDX.ini");
+    EXPECT_EQ(settings.find("KDX_NO=00018000"), settings.rfind("KDX_NO=00018000"));
+    EXPECT_NE(settings.find("KDX_NO=00018000"), std::string::npos);
+}
+
+TEST_F(CliOrder, RefusalsAndMissingSettings) {
+    server.add_account("shop1", "pw&1");
+    write_settings(true);
+    const auto unserved = order("00099999");
+    EXPECT_EQ(unserved.rc, 1);
+    EXPECT_NE(unserved.err.find("Kadexa number error"), std::string::npos) << unserved.err;
+    EXPECT_EQ(order("../etc").rc, 2);
+    write_settings(false);
+    const auto no_server = order("00018000");
+    EXPECT_EQ(no_server.rc, 1);
+    EXPECT_NE(no_server.err.find("order_server="), std::string::npos) << no_server.err;
+}
+
+}  // namespace
+}  // namespace kadexa
