@@ -59,7 +59,8 @@ bool all_finished(TForm_MAIN& f) {
 }
 
 std::string bar(std::int64_t done, std::int64_t total) {
-    const int percent = total > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total)) : 0;
+    const int percent =
+        total > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total)) : 0;
     const int filled = percent * kBarWidth / 100;
     return "[" + std::string(static_cast<std::size_t>(filled), '#') +
            std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') + "] " +
@@ -195,9 +196,9 @@ void add_download_commands(CommandSet& set) {
     downloads.add_flag("--json", *json, "The final list as JSON on stdout");
 
     auto serial = std::make_shared<std::string>();
-    CLI::App& program = set.add(
-        "program-order", "Programs a finished download into the connected cartridge",
-        [&set, serial] { return run_program_order(set.options(), *serial); });
+    CLI::App& program =
+        set.add("program-order", "Programs a finished download into the connected cartridge",
+                [&set, serial] { return run_program_order(set.options(), *serial); });
     program.add_option("SERIAL", *serial, "The cartridge serial of the order (8 digits)")
         ->required();
 }

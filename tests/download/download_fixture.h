@@ -33,8 +33,8 @@ public:
     ScriptedDialogs dialogs;
     TempDir data, config;
     TestPlatform world;
-    FakeHttp http;                        // the main thread's client
-    FakeHttp thread_http_template;        // what each download thread's client serves
+    FakeHttp http;                          // the main thread's client
+    FakeHttp thread_http_template;          // what each download thread's client serves
     std::vector<FakeHttp*> thread_clients;  // every client handed to a thread, in order
     std::unique_ptr<TForm_MAIN> form;
 

@@ -47,8 +47,9 @@ TEST(DownloadList, AScanDecidesBetweenFinishedBusyAndAFileToFetch) {
         SCOPED_TRACE(c.why);
         DownloadFixture d;
         d.settings.push_back(std::string("KDX_NO=") + kSerial);
-        d.record(kSerial, {"Status=Downloading", "totalfiles=2", "http://dl.example/[A]a.zip=" +
-                           std::string(c.first), std::string(kFileUrl) + "=" + c.second, "Date=d"});
+        d.record(kSerial, {"Status=Downloading", "totalfiles=2",
+                           "http://dl.example/[A]a.zip=" + std::string(c.first),
+                           std::string(kFileUrl) + "=" + c.second, "Date=d"});
         TForm_MAIN& f = d.make();
         f.check_download_status();
         EXPECT_NE(d.read_record(kSerial).find(std::string("Status=") + c.status_after),
@@ -72,7 +73,8 @@ TEST(DownloadList, ARowWithNoFilesShowsItsProgressWithoutAPercentage) {
 TEST(DownloadList, AGrantedSlotStartsTheThreadAndItsEndMarksTheFile) {
     DownloadFixture d;
     d.settings.push_back(std::string("KDX_NO=") + kSerial);
-    d.record(kSerial, {"Status=Downloading", "totalfiles=1", std::string(kFileUrl) + "=0", "Date=d"});
+    d.record(kSerial,
+             {"Status=Downloading", "totalfiles=1", std::string(kFileUrl) + "=0", "Date=d"});
     d.http.texts[kSlotUrl] = "ok";
     d.thread_http_template.files[kFileUrl] = test::zip_bytes(d.data.path(), {{"a", "soft"}});
     TForm_MAIN& f = d.make();
@@ -95,7 +97,8 @@ TEST(DownloadList, AGrantedSlotStartsTheThreadAndItsEndMarksTheFile) {
 TEST(DownloadList, AFullReplyAfterAFailedSlotRequestResetsTheSlotsOnce) {
     DownloadFixture d;
     d.settings.push_back(std::string("KDX_NO=") + kSerial);
-    d.record(kSerial, {"Status=Downloading", "totalfiles=1", std::string(kFileUrl) + "=0", "Date=d"});
+    d.record(kSerial,
+             {"Status=Downloading", "totalfiles=1", std::string(kFileUrl) + "=0", "Date=d"});
     TForm_MAIN& f = d.make();
     f.check_download_status();  // the slot request fails: no reply
     EXPECT_EQ(f.Start_Failed, 1);
@@ -111,7 +114,8 @@ TEST(DownloadList, AFullReplyAfterAFailedSlotRequestResetsTheSlotsOnce) {
 TEST(DownloadList, TheWatchdogCancelsOnlyAfterTwoEqualPositionsInTheBodyGet) {
     DownloadFixture d;
     d.settings.push_back(std::string("KDX_NO=") + kSerial);
-    d.record(kSerial, {"Status=Downloading", "totalfiles=1", std::string(kFileUrl) + "=0", "Date=d"});
+    d.record(kSerial,
+             {"Status=Downloading", "totalfiles=1", std::string(kFileUrl) + "=0", "Date=d"});
     d.http.texts[kSlotUrl] = "ok";
     d.thread_http_template.files[kFileUrl] = test::pattern_bytes(100000);
     d.thread_http_template.hold_after = 30000;
@@ -176,8 +180,7 @@ TEST(DownloadList, TheRowActionFollowsTheRecordsStatus) {
         f.StringGrid1DblClick();
         ASSERT_FALSE(d.dialogs.boxes.empty());
         EXPECT_EQ(d.dialogs.boxes[0].text.rfind(c.box, 0), 0u) << d.dialogs.boxes[0].text;
-        EXPECT_NE(d.read_record(kSerial).find(std::string("Status=") + c.status),
-                  std::string::npos)
+        EXPECT_NE(d.read_record(kSerial).find(std::string("Status=") + c.status), std::string::npos)
             << "answered No: nothing changes";
     }
 }
@@ -211,8 +214,9 @@ TEST(DownloadList, ANewerVersionOpensTheMemberPage) {
         SCOPED_TRACE(c.why);
         DownloadFixture d;
         if (c.reply)
-            d.http.texts["http://orders.example/new/autoinstall/"
-                         "get_install_version.php?lang=tw&kind=manager"] = c.reply;
+            d.http.texts
+                ["http://orders.example/new/autoinstall/"
+                 "get_install_version.php?lang=tw&kind=manager"] = c.reply;
         TForm_MAIN& f = d.make();
         EXPECT_EQ(d.dialogs.urls.size(), c.shown ? 1u : 0u);
         if (c.shown) {

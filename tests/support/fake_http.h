@@ -79,8 +79,8 @@ public:
             if (cancelled_) return {false, 0, "cancelled"};
             const auto it = files.find(url);
             if (it == files.end()) return {false, 404, "not found"};
-            const auto from = std::min<std::size_t>(static_cast<std::size_t>(range_start),
-                                                    it->second.size());
+            const auto from =
+                std::min<std::size_t>(static_cast<std::size_t>(range_start), it->second.size());
             body.assign(it->second.begin() + static_cast<std::ptrdiff_t>(from), it->second.end());
             cut = cut_after;
             hold = hold_after;

@@ -63,9 +63,11 @@ void refresh_row(TForm_MAIN& f, int row, const std::string& serial) {
         } else if (s == order::kStatusDownloading) {
             g.set_cell(2, row, at(f.Msg_B(17)));
             f.download_step3_download_file(serial, "");
-            const long long total = number_of(order::record_value(lines, "totalfiles").value_or(""));
+            const long long total =
+                number_of(order::record_value(lines, "totalfiles").value_or(""));
             g.set_cell(3, row, dl::progress_text(f.Files_Done_Count, total));
-            g.set_cell(4, row, f.Msg_B(17) + "...(" + std::to_string(f.clock.now_ms() % 1000) + ")");
+            g.set_cell(4, row,
+                       f.Msg_B(17) + "...(" + std::to_string(f.clock.now_ms() % 1000) + ")");
             show_thread_progress(f);
             return;
         } else if (s == order::kStatusFinished) {

@@ -63,10 +63,8 @@ void TMyThread::Work_Handler(std::int64_t n) {
         if (!stall_reported_.exchange(true)) {
             Cancel();
             if (Show_Stall)
-                post_([show = Show_Stall,
-                       text = "stall:" + tail12(URL) + std::to_string(Position.load())] {
-                    show(text);
-                });
+                post_([show = Show_Stall, text = "stall:" + tail12(URL) +
+                                                 std::to_string(Position.load())] { show(text); });
         }
         return;
     }
@@ -213,12 +211,11 @@ void TMyThread::Update_Info_File() {
             break;
     }
     // The record went away: leave a note of where the download stood.
-    const std::string note = "percent=0\r\nstep=" + std::to_string(Position.load()) +
-                             "\r\nfile=" + URL + "\r\n";
+    const std::string note =
+        "percent=0\r\nstep=" + std::to_string(Position.load()) + "\r\nfile=" + URL + "\r\n";
     post_([path = Trace_Dir + "debug1.txt", note, show = Show_Message] {
-        if (!write_file_atomically(path, std::span(reinterpret_cast<const std::uint8_t*>(
-                                                       note.data()),
-                                                   note.size()))
+        if (!write_file_atomically(
+                 path, std::span(reinterpret_cast<const std::uint8_t*>(note.data()), note.size()))
                  .empty() &&
             show)
             show("AD:file except 5!!");

@@ -59,10 +59,10 @@ public:
     std::optional<dl::DownloadBuffer> Buffer;
 
     // Set by the creator before Start().
-    std::string Trace_Dir;                  // folder of the trace files, ends with "/"
-    std::uint64_t Unzip_Limit = 0;          // bytes an archive may unpack to
-    std::mutex* Record_Lock = nullptr;      // the lock every order-record change takes
-    std::function<void()> OnTerminate;      // posted when Execute has returned
+    std::string Trace_Dir;              // folder of the trace files, ends with "/"
+    std::uint64_t Unzip_Limit = 0;      // bytes an archive may unpack to
+    std::mutex* Record_Lock = nullptr;  // the lock every order-record change takes
+    std::function<void()> OnTerminate;  // posted when Execute has returned
     // Shows a message; posted, so it runs on the main loop.
     std::function<void(const std::string&)> Show_Message;
     // Reports that the transfer stalled and was ended; runs on the main loop.

@@ -15,8 +15,8 @@ void TForm_MAIN::Timer_download_checkTimer() {
     } else if (t.Is_Busy() == 1) {
         t.Cancel();
         const std::string& url = t.URL;
-        Label_debug_info3.caption =
-            "dc:" + (url.size() > 12 ? url.substr(url.size() - 12) : url) + std::to_string(position);
+        Label_debug_info3.caption = "dc:" + (url.size() > 12 ? url.substr(url.size() - 12) : url) +
+                                    std::to_string(position);
     }
     Timer_download_check.set_enabled(true);
 }
