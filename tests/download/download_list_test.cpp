@@ -111,6 +111,19 @@ TEST(DownloadList, AFullReplyAfterAFailedSlotRequestResetsTheSlotsOnce) {
     EXPECT_EQ(f.Label_debug_info2.caption, "client download full");
 }
 
+TEST(DownloadList, ASlotLeftTakenByAKilledRunIsResetByTheFirstFullReply) {
+    DownloadFixture d;
+    d.settings.push_back(std::string("KDX_NO=") + kSerial);
+    d.record(kSerial,
+             {"Status=Downloading", "totalfiles=1", std::string(kFileUrl) + "=0", "Date=d"});
+    d.http.texts[kSlotUrl] = "full";
+    d.http.texts[kCleanUrl] = "";
+    TForm_MAIN& f = d.make();
+    f.check_download_status();
+    f.check_download_status();
+    EXPECT_EQ(d.requests_to(d.http, kCleanUrl), 1);
+}
+
 TEST(DownloadList, TheWatchdogCancelsOnlyAfterTwoEqualPositionsInTheBodyGet) {
     DownloadFixture d;
     d.settings.push_back(std::string("KDX_NO=") + kSerial);

@@ -14,6 +14,7 @@
 #include "device_e2e.h"
 #include "sim/image_file.h"
 #include "sim/sparse_store.h"
+#include "support/bn_builder.h"
 #include "support/card_image_builder.h"
 #include "support/server_double.h"
 #include "support/zip_builder.h"
@@ -87,9 +88,19 @@ protected:
     std::string record(const std::string& serial) {
         return text_of(home.path() + "info/" + serial + ".ini");
     }
-    // The archive of one .bn file, served under name.
-    void serve(const std::string& name, const std::string& bn, const std::string& entry) {
-        server.add_file(name, as_text(test::zip_bytes(scratch.path(), {{entry, bn}})));
+    // The archive of one .bn file, served under name. Whole sectors of one byte pack small:
+    // noise in a first entry gives the transfer a body worth cutting, and the software file,
+    // last, is what the one output name keeps.
+    void serve(const std::string& name, const std::string& bn, const std::string& entry,
+               std::size_t noise_bytes) {
+        server.add_file(name, as_text(test::zip_bytes(
+                                  scratch.path(), {{"noise", noise(noise_bytes)}, {entry, bn}})));
+    }
+    static std::string noise(std::size_t n) {
+        std::string s(n, '\0');
+        std::uint32_t x = 7;
+        for (char& c : s) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+        return s;
     }
 
     test::ServerDouble server;
@@ -114,7 +125,7 @@ TEST_F(CliDownloads, AnOrderIsDownloadedOverACutLinkUnpackedAndProgrammed) {
     for (const Software& s : kSoftware) {
         const std::string bn = bn_file(scratch.path(), s.name, s.sectors, s.seed);
         ASSERT_FALSE(bn.empty());
-        serve(s.archive, bn, std::string(s.name) + ".bn");
+        serve(s.archive, bn, std::string(s.name) + ".bn", 200000);
         archives.push_back(s.archive);
     }
     server.add_order_files("00018000", archives);
@@ -162,13 +173,7 @@ TEST_F(CliDownloads, AKilledDownloadResumesFromItsSavedPart) {
     std::string big = bn_file(scratch.path(), "BIG", 40, 0x21);
     ASSERT_FALSE(big.empty());
     const char* archive = "[D]r47_big.zip";
-    // Whole sectors of one byte pack small: noise in a first entry gives the transfer a body
-    // worth cutting.
-    std::string noise(3 * 1024 * 1024, '\0');
-    std::uint32_t x = 7;
-    for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
-    server.add_file(archive,
-                    as_text(test::zip_bytes(scratch.path(), {{"noise", noise}, {"BIG.bn", big}})));
+    serve(archive, big, "BIG.bn", 3 * 1024 * 1024);
     server.add_order_files("00018001", {archive});
     server.stall_next(archive, 1500000);
     ASSERT_EQ(cli({"order", "00018001"}).rc, 0);
@@ -176,7 +181,7 @@ TEST_F(CliDownloads, AKilledDownloadResumesFromItsSavedPart) {
     const std::string partial = home.path() + "order/00018001/" + archive + ".tmp";
     std::int64_t saved = -1;
     {
-        Child running(kCli, {"downloads"}, {.extra_env = env()});
+        Child running(kCli, {"downloads"}, {.extra_env = env(), .cwd = {}});
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < deadline && size_of(partial) < 1000000)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -187,6 +192,7 @@ TEST_F(CliDownloads, AKilledDownloadResumesFromItsSavedPart) {
     server.release_stalls();
     ASSERT_GT(saved, 0) << "the partial file was saved before the kill";
 
+    // The killed run never released its slot: the new run's first "full" resets the slots.
     const CliResult resumed = cli({"downloads"});
     ASSERT_EQ(resumed.rc, 0) << resumed.err;
     std::string last_range;
@@ -194,7 +200,7 @@ TEST_F(CliDownloads, AKilledDownloadResumesFromItsSavedPart) {
         if (r.method == "GET") last_range = r.range;
     EXPECT_EQ(last_range, "bytes=" + std::to_string(saved - 1) + "-");
     EXPECT_EQ(text_of(home.path() + "order/00018001/[d]big.bn"), big)
-        << "both entries unpack to the one name; the last one wins";
+        << "the software file, unpacked last, is what the output name holds";
     EXPECT_NE(record("00018001").find("Status=Download Finished"), std::string::npos);
 }
 

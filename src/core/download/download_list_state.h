@@ -24,7 +24,9 @@ struct DownloadListState {
     std::int64_t Watch_Position = 0;
     int Grid_Row = 0, Grid_Col = 0;
     int Files_Done_Count = 0;
-    std::uint8_t Start_Failed = 0;
+    // Set at start as after a failed request: a run that was killed never released its slot,
+    // so the first "full" answer of this run resets the slots once.
+    std::uint8_t Start_Failed = 1;
     // The file line the last thread was started for: the next scan goes on after it.
     std::string Last_Started_URL;
 };
