@@ -16,7 +16,7 @@
 #include "core/catalogue/utf8_check.h"
 #include "core/files/bn2_bundle.h"
 #include "core/files/bn_decode.h"
-#include "core/files/bn_encode.h"
+#include "core/files/bn_file_codec.h"
 #include "core/files/hex_text.h"
 #include "core/files/input_file.h"
 #include "core/files/sector.h"
@@ -28,15 +28,19 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The input of a command, read within limits; nullopt after saying why not (rc then holds
-// the exit code). A start the format rules out is its framing fault.
-std::optional<Bytes> read_input(const std::string& path, const files::ReadLimits& limits,
-                                const std::string& too_large, int& rc) {
-    files::BoundedRead r = files::read_bounded(path, limits);
+int fault(const std::string& code) {
+    std::printf("Fault code:%s\n", code.c_str());
+    return kExitFailed;
+}
+
+// Says why a command's input was refused and sets rc to the exit code; false when it was
+// not. A start the format rules out is its framing fault.
+bool refused(const files::BoundedRead& r, const std::string& path, const std::string& too_large,
+             int& rc) {
     rc = kExitFailed;
     switch (r.status) {
         case files::BoundedRead::Status::Ok:
-            return std::move(r.bytes);
+            return false;
         case files::BoundedRead::Status::Unreadable:
             std::fprintf(stderr, "kadexa-cli: cannot read %s: %s\n", path.c_str(),
                          r.reason.c_str());
@@ -48,7 +52,50 @@ std::optional<Bytes> read_input(const std::string& path, const files::ReadLimits
             std::fprintf(stderr, "kadexa-cli: %s: %s\n", path.c_str(), too_large.c_str());
             break;
     }
-    return std::nullopt;
+    return true;
+}
+
+// The input of a command, read within limits; nullopt after saying why not (rc then holds
+// the exit code).
+std::optional<Bytes> read_input(const std::string& path, const files::ReadLimits& limits,
+                                const std::string& too_large, int& rc) {
+    files::BoundedRead r = files::read_bounded(path, limits);
+    if (refused(r, path, too_large, rc)) return std::nullopt;
+    return std::move(r.bytes);
+}
+
+// The size of an input the command streams, checked as read_input checks it; nullopt after
+// saying why not.
+std::optional<std::uint64_t> check_input(files::InputFile& in, const std::string& path,
+                                         const files::ReadLimits& limits,
+                                         const std::string& too_large, int& rc) {
+    std::uint64_t size = 0;
+    if (refused(files::check_bounded(in, limits, size), path, too_large, rc)) return std::nullopt;
+    return size;
+}
+
+// The exit code of a streamed run that did not write its output, after saying why; kExitOk
+// when it did.
+int streamed_exit(const files::BnFileResult& r, const std::string& in, const std::string& out) {
+    if (!r.read_error.empty()) {
+        std::fprintf(stderr, "kadexa-cli: cannot read %s: %s\n", in.c_str(), r.read_error.c_str());
+        return kExitFailed;
+    }
+    if (!r.fault.empty()) return fault(r.fault);
+    if (r.stopped) {
+        std::fprintf(stderr, "kadexa-cli: interrupted; %s not written\n", out.c_str());
+        return interrupted_exit();
+    }
+    if (!r.write_error.empty()) {
+        std::fprintf(stderr, "kadexa-cli: cannot write %s: %s\n", out.c_str(),
+                     r.write_error.c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+bool interrupted() {
+    return interrupt_signal() != 0;
 }
 
 std::string larger_than(const char* kind, std::uint32_t max_sectors) {
@@ -73,11 +120,6 @@ int write_output(const std::string& path, const Bytes& bytes) {
     const std::string error = write_file_atomically(path, bytes);
     if (error.empty()) return kExitOk;
     std::fprintf(stderr, "kadexa-cli: cannot write %s: %s\n", path.c_str(), error.c_str());
-    return kExitFailed;
-}
-
-int fault(const std::string& code) {
-    std::printf("Fault code:%s\n", code.c_str());
     return kExitFailed;
 }
 
@@ -166,26 +208,27 @@ int bn_decode(const Options& options, const FileArgs& a) {
     if (output_is_input(args[0], args[1])) return kExitFailed;
     const std::uint64_t max_image = std::uint64_t{max_sectors} * files::kSectorSize;
     int rc = kExitOk;
-    const auto file = read_input(
-        args[0],
+    files::InputFile in(args[0]);
+    const auto size = check_input(
+        in, args[0],
         {.max_bytes = files::bn_max_file_bytes(max_image), .head_ok = files::bn_head_plausible},
         larger_than("a .bn", max_sectors), rc);
-    if (!file) return rc;
+    if (!size) return rc;
     const std::string code_page =
         catalogue::default_system_code_page(static_cast<std::uint8_t>(options.language));
-    const auto r = files::decode_bn(*file, {.max_image_bytes = max_image, .code_page = code_page});
-    if (!r.ok()) return fault(r.fault());
-    if (const int written = write_output(args[1], r->image); written != kExitOk) return written;
+    const auto r = files::decode_bn_file(
+        in, *size, args[1], {.max_image_bytes = max_image, .code_page = code_page}, interrupted);
+    if (const int done = streamed_exit(r, args[0], args[1]); done != kExitOk) return done;
 
-    const std::string id = hex_bytes(r->software_id);
-    const std::string check = files::hex_text(r->check_value, 4);
+    const std::string id = hex_bytes(r.software_id);
+    const std::string check = files::hex_text(r.check_value, 4);
     if (json) {
         std::printf(
             "{\"software_id\": \"%s\", \"check_value\": \"%s\", \"image_bytes\": %zu, \"entries\": "
             "[",
-            id.c_str(), check.c_str(), r->image.size());
+            id.c_str(), check.c_str(), static_cast<std::size_t>(r.image_bytes));
         const char* sep = "";
-        for (const KDX_FatData& e : r->catalogue.entries) {
+        for (const KDX_FatData& e : r.catalogue.entries) {
             const EntryText t = entry_text(e, code_page);
             std::printf(
                 "%s{\"kind\": %u, \"attribute\": %u, \"name\": %s, \"version\": %s, "
@@ -200,9 +243,10 @@ int bn_decode(const Options& options, const FileArgs& a) {
         return kExitOk;
     }
     std::printf("Software ID: %s\nCheck value: %s\nImage: %zu bytes (%zu sectors)\nEntries: %zu\n",
-                id.c_str(), check.c_str(), r->image.size(), r->image.size() / files::kSectorSize,
-                r->catalogue.entries.size());
-    for (const KDX_FatData& e : r->catalogue.entries) {
+                id.c_str(), check.c_str(), static_cast<std::size_t>(r.image_bytes),
+                static_cast<std::size_t>(r.image_bytes / files::kSectorSize),
+                r.catalogue.entries.size());
+    for (const KDX_FatData& e : r.catalogue.entries) {
         const EntryText t = entry_text(e, code_page);
         std::printf("  kind %u  attribute %02X  %s %s %s  start %u  sectors %u  type %02X  %s\n",
                     unsigned{e.Kind}, unsigned{e.Attribute}, t.name.c_str(), t.version.c_str(),
@@ -228,13 +272,16 @@ int bn_encode(const FileArgs& a) {
     const std::vector<std::string> args{a.in, a.out};
     if (output_is_input(args[0], args[1])) return kExitFailed;
     int rc = kExitOk;
-    const auto image = read_input(args[0], {.max_bytes = files::kBnMaxImageBytes},
+    files::InputFile in(args[0]);
+    const auto size = check_input(in, args[0], {.max_bytes = files::kBnMaxImageBytes},
                                   "larger than a .bn file can hold", rc);
-    if (!image) return rc;
-    const auto bn = files::encode_bn(*image, id, files::make_random_source());
-    if (!bn.ok()) return fault(bn.fault());
-    if (const int written = write_output(args[1], bn.value()); written != kExitOk) return written;
-    std::printf("%zu sectors, %zu bytes written\n", image->size() / files::kSectorSize, bn->size());
+    if (!size) return rc;
+    const auto r =
+        files::encode_bn_file(in, *size, args[1], id, files::make_random_source(), interrupted);
+    if (const int done = streamed_exit(r, args[0], args[1]); done != kExitOk) return done;
+    std::printf("%zu sectors, %zu bytes written\n",
+                static_cast<std::size_t>(r.image_bytes / files::kSectorSize),
+                static_cast<std::size_t>(r.file_bytes));
     return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,25 @@ std::optional<std::string> CliDialogs::input_box(const std::string&, const std::
     std::fflush(stderr);
     std::string line;
     if (!std::getline(std::cin, line)) return std::nullopt;
+    return line;
+}
+
+std::optional<std::string> CliDialogs::password_box(const std::string&, const std::string& prompt) {
+    if (!isatty(STDIN_FILENO)) return std::nullopt;
+    termios shown{};
+    const bool hidden = tcgetattr(STDIN_FILENO, &shown) == 0;
+    if (hidden) {
+        termios quiet = shown;
+        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::fprintf(stderr, "%s ", prompt.c_str());
+    std::fflush(stderr);
+    std::string line;
+    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    if (hidden) tcsetattr(STDIN_FILENO, TCSANOW, &shown);
+    std::fputc('\n', stderr);
+    if (!read) return std::nullopt;
     return line;
 }
 

@@ -14,6 +14,9 @@ public:
                           BoxButtons buttons) override;
     std::optional<std::string> input_box(const std::string& title, const std::string& prompt,
                                          const std::string& initial) override;
+    // Typing is not echoed while the terminal is read.
+    std::optional<std::string> password_box(const std::string& title,
+                                            const std::string& prompt) override;
     std::optional<OpenFileResult> open_file(const OpenFileRequest& request) override;
     void beep() override;
     bool open_url(const std::string& url) override;

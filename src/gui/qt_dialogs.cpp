@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
@@ -68,6 +69,16 @@ std::optional<std::string> QtDialogs::input_box(const std::string& title, const 
     dialog.setWindowTitle(to_qt(title));
     dialog.setLabelText(to_qt(prompt));
     dialog.setTextValue(to_qt(initial));
+    if (run_modal(dialog) != QDialog::Accepted) return std::nullopt;
+    return from_qt(dialog.textValue());
+}
+
+std::optional<std::string> QtDialogs::password_box(const std::string& title,
+                                                   const std::string& prompt) {
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(to_qt(title));
+    dialog.setLabelText(to_qt(prompt));
+    dialog.setTextEchoMode(QLineEdit::Password);
     if (run_modal(dialog) != QDialog::Accepted) return std::nullopt;
     return from_qt(dialog.textValue());
 }

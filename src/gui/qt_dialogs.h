@@ -21,6 +21,8 @@ public:
 
     BoxAnswer message_box(BoxKind kind, const std::string& title, const std::string& text,
                           BoxButtons buttons) override;
+    std::optional<std::string> password_box(const std::string& title,
+                                            const std::string& prompt) override;
     std::optional<std::string> input_box(const std::string& title, const std::string& prompt,
                                          const std::string& initial) override;
     std::optional<OpenFileResult> open_file(const OpenFileRequest& request) override;

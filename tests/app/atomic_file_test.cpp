@@ -176,5 +176,23 @@ TEST(SameFile, NamesOfOneFileAreTheSameAndOthersAreNot) {
     }
 }
 
+// A header written last, over the room kept for it; a place past what was written fails.
+TEST(AtomicFile, WriteAtOverwritesOnlyWhatWasWritten) {
+    test::TempDir dir;
+    const std::string target = dir.path() + "out.bin";
+    {
+        AtomicFile out(target);
+        ASSERT_TRUE(out.write(std::string_view("....body")));
+        ASSERT_TRUE(out.write_at(0, bytes_of("head")));
+        ASSERT_TRUE(out.commit()) << out.error();
+    }
+    EXPECT_EQ(read_text(target), "headbody");
+    AtomicFile past(target);
+    ASSERT_TRUE(past.write(std::string_view("ab")));
+    EXPECT_FALSE(past.write_at(1, bytes_of("xy")));
+    EXPECT_FALSE(past.commit());
+    EXPECT_EQ(read_text(target), "headbody");
+}
+
 }  // namespace
 }  // namespace kadexa

@@ -193,6 +193,8 @@ TEST_F(OrderStep2, AWrongAccountAsksForItAgain) {
     EXPECT_TRUE(shown(o, "User id or password error!!!"));
     EXPECT_EQ(o.f.dialogs.prompts,
               (std::vector<std::string>{"Please input User ID:", "Please input User password:"}));
+    EXPECT_EQ(o.f.dialogs.password_prompts, std::vector<std::string>{"Please input User password:"})
+        << "the password is typed unseen";
     EXPECT_EQ(form.User_ID, "shop2");
     EXPECT_EQ(form.User_Password, "new&pw=");
     EXPECT_EQ(form.Label_autoupdate_user_id.caption, "shop2");
@@ -212,7 +214,7 @@ TEST_F(OrderStep2, AListWithoutFilesHasNoFiles) {
     EXPECT_TRUE(order::scan_record(lines, "").finished());
 }
 
-TEST_F(OrderStep2, ThePasswordReachesNoFile) {
+TEST_F(OrderStep2, ThePasswordReachesNoFileAndAnOlderPlainOneIsSealed) {
     auto& form = ordered();
     form.download_step2_get_file_list(kSerial, form.Current_Order_No);
     form.Order_Clean_Count();
@@ -220,10 +222,10 @@ TEST_F(OrderStep2, ThePasswordReachesNoFile) {
         if (!entry.is_regular_file()) continue;
         SCOPED_TRACE(entry.path().string());
         const std::string text = OrderFixture::file_text(entry.path());
-        if (entry.path().filename() == "KDX.ini") continue;  // the older plain form it began with
         EXPECT_EQ(text.find(OrderFixture::kPassword), std::string::npos);
         EXPECT_EQ(text.find("s3cret"), std::string::npos);
     }
+    EXPECT_EQ(o.f.make().User_Password, OrderFixture::kPassword) << "sealed, and opened again";
 }
 
 TEST(OrderStep2a, TheNewestBackupIsAlwaysBk0) {

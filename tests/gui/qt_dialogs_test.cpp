@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <fstream>
@@ -87,6 +88,19 @@ TEST(QtDialogs, InputBoxGivesTheTextOrNothing) {
 
     f.when_open<QInputDialog>([](QInputDialog& d) { d.reject(); });
     EXPECT_EQ(f.dialogs.input_box("Kadexa", "User ID", ""), std::nullopt);
+}
+
+TEST(QtDialogs, PasswordBoxHidesWhatIsTyped) {
+    DialogFixture f;
+    f.when_open<QInputDialog>([](QInputDialog& d) {
+        EXPECT_EQ(d.textEchoMode(), QLineEdit::Password);
+        EXPECT_TRUE(d.textValue().isEmpty());
+        d.setTextValue(QStringLiteral("s&e=cret"));
+        d.accept();
+    });
+    EXPECT_EQ(f.dialogs.password_box("Customer Info", "Please input User password:"), "s&e=cret");
+    f.when_open<QInputDialog>([](QInputDialog& d) { d.reject(); });
+    EXPECT_EQ(f.dialogs.password_box("Customer Info", "Password"), std::nullopt);
 }
 
 TEST(QtDialogs, FileDialogUsesTheProgramsFiltersAndReportsTheChoice) {

@@ -29,6 +29,7 @@ public:
 
     std::vector<ShownBox> boxes;
     std::vector<std::string> prompts;
+    std::vector<std::string> password_prompts;  // also in prompts; answered from inputs
     std::vector<OpenFileRequest> file_requests;
     std::vector<std::string> urls;
     std::vector<std::vector<std::string>> programs;  // program followed by its arguments
@@ -50,6 +51,11 @@ public:
         auto v = inputs.front();
         inputs.pop_front();
         return v;
+    }
+    std::optional<std::string> password_box(const std::string& title,
+                                            const std::string& prompt) override {
+        password_prompts.push_back(prompt);
+        return input_box(title, prompt, "");
     }
     std::optional<OpenFileResult> open_file(const OpenFileRequest& request) override {
         file_requests.push_back(request);

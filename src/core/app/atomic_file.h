@@ -30,6 +30,9 @@ public:
     // Appends bytes; false (and error() set) at the first failure, which later calls keep.
     bool write(std::span<const std::uint8_t> bytes);
     bool write(std::string_view text);
+    // Overwrites bytes already written from offset on (a header kept room for); false (and
+    // error() set) when they do not lie within what was written, or at a failure.
+    bool write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     // Syncs and renames over the target; false with error() set when any step failed.
     bool commit();
     // Drops what was written; the target is left as it was.
@@ -42,6 +45,7 @@ private:
     std::string temp_;
     WriteCall write_call_;
     int fd_ = -1;
+    std::uint64_t written_ = 0;
     std::string error_;
 };
 

@@ -35,6 +35,12 @@ public:
     virtual std::optional<std::string> input_box(const std::string& title,
                                                  const std::string& prompt,
                                                  const std::string& initial) = 0;
+    // Asks for a secret: what is typed is not shown. nullopt when cancelled. A front-end that
+    // cannot hide typing asks as input_box does.
+    virtual std::optional<std::string> password_box(const std::string& title,
+                                                    const std::string& prompt) {
+        return input_box(title, prompt, "");
+    }
     // Lets the person choose files; nullopt when cancelled.
     virtual std::optional<OpenFileResult> open_file(const OpenFileRequest& request) = 0;
     virtual void beep() = 0;

@@ -13,10 +13,10 @@ void TForm_MAIN::AutoUpdate_input_ID_PSWD() {
                                       chinese ? "帳號:" + pad : "Please input User ID:", User_ID);
     User_ID = id.value_or(User_ID);
     Label_autoupdate_user_id.caption = User_ID;
-    // The password is never put on screen: the box starts empty, and an empty or cancelled
-    // answer keeps the one there is.
-    const auto password = dialogs.input_box(
-        "Customer Info", chinese ? "密碼:" + pad : "Please input User password:", "");
+    // The password is never put on screen: the box hides what is typed and starts empty, and
+    // an empty or cancelled answer keeps the one there is.
+    const auto password = dialogs.password_box(
+        "Customer Info", chinese ? "密碼:" + pad : "Please input User password:");
     if (password && !password->empty()) User_Password = *password;
     if (!Save_Settings()) Order_Message(*this, "file exception 7!!");
 }

@@ -72,7 +72,9 @@ RecordScan scan_record(const RecordLines& lines, std::string_view last_started) 
         }
         if (l.value == kBusy) scan.busy = true;
         if (l.value == kDone) ++scan.done;
-        if (l.value == kToFetch) {
+        // A name that would leave the order folder is never fetched, even in a record
+        // written before such lines were marked refused.
+        if (l.value == kToFetch && check_local_name(get_bracket_part(l.name)) == NameCheck::Ok) {
             if (seen_last && l.name == last_started) resume_at = to_fetch.size() + 1;
             to_fetch.push_back(std::move(l.name));
         }

@@ -56,7 +56,8 @@ DownloadingRecord downloading_record(const std::vector<std::string>& urls, std::
 // What step 3 finds in a record. Every file line is looked at: done counts the "2" lines
 // wherever they are; a "1" anywhere means a transfer is running; the next file is the first
 // "0" after the line named last_started, wrapping round, so that one file the server cannot
-// serve does not hold back the files after it. Refused lines are passed over.
+// serve does not hold back the files after it. Refused lines, and "0" lines whose name would
+// leave the order folder, are passed over.
 struct RecordScan {
     std::size_t done = 0;
     bool busy = false;

@@ -67,7 +67,8 @@ bool TForm_MAIN::new_order(const std::string& typed_serial) {
     if (written != order::RecordChange::Written) Order_Message(*this, "file exception 3");
     if (!listed) {
         Settings_List.Add("KDX_NO", *serial);
-        if (!Settings_List.Save(Settings_File)) Order_Message(*this, "file exception 4");
+        // Through Save_Settings: a password still in an older plain form is sealed now.
+        if (!Save_Settings()) Order_Message(*this, "file exception 4");
     }
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "core/app/check_values.h"
 #include "core/files/bn_key.h"
+#include "core/files/bn_record_writer.h"
 #include "core/files/sector.h"
 
 namespace kadexa::files {
@@ -15,28 +16,9 @@ namespace kadexa::files {
 namespace {
 
 constexpr std::size_t kCheckedHeaderBytes = 6;  // the header record is short form
-constexpr std::size_t kHeaderData = 142;
-constexpr std::size_t kHeaderRecordBytes = 6 + kHeaderData + 2;  // header, data, check pair
+constexpr std::size_t kHeaderData = kBnHeaderRecordBytes - 8;
 // Below this the second thread costs more than it saves.
 constexpr std::uint64_t kParallelCheckBytes = std::uint64_t{1} << 20;
-
-class KeyChooser {
-public:
-    explicit KeyChooser(const RandomSource& random) : random_(random) {
-        r_ = 1 + random_() % 6;
-        k_ = 1 + random_() % 14;
-    }
-    std::uint8_t key() const { return make_key(r_, k_); }
-    // A key whose r and k both differ from the current one's, drawn without retrying.
-    void next() {
-        r_ = 1 + (r_ + random_() % 5) % 6;
-        k_ = 1 + (k_ + random_() % 13) % 14;
-    }
-
-private:
-    const RandomSource& random_;
-    unsigned r_ = 1, k_ = 1;
-};
 
 void put_record(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> header,
                 std::uint8_t key, std::span<const std::uint8_t> plain) {
@@ -65,9 +47,7 @@ Result<std::vector<std::uint8_t>> encode(std::span<const std::uint8_t> image,
                                          const RandomSource& random) {
     using R = Result<std::vector<std::uint8_t>>;
     const std::uint64_t size = image.size();
-    if (size % kSectorSize != 0 || size < 2 * kSectorSize || size > (std::uint64_t{1} << 32)) {
-        return R::failure(fault::kBnImageLength);
-    }
+    if (!bn_image_size_ok(size)) return R::failure(fault::kBnImageLength);
     const std::size_t n = image.size() / kSectorSize;
     auto sector = [&](std::size_t j) { return image.subspan(j * kSectorSize, kSectorSize); };
 
@@ -91,54 +71,83 @@ Result<std::vector<std::uint8_t>> encode(std::span<const std::uint8_t> image,
 
     std::vector<std::uint8_t> out;
     out.reserve(static_cast<std::size_t>(size) + n * 16 + 256);
-    KeyChooser keys(random);
-    const std::uint8_t header_key = keys.key();
-    out.resize(kHeaderRecordBytes);
-
-    for (std::size_t j = 0; j < n; ++j) {
-        const bool last = j == n - 1;
-        if (j == 1 && !last) continue;
-        if (!last && is_blank(sector(j))) continue;
-        keys.next();
-        // Sector 1 travels in the catalogue record; as the last sector it is written blank.
-        const auto data = j == 1 ? std::span<const std::uint8_t>(blank_sector()) : sector(j);
-        if (j < 256) {
-            const std::array<std::uint8_t, 6> h{0xD1,       0x2E, static_cast<std::uint8_t>(j),
-                                                keys.key(), 0xFF, 0xFF};
-            put_record(out, h, keys.key(), data);
-        } else {
-            const std::array<std::uint8_t, 7> h{0xD1,
-                                                0x2F,
-                                                static_cast<std::uint8_t>(j >> 8),
-                                                static_cast<std::uint8_t>(j),
-                                                keys.key(),
-                                                0xFF,
-                                                0xFF};
-            put_record(out, h, keys.key(), data);
-        }
-    }
-
-    keys.next();
-    const std::array<std::uint8_t, 6> catalogue{0xD9, 0x26, 0x00, keys.key(), 0xFF, 0xFF};
-    put_record(out, catalogue, keys.key(), sector(1));
+    BnRecordWriter records(random);
+    out.resize(kBnHeaderRecordBytes);
+    for (std::size_t j = 0; j < n; ++j) records.sector(out, j, n, sector(j));
+    records.catalogue(out, sector(1));
 
     const std::uint16_t check_value = beside.valid() ? beside.get() : image_check();
-    std::array<std::uint8_t, kHeaderData> header_data{};
-    const std::uint64_t last_byte = size - 1;
-    for (int i = 0; i < 4; ++i)
-        header_data[i] = static_cast<std::uint8_t>(last_byte >> (24 - 8 * i));
-    header_data[4] = static_cast<std::uint8_t>(check_value >> 8);
-    header_data[5] = static_cast<std::uint8_t>(check_value);
-    std::copy(identification.begin(), identification.end(), header_data.begin() + 6);
-    const std::array<std::uint8_t, 6> header_record{0xD0,       0x2F, 0x00,
-                                                    header_key, 0x00, kHeaderData - 1};
-    std::vector<std::uint8_t> header;
-    put_record(header, header_record, header_key, header_data);
+    const auto header = records.header(size, check_value, identification);
     std::copy(header.begin(), header.end(), out.begin());
     return R::success(std::move(out));
 }
 
 }  // namespace
+
+BnRecordWriter::BnRecordWriter(const RandomSource& random) : random_(random) {
+    r_ = 1 + random_() % 6;
+    k_ = 1 + random_() % 14;
+    header_key_ = key();
+}
+
+std::uint8_t BnRecordWriter::key() const {
+    return make_key(r_, k_);
+}
+
+// A key whose r and k both differ from the current one's, drawn without retrying.
+void BnRecordWriter::next() {
+    r_ = 1 + (r_ + random_() % 5) % 6;
+    k_ = 1 + (k_ + random_() % 13) % 14;
+}
+
+void BnRecordWriter::sector(std::vector<std::uint8_t>& out, std::size_t j, std::size_t n,
+                            std::span<const std::uint8_t> data) {
+    const bool last = j == n - 1;
+    if (j == 1 && !last) return;
+    if (!last && is_blank(data)) return;
+    next();
+    // Sector 1 travels in the catalogue record; as the last sector it is written blank.
+    if (j == 1) data = blank_sector();
+    if (j < 256) {
+        const std::array<std::uint8_t, 6> h{0xD1,  0x2E, static_cast<std::uint8_t>(j),
+                                            key(), 0xFF, 0xFF};
+        put_record(out, h, key(), data);
+    } else {
+        const std::array<std::uint8_t, 7> h{
+            0xD1, 0x2F, static_cast<std::uint8_t>(j >> 8), static_cast<std::uint8_t>(j), key(),
+            0xFF, 0xFF};
+        put_record(out, h, key(), data);
+    }
+}
+
+void BnRecordWriter::catalogue(std::vector<std::uint8_t>& out,
+                               std::span<const std::uint8_t> sector1) {
+    next();
+    const std::array<std::uint8_t, 6> h{0xD9, 0x26, 0x00, key(), 0xFF, 0xFF};
+    put_record(out, h, key(), sector1);
+}
+
+std::array<std::uint8_t, kBnHeaderRecordBytes> BnRecordWriter::header(
+    std::uint64_t image_bytes, std::uint16_t check_value,
+    const std::array<std::uint8_t, 8>& identification) const {
+    std::array<std::uint8_t, kHeaderData> data{};
+    const std::uint64_t last_byte = image_bytes - 1;
+    for (int i = 0; i < 4; ++i) data[i] = static_cast<std::uint8_t>(last_byte >> (24 - 8 * i));
+    data[4] = static_cast<std::uint8_t>(check_value >> 8);
+    data[5] = static_cast<std::uint8_t>(check_value);
+    std::copy(identification.begin(), identification.end(), data.begin() + 6);
+    const std::array<std::uint8_t, 6> h{0xD0, 0x2F, 0x00, header_key_, 0x00, kHeaderData - 1};
+    std::vector<std::uint8_t> record;
+    put_record(record, h, header_key_, data);
+    std::array<std::uint8_t, kBnHeaderRecordBytes> out{};
+    std::copy(record.begin(), record.end(), out.begin());
+    return out;
+}
+
+bool bn_image_size_ok(std::uint64_t bytes) {
+    return bytes % kSectorSize == 0 && bytes >= 2 * kSectorSize &&
+           bytes <= (std::uint64_t{1} << 32);
+}
 
 Result<std::vector<std::uint8_t>> encode_bn(std::span<const std::uint8_t> image,
                                             const std::array<std::uint8_t, 8>& identification,

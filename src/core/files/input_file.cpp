@@ -48,10 +48,9 @@ std::size_t InputFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out
     return done;
 }
 
-BoundedRead read_bounded(const std::string& path, const ReadLimits& limits) {
+BoundedRead check_bounded(InputFile& in, const ReadLimits& limits, std::uint64_t& size) {
     using Status = BoundedRead::Status;
     BoundedRead r;
-    InputFile in(path);
     std::uint8_t head[kHeadBytes];
     // Files of the proc kind report size 0 and still have bytes (or fail to give them), so
     // the start is read whatever the size says.
@@ -64,26 +63,33 @@ BoundedRead read_bounded(const std::string& path, const ReadLimits& limits) {
         r.status = Status::WrongStart;
         return r;
     }
-    const std::uint64_t size = std::max<std::uint64_t>(in.size(), head_len);
+    size = std::max<std::uint64_t>(in.size(), head_len);
     if (size > limits.max_bytes) {
         r.status = Status::TooLarge;
         return r;
     }
+    r.status = Status::Ok;
+    return r;
+}
+
+BoundedRead read_bounded(const std::string& path, const ReadLimits& limits) {
+    InputFile in(path);
+    std::uint64_t size = 0;
+    BoundedRead r = check_bounded(in, limits, size);
+    if (!r.ok()) return r;
     try {
         r.bytes.resize(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
+        r.status = BoundedRead::Status::Unreadable;
         r.reason = std::strerror(ENOMEM);
         return r;
     }
-    std::copy_n(head, head_len, r.bytes.begin());
-    const std::size_t got = head_len + in.read_at(head_len, std::span(r.bytes).subspan(head_len));
+    r.bytes.resize(in.read_at(0, r.bytes));
     if (!in.ok()) {
+        r.status = BoundedRead::Status::Unreadable;
         r.reason = in.error();
         r.bytes.clear();
-        return r;
     }
-    r.bytes.resize(got);
-    r.status = Status::Ok;
     return r;
 }
 

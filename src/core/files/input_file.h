@@ -54,4 +54,9 @@ struct BoundedRead {
 
 [[nodiscard]] BoundedRead read_bounded(const std::string& path, const ReadLimits& limits);
 
+// The checks of read_bounded on an open file, reading no more than its start: status Ok and
+// `size` the bytes to read, or why the file is refused. For a reader that streams the rest.
+[[nodiscard]] BoundedRead check_bounded(InputFile& in, const ReadLimits& limits,
+                                        std::uint64_t& size);
+
 }  // namespace kadexa::files
