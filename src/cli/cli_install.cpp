@@ -12,6 +12,8 @@
 
 #include "cli/cli.h"
 #include "cli/cli_card.h"
+#include "cli/cli_install_plan.h"
+#include "cli/cli_verify.h"
 #include "cli/interrupt.h"
 #include "core/app/message_ids.h"
 #include "core/catalogue/fat_record.h"
@@ -21,9 +23,6 @@
 namespace kadexa::cli {
 
 namespace {
-
-// The open dialog's filter indexes, as the loader reads them.
-enum FilterIndex { kBnFile = 1, kBundle = 2 };
 
 struct Answers {
     bool yes = false, no = false;
@@ -37,6 +36,7 @@ struct Answers {
 struct InstallArgs {
     std::vector<std::string> files;
     Answers answers;
+    bool dry_run = false, json = false, verify = false;
 };
 
 struct RemoveArgs {
@@ -45,20 +45,24 @@ struct RemoveArgs {
     Answers answers;
 };
 
-std::string lower_extension(const std::string& file) {
-    std::string ext = std::filesystem::path(file).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
+bool is_plain(int filter) {
+    return filter == kFilterSrecord || filter == kFilterBinary;
 }
 
-// The loader for a file's extension; 0 for a file install does not take. A plain image
-// (.hx, .bin) is the whole card, not an item of its catalogue, so it is not installed.
-int filter_for(const std::string& file) {
-    const std::string ext = lower_extension(file);
-    if (ext == ".bn") return kBnFile;
-    if (ext == ".bn2") return kBundle;
-    return 0;
+// A usage mistake said on stderr, or empty.
+std::string usage_mistake(const InstallArgs& a) {
+    bool plain = false;
+    for (const std::string& file : a.files) {
+        const int filter = software_filter(file);
+        if (filter == 0) return file + ": install takes .bn, .bn2, .hx and .bin files";
+        plain = plain || is_plain(filter);
+    }
+    if (plain && a.files.size() != 1)
+        return "a plain image (.hx, .bin) is the whole card: it is installed alone";
+    if (plain && a.dry_run) return "a plain image is written whole from sector 0: no plan to show";
+    if (a.json && !a.dry_run) return "--json goes with --dry-run";
+    if (a.verify && a.dry_run) return "a dry run writes nothing to read back";
+    return {};
 }
 
 Options edition_two(Options options) {
@@ -66,33 +70,105 @@ Options edition_two(Options options) {
     return options;
 }
 
-int run_install(const Options& options, const InstallArgs& a) {
-    for (const std::string& file : a.files)
-        if (filter_for(file) == 0) {
-            std::fprintf(stderr,
-                         "kadexa-cli: %s: install takes .bn and .bn2 files; a plain image "
-                         "(.hx, .bin) is the whole card, not software to install\n",
-                         file.c_str());
-            return kExitUsage;
+// What the card holds after a run that stopped part way. A card that cannot be read again is
+// said to be so: the working catalogue would show the install as if it had been made.
+void print_card_now(TForm_MAIN& f) {
+    if (!f.Written_Sectors.empty())
+        std::fprintf(stderr, "kadexa-cli: %zu sectors were written before the fault\n",
+                     f.Written_Sectors.size());
+    // A table that does not read leaves a fresh one, through which the catalogue reads blank.
+    const bool table_read = !is_mapped(f.Device_Generation) || f.Function_Read_MAPPING_TABLE();
+    if (!table_read || !f.Function_ReadFAT()) {
+        std::fprintf(stderr,
+                     "kadexa-cli: the card could not be read again; what it holds is not known "
+                     "(kadexa-cli list once it answers)\n");
+        return;
+    }
+    std::printf("On the card now:\n");
+    print_catalogue(f);
+}
+
+// The load of every file given; false (said on stderr) at the first that does not load.
+bool load_files(CliSession& session, const std::vector<std::string>& files) {
+    TForm_MAIN& f = session.form();
+    for (const std::string& file : files) {
+        f.OpenDialog1.filter_index = software_filter(file);
+        if (!f.Function_LoadFromFile(file)) {
+            session.end_progress();
+            std::fprintf(stderr, "kadexa-cli: %s: not loaded; nothing installed\n", file.c_str());
+            return false;
         }
+    }
+    f.ItemFAT_IN();
+    f.Software_Loaded = !files.empty();
+    return true;
+}
+
+// A plain image is programmed whole from sector 0, as the window's run does after loading
+// one: what the card held there, its catalogue included, is replaced.
+int run_install_plain(CliSession& session, const InstallArgs& a) {
+    TForm_MAIN& f = session.form();
+    const std::string& file = a.files.front();
+    if (!load_files(session, a.files)) return kExitFailed;
+    session.end_progress();
+    if (f.Image_Sector_Count > f.Device_SectorCount) {
+        std::fprintf(stderr, "kadexa-cli: %s: %u sectors, the card has %u; nothing installed\n",
+                     file.c_str(), unsigned{f.Image_Sector_Count}, f.Device_SectorCount);
+        return kExitFailed;
+    }
+    const std::string question = "Program " + file + " over sectors 0 to " +
+                                 std::to_string(f.Image_Sector_Count - 1) +
+                                 " of the card, its catalogue included?";
+    if (f.dialogs.message_box(BoxKind::Information, "Kadexa", question, BoxButtons::YesNo) !=
+        BoxAnswer::Yes) {
+        if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
+        std::fprintf(stderr, "kadexa-cli: nothing installed (confirm with --yes)\n");
+        return kExitFailed;
+    }
+    if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
+    f.Operation_Busy = true;
+    const bool ok = f.Function_Auto();
+    f.Operation_Busy = false;
+    session.end_progress();
+    if (!ok) {
+        const int rc = failed(session, "install");
+        print_card_now(f);
+        return interrupt_signal() != 0 ? interrupted(session, "the install was stopped") : rc;
+    }
+    std::printf("Installed: %s (%u sectors)\n", file.c_str(), unsigned{f.Image_Sector_Count});
+    if (a.verify && !read_back_written(session)) return kExitFailed;
+    if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
+    f.Function_ReadFAT();
+    session.end_progress();
+    std::printf("Free space: %u sectors\n", f.Function_FreeSpace());
+    if (interrupt_signal() != 0) return interrupted(session, "the install was completed");
+    return kExitOk;
+}
+
+int run_install(const Options& options, const InstallArgs& a) {
+    if (const std::string mistake = usage_mistake(a); !mistake.empty()) {
+        std::fprintf(stderr, "kadexa-cli: %s\n", mistake.c_str());
+        return kExitUsage;
+    }
     CliSession session(edition_two(options));
     session.answer_questions(a.answers.answer());
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
-    int loaded = 0;
-    for (const std::string& file : a.files) {
-        if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
-        f.OpenDialog1.filter_index = filter_for(file);
-        if (!f.Function_LoadFromFile(file)) {
-            session.end_progress();
-            std::fprintf(stderr, "kadexa-cli: %s: not loaded; nothing installed\n", file.c_str());
-            return kExitFailed;
-        }
-        ++loaded;
+    // Generation VI keeps a file system of its own: neither plan nor read-back fits it.
+    if ((a.dry_run || a.verify) && f.Device_Generation == Generation::KDX6) {
+        session.end_progress();
+        std::fprintf(stderr, "kadexa-cli: %s is for generations I to V; nothing installed\n",
+                     a.dry_run ? "--dry-run" : "--verify");
+        return kExitFailed;
     }
-    f.ItemFAT_IN();
-    f.Software_Loaded = loaded > 0;
+    if (is_plain(software_filter(a.files.front()))) return run_install_plain(session, a);
     if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
+    if (!load_files(session, a.files)) return kExitFailed;
+    if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
+    if (a.dry_run) {
+        session.end_progress();
+        return print_install_plan(f, a.answers.answer(), a.json);
+    }
 
     std::vector<std::string> installed;
     for (const ui::FAT_ShowItem& item : f.ShowItems_IN) installed.push_back(item.Name);
@@ -101,16 +177,13 @@ int run_install(const Options& options, const InstallArgs& a) {
     session.end_progress();
     if (f.StaticText_Status1.caption != f.Message_Cache[msg::kProgramOk]) {
         const int rc = failed(session, "install");
-        // What the card holds now: the run may have stopped part way.
-        if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
-        f.Function_ReadFAT();
-        std::printf("On the card now:\n");
-        print_catalogue(f);
+        print_card_now(f);
         if (interrupt_signal() != 0) return interrupted(session, "the install was stopped");
         return rc;
     }
     for (const std::string& name : installed) std::printf("Installed: %s\n", name.c_str());
     std::printf("Free space: %u sectors\n", f.Function_FreeSpace());
+    if (a.verify && !read_back_written(session)) return kExitFailed;
     if (interrupt_signal() != 0) return interrupted(session, "the install was completed");
     return kExitOk;
 }
@@ -221,11 +294,19 @@ void add_answers(CLI::App& command, Answers& answers) {
 void add_install_commands(CommandSet& set) {
     const Options& options = set.options();
     auto install = std::make_shared<InstallArgs>();
-    CLI::App& i = set.add("install",
-                          "load FILE.bn... and program them onto the card, then read it again "
-                          "(on a fault the card's catalogue as it is now)",
-                          [&options, install] { return run_install(options, *install); });
-    i.add_option("FILE", install->files, "the .bn (or .bn2) software files")->required();
+    CLI::App& i = set.add(
+        "install",
+        std::string("load FILE.bn... and program them onto the card, then read it again (on a "
+                    "fault the card's catalogue as it is now); a single .hx or .bin image is "
+                    "programmed whole from sector 0. --dry-run shows where each item would go "
+                    "and what a compaction would move, and writes nothing. ") +
+            kReadBackNote + " --verify reads back every sector written.",
+        [&options, install] { return run_install(options, *install); });
+    i.add_option("FILE", install->files, "the .bn (or .bn2) software files, or one .hx or .bin")
+        ->required();
+    i.add_flag("--dry-run", install->dry_run, "print the placement plan; the card is not written");
+    i.add_flag("--json", install->json, "print the plan of --dry-run as JSON");
+    i.add_flag("--verify", install->verify, "read back every sector written and compare");
     add_answers(i, install->answers);
 
     auto remove = std::make_shared<RemoveArgs>();
@@ -236,6 +317,7 @@ void add_install_commands(CommandSet& set) {
     r.add_option("NAME", remove->names, "a brand as list shows it, optionally @VERSION");
     r.add_flag("--all", remove->all, "every item but the system software");
     add_answers(r, remove->answers);
+    add_verify_command(set);
 }
 
 }  // namespace kadexa::cli

@@ -38,6 +38,7 @@
 #include "core/download/download_list_state.h"
 // ---- bmw: state headers ----
 // ---- factory: state headers ----
+#include "core/factory/read_back.h"
 
 namespace kadexa {
 
@@ -53,6 +54,7 @@ class TForm_MAIN : public AppState,
                    , public SoftwareListsState  // ui
                    , public OrderState  // download
                    , public DownloadListState  // download
+                   , public ReadBackState  // factory
 {
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
@@ -371,6 +373,9 @@ public:
     bool Function_Program();
     bool Function_Verify();  // every data sector read back equal to its source
     bool Function_Check();   // generations I-II: each marked sector's sums from the card
+    // Every sector of Written_Sectors read again and compared with what it was meant to
+    // hold; those that differ or cannot be read go to Read_Back_Differs.
+    bool Function_ReadBack();
     // The read range to memory and, outside edition 2, to a .BIN file in Program_Dir.
     bool Function_Read();
     void Button_ProgramClick();

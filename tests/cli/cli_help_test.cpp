@@ -41,8 +41,9 @@ TEST_F(CliHelp, UsageLinesNameTheArgumentsAndOptionsOfEachCommand) {
         {"read-sectors", "START STOP FILE [--raw]"},
         {"list", "[--json]"},
         {"info", "[--json]"},
-        {"install", "FILE [--yes] [--no]"},
+        {"install", "FILE [--dry-run] [--json] [--verify] [--yes] [--no]"},
         {"remove", "NAME [--all] [--yes] [--no]"},
+        {"verify", "FILE [--json]"},
         {"bn",
          "decode FILE.bn OUT.bin [--json] [--max-sectors N] | encode IMAGE.bin OUT.bn [--id "
          "HEX16]"},

@@ -173,8 +173,8 @@ TEST(CliInstall, UsageMistakesAreRefusedBeforeTheCard) {
         const char* why;
     };
     const Case kCases[] = {
-        {{"install", "image.hx"}, "a plain image is the whole card, not software"},
-        {{"install", "image.bin"}, "nor is a binary image"},
+        {{"install", "image.hx", "a.bn"}, "a plain image is the whole card: it goes alone"},
+        {{"install", "image.bin", "image.hx"}, "nor do two images"},
         {{"install"}, "no file"},
         {{"remove"}, "neither names nor --all"},
         {{"remove", "BMW", "--all"}, "names and --all"},

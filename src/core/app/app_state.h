@@ -25,6 +25,8 @@ struct AppState {
     bool Device_Change_Deferred = false;
     bool Operation_Busy = false;
     bool Debug_Log_On = true;
+    // The setting verify_after_install=1: editions 2 and 4 read back what an install wrote.
+    bool Verify_After_Install = false;
     std::array<std::string, 67> Message_Cache{};  // table A 22..66 in the build's language
     // The platform's environment and priority switch (see Platform).
     std::function<std::optional<std::string>(const char*)> Environment;

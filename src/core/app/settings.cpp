@@ -22,6 +22,7 @@ void Load_Settings(TForm_MAIN& f) {
             f.User_Password = Unprotect_Password(stored, f.Config_Dir).value_or(std::string{});
             // Code page of legacy catalogue texts; none: the interface language's.
             f.System_Code_Page = f.Settings_List.Value("system_code_page");
+            f.Verify_After_Install = f.Settings_List.Value("verify_after_install") == "1";
             break;
         }
     }

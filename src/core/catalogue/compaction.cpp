@@ -44,7 +44,7 @@ public:
         r_.slots.assign(in.slots.begin(), in.slots.end());
         r_.table.assign(in.table.begin(), in.table.end());
         if (r_.table.size() < in.sector_count) r_.table.resize(in.sector_count);
-        r_.image.assign(std::size_t{in.sector_count} * kSector, 0xFF);
+        if (!in.plan_only) r_.image.assign(std::size_t{in.sector_count} * kSector, 0xFF);
         written_.assign(r_.table.size(), false);
         r_.ok = !r_.slots.empty() && holds_sectors(r_.slots[0]);
     }
@@ -104,7 +104,8 @@ private:
     }
 
     void put(std::uint32_t s, std::span<const std::uint8_t> src) {
-        if (!src.empty()) std::copy(src.begin(), src.end(), r_.image.begin() + s * kSector);
+        if (!src.empty() && !r_.image.empty())
+            std::copy(src.begin(), src.end(), r_.image.begin() + s * kSector);
         if (s < written_.size()) written_[s] = true;
     }
 

@@ -27,6 +27,8 @@ struct CompactionInput {
     std::span<const std::uint8_t> old_image;  // the card's content, sector by sector
     QueuedData queued;
     std::uint32_t sector_count = 0;
+    // The moves, the slots and the table only, no image: what a dry run shows.
+    bool plan_only = false;
 };
 
 struct EntryMove {

@@ -85,7 +85,8 @@ bool TForm_MAIN::KDX1_2_Function_ProgramSector(std::uint8_t s) {
     for (;;) {
         if (rec.Rewrite && !Erase_Before_Program(*this, s)) return false;
         if (!rec.Data) return true;
-        const sector::Bytes block = Sector_Source_Block(*this, s, s == 1 || Source_Is_Card);
+        const sector::Bytes block =
+            Sector_Source_Block(*this, s, s == 1 || Source_Is_Card || Image_Is_Plain);
         if (!KDX1_2_Select_Sector(*this, s) || !Send_Framed(*this, {0x83, kWrite64K, 0xFF, 0xFF}, 0,
                                                             kStandardTotalMs, kStandardTryMs)) {
             Report_Fault(fault::kProgramNoAnswer);

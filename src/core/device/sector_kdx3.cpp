@@ -67,7 +67,8 @@ bool TForm_MAIN::KDX3_Function_ProgramSector(std::uint16_t s) {
     if (!rec.Data) return true;
     unsigned retries = Retry_Count;
     for (;;) {
-        const sector::Bytes block = Sector_Source_Block(*this, s, s == 1 || Source_Is_Card);
+        const sector::Bytes block =
+            Sector_Source_Block(*this, s, s == 1 || Source_Is_Card || Image_Is_Plain);
         if (!Send_Raw(*this, sector::header7(s == 1 ? kProgramSystem : kProgramSector, s),
                       kStandardTotalMs, kStandardTryMs)) {
             Report_Fault(fault::kProgramNoAnswer);

@@ -13,6 +13,22 @@ namespace {
 
 constexpr std::uint32_t kFatSector = 1;
 
+// What sector s now holds, as the read-back will find it: on a mapped card the physical
+// sector it went to (the FAT write may renumber the logical ones), the FAT sector through the
+// map; a blank sector a mapped card leaves unmapped is not written at all.
+void record_written(TForm_MAIN& f, std::uint32_t s, bool system_sector) {
+    const bool mapped = is_mapped(f.Device_Generation);
+    const bool from_card = s == kFatSector || system_sector || f.Image_Is_Plain || f.Source_Is_Card;
+    const std::vector<std::uint8_t> block = Sector_Source_Block(f, s, from_card);
+    WrittenSector w{s, false, factory::sector_digest(block)};
+    if (mapped && !system_sector) {
+        if (s >= f.Mapping_Table.size() || f.Mapping_Table[s] == kUnmapped) return;
+        w.sector = f.Mapping_Table[s];
+        w.raw = true;
+    }
+    f.Written_Sectors.push_back(w);
+}
+
 bool marked(const SectorRecord& r) {
     return r.Data != 0 || r.Rewrite != 0;
 }
@@ -25,9 +41,14 @@ bool write_catalogue(TForm_MAIN& f, bool& table_written) {
     f.Sector_Table[kFatSector].Data = 1;
     f.Sector_Table[kFatSector].Rewrite = 1;
     f.Report_Phase(f.Message_Cache[msg::kWritingFat]);
-    if (!is_mapped(f.Device_Generation)) return f.Function_ProgramSector(kFatSector, false, true);
+    if (!is_mapped(f.Device_Generation)) {
+        if (!f.Function_ProgramSector(kFatSector, false, true)) return false;
+        record_written(f, kFatSector, true);
+        return true;
+    }
     f.Function_FATRefresh(f.Card_Image, true);
     if (!f.Function_ProgramSector(kFatSector, false, true)) return false;
+    record_written(f, kFatSector, true);
     if (f.CheckBox_write_to_here.checked) return true;
     table_written = true;
     return f.Function_Write_Mapping_Table();
@@ -53,6 +74,7 @@ bool TForm_MAIN::Function_Program() {
     const bool fat_last = FatDirty;
     if (fat_last) Function_FATRefresh(Card_Image, false);
     bool ok = true;
+    Written_Sectors.clear();
     {
         RunFrame frame(*this, Message_Cache[msg::kProgramming]);
         std::uint32_t total =
@@ -77,6 +99,7 @@ bool TForm_MAIN::Function_Program() {
                 ok = false;
                 break;
             }
+            record_written(*this, j, false);
             ++done;
             StaticText_Status2.caption = Message_Cache[msg::kPleaseWait];
             StaticText_PROG_FINISH.caption = factory::end_address_text(done);

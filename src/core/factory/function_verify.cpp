@@ -16,10 +16,9 @@ namespace kadexa {
 namespace {
 
 // The block the program run wrote the sector from: the catalogue sector and, after a
-// compaction or from a plain image on a mapped card, the card image; else the loaded data.
+// compaction or from a plain image, the card image; else the loaded data.
 bool source_is_card_image(const TForm_MAIN& f, std::uint32_t i) {
-    if (i == 1) return true;
-    return is_mapped(f.Device_Generation) ? f.Image_Is_Plain : f.Source_Is_Card;
+    return i == 1 || f.Image_Is_Plain || f.Source_Is_Card;
 }
 
 void set_verify_bars(TForm_MAIN& f, std::uint32_t done, std::uint32_t total) {

@@ -59,9 +59,11 @@ void TForm_MAIN::Button_ProgramClick() {
     Button_Program.enabled = false;
 }
 
+// After a programming run its sources may be gone (the IN list is cleaned up when the card
+// is read again): what it wrote is read back instead.
 void TForm_MAIN::Button_VerifyClick() {
     start_button(*this);
-    check_run(*this, Function_Verify());
+    check_run(*this, Written_Sectors.empty() ? Function_Verify() : Function_ReadBack());
 }
 
 void TForm_MAIN::Button_CHECKClick() {

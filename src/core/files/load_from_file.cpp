@@ -137,6 +137,8 @@ bool load_software_file(TForm_MAIN& f, const std::string& file_name, bool gen6) 
 }  // namespace
 
 bool TForm_MAIN::Function_LoadFromFile(const std::string& file_name) {
+    // The Verify button compares with what is loaded now, not with the last run's record.
+    Written_Sectors.clear();
     if (Device_Generation == Generation::KDX6) return KDX6_Function_LoadFromFile(file_name);
     return load_software_file(*this, file_name, false);
 }

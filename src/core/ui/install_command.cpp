@@ -116,9 +116,16 @@ void show_success(TForm_MAIN& f) {
     f.Button1.enabled = false;
 }
 
+// The read-back the setting asks for, of every sector the run wrote (blank ones too, which
+// generation III's own verify passes over). Generation VI's installer keeps no such record.
+bool read_back_if_wanted(TForm_MAIN& f) {
+    if (!f.Verify_After_Install || f.Device_Generation == Generation::KDX6) return true;
+    return f.Function_ReadBack();
+}
+
 void program_now(TForm_MAIN& f) {
     f.Operation_Busy = true;
-    if (f.Function_Auto()) {
+    if (f.Function_Auto() && read_back_if_wanted(f)) {
         beeps(f, 1);
         reread_card(f);
         show_success(f);

@@ -25,6 +25,7 @@ void TForm_MAIN::Start_Fresh_Run() {
         Sector_Table[s].Rewrite = 0;
     }
     FatLoaded = false;
+    Written_Sectors.clear();
 }
 
 void TForm_MAIN::Show_Programming_Step() {

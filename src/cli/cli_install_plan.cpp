@@ -1,0 +1,143 @@
+// The placement plan install --dry-run prints: the window's catalogue and loaded items handed
+// to the pure planner, and its answer shown item by item.
+#include "cli/cli_install_plan.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/cli_card.h"
+#include "core/catalogue/install_plan.h"
+#include "core/ui/folder_list.h"
+#include "core/ui/list_rows.h"
+
+namespace kadexa::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using catalogue::PlanOutcome;
+
+bool compacts(Generation g) {
+    return g == Generation::KDX1 || g == Generation::KDX2 || g == Generation::KDX3;
+}
+
+// The IN items in the order the install command takes them: every row, as it selects all.
+std::vector<catalogue::PlanItem> loaded_items(TForm_MAIN& f) {
+    ui::select_all(f.ListView_FAT_IN, true);
+    std::vector<catalogue::PlanItem> items;
+    for (const std::size_t k :
+         ui::items_of_rows(f.ShowItems_IN, ui::selected_keys(f.ListView_FAT_IN))) {
+        const ui::FAT_ShowItem& item = f.ShowItems_IN[k];
+        if (item.IndexCount < 1) continue;
+        items.push_back({f.FatData_IN[item.Index[0]],
+                         static_cast<std::uint32_t>(std::min<std::int32_t>(
+                             item.IndexCount, static_cast<std::int32_t>(ui::kMaxGroup)))});
+    }
+    return items;
+}
+
+std::string range_text(std::uint32_t start, std::uint32_t sectors) {
+    return sectors <= 1
+               ? "sector " + std::to_string(start)
+               : "sectors " + std::to_string(start) + "-" + std::to_string(start + sectors - 1);
+}
+
+std::string answer_text(std::optional<bool> answer) {
+    return answer ? (*answer ? "yes" : "no") : "no (no answer given)";
+}
+
+void print_text(const TForm_MAIN& f, const catalogue::InstallPlan& plan,
+                std::optional<bool> answer) {
+    std::printf("Plan for the %s cartridge (%u sectors, %u free):\n",
+                generation_name(f.Device_Generation), f.Device_SectorCount, f.Function_FreeSpace());
+    for (const catalogue::PlannedItem& p : plan.items) {
+        const std::string name = p.name + (p.version.empty() ? "" : " " + p.version);
+        for (const std::string& q : p.questions)
+            std::printf("  %s: asks \"%s\": %s\n", name.c_str(), q.c_str(),
+                        answer_text(answer).c_str());
+        for (const catalogue::EntryMove& m : p.moves)
+            std::printf("  compaction moves %s to %s\n", range_text(m.from, m.sectors).c_str(),
+                        range_text(m.to, m.sectors).c_str());
+        std::string what;
+        switch (p.outcome) {
+            case PlanOutcome::Placed:
+                what = "to " + range_text(p.start, p.sectors);
+                break;
+            case PlanOutcome::ReplacesSystem:
+                what = "replaces the system software, " + range_text(0, p.sectors);
+                break;
+            case PlanOutcome::NotReached:
+                what = "not placed: an item before it was refused";
+                break;
+            default:
+                what = std::string(catalogue::outcome_text(p.outcome)) + ": " + p.reason;
+                break;
+        }
+        std::printf("  %s (%u sectors): %s\n", name.c_str(), p.sectors, what.c_str());
+    }
+    std::printf("Sectors to write: %llu (and the catalogue). Dry run: nothing was written.\n",
+                static_cast<unsigned long long>(plan.sectors_written));
+}
+
+Json plan_json(const TForm_MAIN& f, const catalogue::InstallPlan& plan,
+               std::optional<bool> answer) {
+    Json items = Json::array();
+    for (const catalogue::PlannedItem& p : plan.items) {
+        Json questions = Json::array(), moves = Json::array();
+        for (const std::string& q : p.questions)
+            questions.push_back({{"text", q}, {"answer", answer.value_or(false)}});
+        for (const catalogue::EntryMove& m : p.moves)
+            moves.push_back({{"from", m.from}, {"to", m.to}, {"sectors", m.sectors}});
+        const bool placed =
+            p.outcome == PlanOutcome::Placed || p.outcome == PlanOutcome::ReplacesSystem;
+        items.push_back({{"name", p.name},
+                         {"version", p.version},
+                         {"sectors", p.sectors},
+                         {"outcome", catalogue::outcome_text(p.outcome)},
+                         {"start", placed ? Json(p.start) : Json(nullptr)},
+                         {"reason", p.reason},
+                         {"questions", questions},
+                         {"moves_before", moves}});
+    }
+    return {{"dry_run", true},
+            {"generation", generation_name(f.Device_Generation)},
+            {"sector_count", f.Device_SectorCount},
+            {"free_space", f.Function_FreeSpace()},
+            {"items", items},
+            {"sectors_written", plan.sectors_written},
+            {"all_placed", plan.all_placed}};
+}
+
+}  // namespace
+
+int print_install_plan(TForm_MAIN& f, std::optional<bool> answer, bool json) {
+    const std::vector<catalogue::PlanItem> items = loaded_items(f);
+    const auto slots = static_cast<std::size_t>(std::max(f.FatHeader_OUT.EntryCount, 0));
+    const std::vector<KDX_FatData> catalogue_now = f.FatData_OUT.first(slots);
+    const catalogue::InstallPlan plan = catalogue::plan_install(
+        {.slots = catalogue_now,
+         .items = items,
+         .sector_count = f.Device_SectorCount,
+         .free_space = f.Function_FreeSpace(),
+         .compacts = compacts(f.Device_Generation),
+         .system_name = f.SystemFileName,
+         .asks_nothing = f.Edition == 4,
+         .system_too_old = f.SystemTooOld,
+         .answer = answer,
+         .packs_with = is_mapped(f.Device_Generation) ? &f.Mapping_Table : nullptr});
+    if (json)
+        std::puts(
+            plan_json(f, plan, answer).dump(2, ' ', false, Json::error_handler_t::replace).c_str());
+    else
+        print_text(f, plan, answer);
+    bool refused = false;
+    for (const catalogue::PlannedItem& p : plan.items)
+        refused =
+            refused || p.outcome == PlanOutcome::Refused || p.outcome == PlanOutcome::NotReached;
+    return refused ? kExitFailed : kExitOk;
+}
+
+}  // namespace kadexa::cli

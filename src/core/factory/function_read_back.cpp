@@ -1,0 +1,57 @@
+// Function_ReadBack: every sector the last programming run wrote is read again and compared
+// with the digest of what it was meant to hold. Generations III to VI carry no check value on
+// their data, so this is what finds a byte changed on the line or in the flash.
+#include "core/app/fault_codes.h"
+#include "core/app/message_ids.h"
+#include "core/factory/read_back.h"
+#include "core/factory/run_figures.h"
+#include "core/factory/run_frame.h"
+#include "core/files/hex_text.h"
+#include "core/link/protocol_constants.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+namespace factory {
+
+std::uint64_t sector_digest(std::span<const std::uint8_t> block) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (const std::uint8_t b : block) h = (h ^ b) * 0x100000001b3ULL;
+    return h;
+}
+
+}  // namespace factory
+
+bool TForm_MAIN::Function_ReadBack() {
+    RunFrame frame(*this, Message_Cache[msg::kVerifying]);
+    Report_Phase(Message_Cache[msg::kVerifying]);
+    Read_Back_Differs.clear();
+    const auto total = static_cast<std::uint32_t>(Written_Sectors.size());
+    StaticText_PROG_Size.caption = factory::job_size_text(total);
+    UI_Program_ProgressBar_Status(0, 1);
+    std::uint32_t done = 0;
+    for (const WrittenSector& w : Written_Sectors) {
+        loop.pump(0);
+        const bool read =
+            Function_ReadSector(w.sector, w.raw) && Bulk_Stream.size() == protocol::kSectorSize;
+        if (!read || factory::sector_digest(Bulk_Stream) != w.digest) {
+            Read_Back_Differs.push_back(w);
+            Log_Fault(read ? fault::kVerifyDiffers : fault::kVerifyNoData);
+            Memo1.add(std::string(w.raw ? "Physical sector " : "Sector ") +
+                      files::hex_text(w.sector, 4) + (read ? " differs" : " not read"));
+        }
+        ++done;
+        StaticText_PROG_FINISH.caption = factory::end_address_text(done);
+        UI_Program_ProgressBar_Status(static_cast<std::int32_t>(done),
+                                      static_cast<std::int32_t>(total));
+        frame.progress(done, total);
+    }
+    if (total == 0) UI_Program_ProgressBar_Status(1, 1);
+    const bool ok = Read_Back_Differs.empty();
+    if (!ok) Report_Fault(fault::kVerifyDiffers);
+    Report_Result(Message_Cache[ok ? msg::kVerifyOk : msg::kVerifyFail], ok);
+    StaticText_VerifyTime.caption = frame.elapsed_text();
+    return ok;
+}
+
+}  // namespace kadexa

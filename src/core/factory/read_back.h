@@ -1,0 +1,31 @@
+// The record of what a programming run wrote: each sector with a digest of the data it was
+// meant to hold, kept after the run has let go of its sources, for a read-back to compare.
+// Example: f.Written_Sectors.push_back({s, false, factory::sector_digest(block)});
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kadexa {
+
+struct WrittenSector {
+    std::uint32_t sector = 0;
+    bool raw = false;  // a physical sector of a mapped card, read without the mapping
+    std::uint64_t digest = 0;
+};
+
+struct ReadBackState {
+    // The sectors the last programming run wrote, in the order written.
+    std::vector<WrittenSector> Written_Sectors;
+    // The sectors (as recorded) that the last read-back found different or unreadable.
+    std::vector<WrittenSector> Read_Back_Differs;
+};
+
+namespace factory {
+
+// 64-bit FNV-1a of a sector's bytes: any difference the line or the flash makes shows.
+[[nodiscard]] std::uint64_t sector_digest(std::span<const std::uint8_t> block);
+
+}  // namespace factory
+}  // namespace kadexa
