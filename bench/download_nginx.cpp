@@ -152,7 +152,8 @@ bool thread_download(const std::string& url, const std::string& local, const std
 bool curl_download(const std::string& url, const std::string& out) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::execlp("curl", "curl", "-s", "-f", "-o", out.c_str(), url.c_str(), nullptr);
+        // -g: the brackets of the file name are not a pattern.
+        ::execlp("curl", "curl", "-s", "-f", "-g", "-o", out.c_str(), url.c_str(), nullptr);
         ::_exit(127);
     }
     int status = 0;
@@ -180,7 +181,7 @@ void BM_DownloadThreadAgainstCurl(benchmark::State& state) {
         const Run o =
             in_child([&] { return thread_download(nginx.url(), out + "[X]r47_big.zip", out); });
         if (!c.ok || !o.ok) {
-            state.SkipWithError("a download failed");
+            state.SkipWithError(!c.ok ? "curl's download failed" : "the thread's download failed");
             return;
         }
         ours_s += o.seconds;
