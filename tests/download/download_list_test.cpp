@@ -198,6 +198,24 @@ TEST(DownloadList, TheRowActionFollowsTheRecordsStatus) {
     }
 }
 
+TEST(DownloadList, TheNewOrderRowTakesASerialAndOffersToProgramAFinishedOne) {
+    DownloadFixture d;
+    d.settings.push_back(std::string("KDX_NO=") + kSerial);
+    d.record(kSerial, {"Status=Download Finished", "totalfiles=1", "Date=d"});
+    TForm_MAIN& f = d.make();
+    f.Timer_download.set_enabled(false);
+    f.check_download_status();
+    ASSERT_EQ(f.StringGrid1.cell(1, 2), f.Msg_B(7)) << "the new-order row follows the serials";
+    d.dialogs.inputs.push_back(std::string("00018000"));
+    f.StringGrid1MouseUp(true, 4, 2);
+    f.StringGrid1DblClick();
+    ASSERT_EQ(d.dialogs.prompts.size(), 1u);
+    EXPECT_EQ(d.dialogs.prompts[0], f.Msg_B(12));
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(d.dialogs.boxes[0].text,
+              "KDX_NO:00018000,Status=Download Finished, do you want to program to Scaner?");
+}
+
 TEST(DownloadList, ProgrammingRefusesOnTheFileManagerTabAndWithoutACartridge) {
     DownloadFixture d;
     TForm_MAIN& f = d.make();
