@@ -353,6 +353,10 @@ public:
     void Download_List_Design();
     void check_download_status();
     void StringGrid1MouseUp(bool left_button, int col, int row);
+    // A left click on the cell StringGrid1's click_col and click_row name.
+    void StringGrid1Click() {
+        StringGrid1MouseUp(true, StringGrid1.click_col, StringGrid1.click_row);
+    }
     void StringGrid1MouseMove(int col, int row);
     void StringGrid1DblClick();
     void Label_autoupdate_user_idClick();
