@@ -59,6 +59,7 @@ private:
 void add_device_commands(CommandSet& set);     // cli_device.cpp
 void add_catalogue_commands(CommandSet& set);  // cli_catalogue.cpp
 void add_install_commands(CommandSet& set);    // cli_install.cpp
+void add_fs6_commands(CommandSet& set);        // cli_fs6.cpp
 void add_order_command(CommandSet& set);       // cli_download.cpp
 void add_download_commands(CommandSet& set);   // cli_downloads.cpp
 

@@ -172,6 +172,11 @@ std::string usage_of(CLI::App& command) {
         if (const std::string inner = usage_of(*sub); !inner.empty()) add(inner);
     }
     const auto options = command.get_options();
+    // A command with subcommands and arguments of its own offers its own form as one more.
+    const bool own_form = std::any_of(options.begin(), options.end(), [](const CLI::Option* o) {
+        return o->get_positional() && !o->nonpositional();
+    });
+    if (own_form && !usage.empty()) usage += " |";
     for (const CLI::Option* o : options)
         if (o->get_positional() && !o->nonpositional()) add(o->get_name());
     for (const CLI::Option* o : options) {

@@ -303,6 +303,11 @@ int run_srec(const FileArgs& a) {
 }
 
 int run_bn2(const FileArgs& a) {
+    if (a.in.empty()) {
+        std::fprintf(stderr,
+                     "kadexa-cli: bn2 takes FILE.bn2\nUsage: kadexa-cli bn2 FILE.bn2 [--json]\n");
+        return kExitUsage;
+    }
     const bool json = a.json;
     const std::vector<std::string> args{a.in};
     // Read in place: the header and the entries, never the data they point at.
@@ -320,6 +325,12 @@ int run_bn2(const FileArgs& a) {
         std::fprintf(stderr, "kadexa-cli: %s: %s\n", args[0].c_str(),
                      r.fault() == files::kBn2NotABundle ? "not a BN2 bundle of version 4"
                                                         : "an entry runs past the end of the file");
+        return kExitFailed;
+    }
+    // The window refuses a bundle without entries as it loads it; so does the listing.
+    if (r->entries.empty()) {
+        std::fprintf(stderr, "kadexa-cli: %s: BN2 file error!!! (the bundle has no entries)\n",
+                     args[0].c_str());
         return kExitFailed;
     }
     const std::string id = hex_bytes(r->identification);
@@ -388,8 +399,9 @@ void add_files_commands(CommandSet& set) {
 
     auto bn2 = std::make_shared<FileArgs>();
     CLI::App& b =
-        set.add("bn2", "list the entries of a BN2 bundle", [bn2] { return run_bn2(*bn2); });
-    b.add_option("FILE.bn2", bn2->in, "the bundle")->required();
+        set.add("bn2", "list the entries of a BN2 bundle (or install one onto a Kadexa VI card)", [bn2] { return run_bn2(*bn2); });
+    // Not required of the parser: "bn2 install" takes its own file.
+    b.add_option("FILE.bn2", bn2->in, "the bundle");
     b.add_flag("--json", bn2->json, "print the entries as JSON");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/cli_session.h"
+#include "core/ui/show_item.h"
 
 namespace kadexa::cli {
 
@@ -29,5 +30,7 @@ int interrupted(CliSession& session, const std::string& what_was_done);
 // The catalogue as list prints it: one row per item, then the used and free space
 // (cli_catalogue.cpp).
 void print_catalogue(const TForm_MAIN& f);
+// An item's folder as list prints it: "ROOT", or its levels joined by "\".
+std::string folder_text(const ui::FAT_ShowItem& item);
 
 }  // namespace kadexa::cli

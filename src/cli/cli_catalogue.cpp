@@ -11,6 +11,7 @@
 #include "cli/cli_card.h"
 #include "core/catalogue/catalogue_checks.h"
 #include "core/catalogue/mapping_usage.h"
+#include "core/fs6/fs6_messages.h"
 #include "core/ui/show_items_build.h"
 
 namespace kadexa::cli {
@@ -39,7 +40,7 @@ std::vector<std::string> card_findings(const TForm_MAIN& f) {
     for (const std::string& line : f.Memo1.lines)
         if (std::find(std::begin(count_texts), std::end(count_texts), line) !=
                 std::end(count_texts) ||
-            line.rfind(mapping_prefix, 0) == 0)
+            line.rfind(mapping_prefix, 0) == 0 || line.rfind(fs6::kFindingPrefix, 0) == 0)
             if (std::find(out.begin(), out.end(), line) == out.end()) out.push_back(line);
     const std::size_t n = static_cast<std::size_t>(
         std::clamp<std::int64_t>(f.FatHeader_CARD.EntryCount, 0, kMaxFatEntries));
@@ -52,14 +53,6 @@ std::vector<std::string> card_findings(const TForm_MAIN& f) {
 void print_findings(const TForm_MAIN& f) {
     for (const std::string& line : card_findings(f))
         std::fprintf(stderr, "kadexa-cli: the card's catalogue: %s\n", line.c_str());
-}
-
-std::string folder_text(const ui::FAT_ShowItem& item) {
-    if (item.Levels == 0) return "ROOT";
-    std::string path;
-    for (std::size_t l = 0; l < item.Levels && l < ui::kMaxLevels; ++l)
-        path += (l == 0 ? "" : "\\") + item.Path[l];
-    return path;
 }
 
 // Characters, not bytes, so that columns of UTF-8 texts line up.
@@ -189,6 +182,14 @@ int run_info(const Options& options, bool json) {
 }
 
 }  // namespace
+
+std::string folder_text(const ui::FAT_ShowItem& item) {
+    if (item.Levels == 0) return "ROOT";
+    std::string path;
+    for (std::size_t l = 0; l < item.Levels && l < ui::kMaxLevels; ++l)
+        path += (l == 0 ? "" : "\\") + item.Path[l];
+    return path;
+}
 
 void print_catalogue(const TForm_MAIN& f) {
     std::size_t folder_w = 6, name_w = 5, version_w = 7;

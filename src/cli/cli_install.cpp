@@ -77,8 +77,12 @@ void print_card_now(TForm_MAIN& f) {
         std::fprintf(stderr, "kadexa-cli: %zu sectors were written before the fault\n",
                      f.Written_Sectors.size());
     // A table that does not read leaves a fresh one, through which the catalogue reads blank.
-    const bool table_read = !is_mapped(f.Device_Generation) || f.Function_Read_MAPPING_TABLE();
-    if (!table_read || !f.Function_ReadFAT()) {
+    const bool read_again = f.Device_Generation == Generation::KDX6
+                                ? f.KDX6_Read_alloc_table() && f.KDX6_Function_ReadFAT()
+                                : (!is_mapped(f.Device_Generation) ||
+                                   f.Function_Read_MAPPING_TABLE()) &&
+                                      f.Function_ReadFAT();
+    if (!read_again) {
         std::fprintf(stderr,
                      "kadexa-cli: the card could not be read again; what it holds is not known "
                      "(kadexa-cli list once it answers)\n");
@@ -220,7 +224,14 @@ bool is_system(const ui::FAT_ShowItem& item) {
 bool select_rows(TForm_MAIN& f, const RemoveArgs& a) {
     std::vector<Wanted> wanted;
     for (const std::string& name : a.names) wanted.push_back(parse_wanted(name));
-    ui::select_all(f.ListView_FAT_OUT, false);
+    // Every item as a row of its own, so that items inside folders are found too.
+    std::vector<ui::ListRow> rows;
+    for (std::size_t k = 0; k < f.ShowItems_OUT.size(); ++k)
+        rows.push_back({.caption = f.ShowItems_OUT[k].Name,
+                        .version = {},
+                        .space = {},
+                        .key = ui::item_key(k)});
+    ui::show_rows(f.ListView_FAT_OUT, rows);
     for (ListItem& row : f.ListView_FAT_OUT.items) {
         const auto key = ui::parse_row_key(ui::row_key(row));
         if (!key) continue;

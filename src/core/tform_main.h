@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app/app_state.h"
 #include "core/app/build_settings.h"
@@ -30,6 +31,7 @@
 // ---- catalogue: state headers ----
 #include "core/catalogue/catalogue_state.h"
 // ---- fs6: state headers ----
+#include "core/fs6/fs6_install_state.h"
 #include "core/fs6/fs6_state.h"
 // ---- ui: state headers ----
 #include "core/ui/ui_state.h"
@@ -42,6 +44,10 @@
 
 namespace kadexa {
 
+namespace fs6 {
+struct KDX6_FILE_OP;
+}
+
 class TForm_MAIN : public AppState,
                    public DeviceState,
                    public ImageState
@@ -50,7 +56,7 @@ class TForm_MAIN : public AppState,
                    , public DeviceDetectState, public Gen6SourceState  // device
                    , public FilesState  // files
                    , public CatalogueState  // catalogue
-                   , public Fs6State  // fs6
+                   , public Fs6State, public Fs6InstallState  // fs6
                    , public SoftwareListsState  // ui
                    , public OrderState  // download
                    , public DownloadListState  // download
@@ -214,6 +220,14 @@ public:
     bool KDX6_Function_LoadFromFile(const std::string& file_name);
     // A bundle into FatData_IN (Kind 4); false, silently, when the file is no bundle.
     bool BN2parser(const std::string& file_name);
+    // A bundle installed into the generation-6 file system at once, then both tables written;
+    // mode 1 makes visible nodes, 0 and 2 hidden ones. False, with a box, for a bad bundle.
+    bool Program_BN2(const std::string& file_name, int mode);
+    // Deletes every file the "delete_list" entry of the request's bundle lists.
+    void BN2_do_delete_list(const fs6::KDX6_FILE_OP& request);
+    // Every file of the folder tree written into the file system; their paths.
+    std::vector<std::string> GetFilenamesEx(const std::string& folder, const std::string& mask);
+    void open_dir();
     // Size in bytes, or -1 when there is no such file.
     static std::int64_t GetFileSize(const std::string& file_name);
     // System_Code_Page, or the default of Language when it is empty.
@@ -262,11 +276,39 @@ public:
     bool KDX6_Read_alloc_table();
     bool KDX6_Function_ReadFAT();
     bool KDX6_Match_check_free_space();
+    // The formatted tables, and the writers of every changed unit of each.
+    bool Format_KDX6FS();
+    bool KDX6_Initialize_central_directory_table();
+    bool KDX6_update_alloc_table();
+    bool KDX6_Write_FAT_Central_Directory_Table();
     // The install command's placement of one IN item (its slots, first slot first) in the file
     // system, and the remove command's removal of the selected OUT items; mode "by_all".
     bool KDX6_Function_FATADD(std::span<const std::uint16_t> in_slots);
     void function_KDX6_DELETE(const std::string& mode);
     void Button_ReInitializeClick();
+    // Format after the question; the free space check on its own.
+    void Button_FormatClick();
+    void Button_KDX6_FAT_Match_UATClick();
+    // Programs the data units of every file still to be programmed; true when nothing
+    // changed. The tables are written by the caller afterwards.
+    bool KDX6_Function_Program();
+    std::uint32_t KDX6_Function_program_size(std::uint32_t node) const;
+    bool Function_ProgramTree(std::uint32_t node);
+    void KDX6_DEVICE_UI_program_sector_count();
+    // The tree as FatData_CARD and FatData_OUT; its damage shown and logged.
+    bool KDX6_Build_FAT_OUT_UI();
+    // The allocation table, then the directory table; the directory write's result.
+    bool KDX6_Write_Both_Tables();
+    std::uint32_t KDX6_Free_Units() const;
+    // Reads file node into directory (mode 0 save, 2 print); target_name replaces its name.
+    bool KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::string& directory,
+                                       int mode, const std::string& target_name);
+    // list_name "list_view_print" or "list_view_out": its selected rows read back.
+    bool Read_File_function(const std::string& directory, const std::string& target_name,
+                            const std::string& list_name, int mode);
+    void Button_Read_FileClick();
+    // One PC file into the tree (replaced only by a newer one) and programmed.
+    bool KDX6_Write_Data(const std::string& directory, const std::string& file_name);
 
     // ---- ui: methods ----
     // The columns and looks of both software lists and trees, before the edition's layout.
@@ -382,6 +424,8 @@ public:
     bool Function_ReadBack();
     // The read range to memory and, outside edition 2, to a .BIN file in Program_Dir.
     bool Function_Read();
+    // The start-up logo of generation VI; filled by the logo writer.
+    void write_LOGOClick();
     void Button_ProgramClick();
     void Button_VerifyClick();
     void Button_CHECKClick();

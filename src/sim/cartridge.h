@@ -66,6 +66,9 @@ public:
     // The injected faults from now on, counted afresh: a test that wants a fault in one
     // command arms it once the host has detected the card and read its catalogue.
     void arm_faults(const Faults& faults) { faults_ = FaultState(faults); }
+    // Commands and packets counted since the faults were last armed: the range in which an
+    // unplug point can fall.
+    std::uint64_t units_seen() const { return faults_.units(); }
 
 private:
     void probe_bytes(std::span<const std::uint8_t> bytes, Micros at);

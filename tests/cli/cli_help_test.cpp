@@ -22,6 +22,7 @@ protected:
         add_install_commands(set);
         add_order_command(set);
         add_files_commands(set);
+        add_fs6_files_commands(set);
         add_doctor_commands(set);
     }
     CLI::App& command(const std::string& name) { return *app.get_subcommand(name); }
@@ -48,7 +49,8 @@ TEST_F(CliHelp, UsageLinesNameTheArgumentsAndOptionsOfEachCommand) {
          "decode FILE.bn OUT.bin [--json] [--max-sectors N] | encode IMAGE.bin OUT.bn [--id "
          "HEX16]"},
         {"srec", "FILE.hx OUT.bin [--max-sectors N]"},
-        {"bn2", "FILE.bn2 [--json]"},
+        {"bn2", "install FILE.bn2 [--visible] | FILE.bn2 [--json]"},
+        {"read", "ITEM OUT"},
         {"doctor", "[--json] [--udev-rule]"},
         {"order", "SERIAL"},
     };

@@ -8,6 +8,7 @@
 
 #include "core/link/in_process_port.h"
 #include "support/form_fixture.h"
+#include "support/gen6_card.h"
 #include "support/scripted_peer.h"
 #include "support/sim_peer.h"
 
@@ -39,10 +40,13 @@ public:
 
     ~DeviceFixture() { form.reset(); }
 
-    SimPeer& card(const std::string& name, int generation, sim::Config config = {}) {
+    // A generation-VI card carries a formatted file system unless blank is asked for.
+    SimPeer& card(const std::string& name, int generation, sim::Config config = {},
+                  bool blank = false) {
         config.generation = generation;
         cards.push_back(std::make_unique<SimPeer>(config));
         bus.attach(name, cards.back().get());
+        if (generation == 6 && !blank) format_gen6(cards.back()->cartridge());
         return *cards.back();
     }
     ScriptedPeer& silent(const std::string& name) {

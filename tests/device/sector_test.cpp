@@ -235,10 +235,9 @@ TEST(ProgramSector, APacketWithoutAnswerIsLoggedAndTheSectorStartsAgain) {
 
 TEST(ProgramSector, GenerationSixSystemSpaceComesFromTheCardImage) {
     DeviceFixture f;
-    sim::Config config;
-    config.faults.drop_unit = 8;  // the identify, 0xAA, the header, then packet number 4
-    f.card("COM1", 6, config);
+    auto& card = f.card("COM1", 6);
     auto& form = f.detected("COM1");
+    card.cartridge().arm_faults(test::drop_unit(6));  // the header, then packet number 4
     const Bytes image = pattern(5, 4 * 65536);
     form.Card_Image = image;
     ASSERT_TRUE(form.KDX6_WriteSystemSpace(1, 2, 20));  // one unit and four packets

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/files/bn_encode.h"
 #include "core/app/check_values.h"
+#include "core/files/bn_encode.h"
 #include "core/files/hex_text.h"
 #include "core/files/sector.h"
 #include "device_e2e.h"
@@ -139,6 +139,14 @@ TEST_F(CliFiles, BadFilesPrintTheirFaultCodeAndExitOne) {
     }
     EXPECT_EQ(run_cli({"bn", "decode", path("missing.bn"), path("x.bin")}).rc, 1);
     EXPECT_EQ(run_cli({"bn2", junk}).rc, 1);
+    const std::string empty = write("empty.bn2", test::make_bn2({}));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"bn2", empty}, {"bn2", empty, "--json"}}) {
+        SCOPED_TRACE(args.size());
+        const CliResult r = run_cli(args);
+        EXPECT_EQ(r.rc, 1) << "a bundle of no entries is refused, as the window does";
+        EXPECT_NE(r.err.find("BN2 file error!!!"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(CliFiles, SrecordIsCutToItsSectors) {

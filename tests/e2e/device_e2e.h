@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "core/link/termios_port.h"
 #include "core/tform_main.h"
 #include "support/child_process.h"
+#include "support/gen6_card.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
@@ -31,10 +33,18 @@ using Clock = std::chrono::steady_clock;
 
 using Child = test::ChildProcess;
 
-// A simulated cartridge on a pty, reachable through a stable link in its own folder.
+// A simulated cartridge on a pty, reachable through a stable link in its own folder. A
+// generation-VI card without an image file of its own starts with a formatted file system.
 class SimCard {
 public:
     explicit SimCard(std::vector<std::string> args) {
+        if (arg_after(args, "--gen") == "6" && arg_after(args, "--image").empty()) {
+            const std::string units = arg_after(args, "--units");
+            const std::string image = dir_.path() + "formatted.img";
+            test::write_gen6_image(
+                image, test::formatted_gen6_tables(units.empty() ? 32768 : std::stoul(units)));
+            args.insert(args.end(), {"--image", image});
+        }
         link_ = dir_.path() + "card";
         args.insert(args.end(), {"--link", link_});
         sim_ = std::make_unique<Child>(kSimulator, args);
@@ -49,6 +59,11 @@ public:
     std::string dir() const { return dir_.path(); }
 
 private:
+    static std::string arg_after(const std::vector<std::string>& args, const std::string& name) {
+        const auto it = std::find(args.begin(), args.end(), name);
+        return it != args.end() && it + 1 != args.end() ? *(it + 1) : std::string();
+    }
+
     test::TempDir dir_;
     std::string link_, pty_;
     std::unique_ptr<Child> sim_;

@@ -190,14 +190,16 @@ TEST(RunFrame, ACallerThatIsBusyStaysBusyAndKeepsItsPriority) {
     EXPECT_TRUE(f.world.priorities.empty());
 }
 
-TEST(ProgramRun, TheFileSystemLayoutOfGenerationSixIsNotWrittenHere) {
+TEST(ProgramRun, GenerationSixRunsItsFileSystemProgrammingWhichSendsNothingWithoutAChange) {
     test::DeviceFixture f;
     f.card("COM1", 6);
     TForm_MAIN& form = f.detected("COM1");
     ASSERT_EQ(form.Device_Generation, Generation::KDX6);
+    ASSERT_TRUE(form.Format_KDX6FS());
+    ASSERT_TRUE(form.KDX6_Initialize_central_directory_table());
+    ASSERT_TRUE(form.KDX6_Write_FAT_Central_Directory_Table());
     const std::size_t before = form.Memo2.lines.size();
-    EXPECT_FALSE(form.Function_Auto());
-    EXPECT_TRUE(f.memo1_has("Program Fail!"));
+    EXPECT_TRUE(form.Function_Auto());
     EXPECT_EQ(form.Memo2.lines.size(), before) << "nothing sent";
     EXPECT_FALSE(form.Operation_Busy);
 }

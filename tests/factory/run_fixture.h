@@ -45,6 +45,7 @@ public:
     std::function<std::optional<Bytes>(const Bytes& frame)> rework;
     std::vector<Bytes> host_writes;  // each write of the host, as it reached the card
     std::function<void()> on_write;  // called before each write reaches the card
+    std::function<bool(const Bytes& write)> swallow;  // true: the write never reaches the card
 
     std::size_t writes_of(const Bytes& bytes) const {
         return static_cast<std::size_t>(std::count(host_writes.begin(), host_writes.end(), bytes));
@@ -54,6 +55,7 @@ public:
     void receive(const std::uint8_t* data, std::size_t length, std::uint64_t now_ms) override {
         if (on_write) on_write();
         host_writes.emplace_back(data, data + length);
+        if (swallow && swallow(host_writes.back())) return;
         card_.receive(data, length, now_ms);
     }
     std::uint64_t next_output_ms() const override { return card_.next_output_ms(); }

@@ -33,6 +33,9 @@ struct CatalogueState {
     // of catalogue/mapping_allocation.h.
     std::vector<std::uint16_t> Mapping_Table = std::vector<std::uint16_t>(65536, kUnmapped);
     std::vector<std::uint8_t> Sector_Used = std::vector<std::uint8_t>(65536, 0);
+    // Physical sectors a rewritten logical sector left: the card's table still names them,
+    // so they stay in use until a table that no longer does has been written.
+    std::vector<std::uint16_t> Retired_Sectors;
 };
 
 }  // namespace kadexa

@@ -37,6 +37,7 @@ struct KDX_FatData {
     std::uint8_t BundleVersion = 0;
     std::uint32_t BundlePos = 0;
     std::uint32_t BundlePosHigh = 0;
+    std::uint32_t BundleLength = 0;  // memory only: bytes of the entry's data
 
     bool operator==(const KDX_FatData&) const = default;
 };

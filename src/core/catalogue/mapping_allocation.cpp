@@ -2,6 +2,7 @@
 #include "core/catalogue/mapping_allocation.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kadexa::catalogue {
 
@@ -11,6 +12,25 @@ void release_sector(CatalogueState& state, std::uint16_t logical, std::uint32_t 
     if (physical <= last && physical < state.Sector_Used.size() && physical != kUnmapped)
         state.Sector_Used[physical] = 0;
     state.Mapping_Table[logical] = kUnmapped;
+}
+
+void retire_sector(CatalogueState& state, std::uint16_t logical, std::uint32_t last) {
+    if (logical >= state.Mapping_Table.size()) return;
+    const std::uint16_t physical = state.Mapping_Table[logical];
+    state.Mapping_Table[logical] = kUnmapped;
+    if (physical <= last && physical < state.Sector_Used.size() && physical != kUnmapped)
+        state.Retired_Sectors.push_back(physical);
+}
+
+void free_retired(CatalogueState& state, std::uint32_t last) {
+    std::vector<std::uint8_t> named(state.Sector_Used.size(), 0);
+    for (std::size_t n = 0; n <= last && n < state.Mapping_Table.size(); ++n) {
+        const std::uint16_t p = state.Mapping_Table[n];
+        if (p != kUnmapped && p < named.size()) named[p] = 1;
+    }
+    for (const std::uint16_t p : state.Retired_Sectors)
+        if (p < named.size() && !named[p]) state.Sector_Used[p] = 0;
+    state.Retired_Sectors.clear();
 }
 
 std::optional<std::uint16_t> take_lowest_free(CatalogueState& state, std::uint16_t logical,

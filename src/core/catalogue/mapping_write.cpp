@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/catalogue/card_read_guard.h"
+#include "core/catalogue/mapping_allocation.h"
 #include "core/catalogue/mapping_table_format.h"
 #include "core/tform_main.h"
 
@@ -18,13 +19,20 @@ bool program_pair(TForm_MAIN& f) {
            f.Function_ProgramSector(f.MapSector_B, true, false);
 }
 
+// The card now reads through the new table: the sectors only the old one named are free.
+bool tables_replaced(TForm_MAIN& f) {
+    catalogue::free_retired(f, f.Device_SectorCount);
+    return true;
+}
+
 }  // namespace
 
 bool TForm_MAIN::Function_Write_Mapping_Table() {
     Mapping_Image = catalogue::encode_mapping_table(Mapping_Table, Image_Is_Plain);
-    if (Device_Generation == Generation::KDX4) return program_pair(*this);
+    if (Device_Generation == Generation::KDX4) return program_pair(*this) && tables_replaced(*this);
     for (int t = 0; t < kWriteTries; ++t) {
-        if (program_pair(*this) && Function_KDX5_verify_mapping_table()) return true;
+        if (program_pair(*this) && Function_KDX5_verify_mapping_table())
+            return tables_replaced(*this);
         if (MapSector_B <= MapFirst_B || MapSector_A < MapFirst_A + 2u) return false;
         MapSector_A = static_cast<std::uint16_t>(MapSector_A - 2);
         MapSector_B = static_cast<std::uint16_t>(MapSector_B - 2);

@@ -35,7 +35,8 @@ void Read_Card_Catalogue(TForm_MAIN& f) {
                 f.Device_Connected = false;
             else
                 f.KDX6_Match_check_free_space();
-            if (f.Device_Connected) break;
+            // A card refused for its size or check word was already offered a format.
+            if (f.Device_Connected || f.KDX6_Mount_Refused) break;
             if (f.dialogs.message_box(BoxKind::Confirmation, "Kadexa",
                                       f.Msg_A(msg::kFileSystemTooOld),
                                       BoxButtons::YesNo) != BoxAnswer::Yes)

@@ -85,8 +85,11 @@ bool TForm_MAIN::KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write
     const SectorRecord rec = Sector_Record(*this, s);
     unsigned retries = Retry_Count;
     for (;;) {
-        // The catalogue sector replaces itself every time, so its old place is always freed.
-        if (!mapping_write && (rec.Rewrite || system_sector))
+        // The catalogue sector replaces itself every time. Its old place is kept until the
+        // new table is written: the card's table still points the catalogue there.
+        if (!mapping_write && system_sector)
+            catalogue::retire_sector(*this, s, Device_SectorCount);
+        else if (!mapping_write && rec.Rewrite)
             catalogue::release_sector(*this, s, Device_SectorCount);
         if (!mapping_write && !system_sector && !rec.Data) return true;
         const sector::Bytes block = KDX4_Sector_Source(*this, s, mapping_write, system_sector);

@@ -1,5 +1,7 @@
 // Generation VI in command mode: units addressed by 32-bit numbers, length-prefixed commands,
 // the unit's data source chosen from its number, and the system space of the logo.
+#include <algorithm>
+
 #include "core/app/fault_codes.h"
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
@@ -32,12 +34,14 @@ sector::Bytes KDX6_Unit_Source(TForm_MAIN& f, std::uint32_t unit, std::uint32_t 
         unit >= f.KDX6_N_max - f.KDX6_N_AllocationTable)
         return sector::block_at(f.UAT_Image, 0);
     if (f.Image_From_Bundle) {
-        // Bytes the bundle file does not have read as erased flash, like an image's end.
+        // Bytes past the node's data (the next entry's) or past the file read as erased flash.
         sector::Bytes block(kSectorSize, 0xFF);
+        if (at >= f.Bundle_Length) return block;
+        const std::uint64_t take = std::min<std::uint64_t>(kSectorSize, f.Bundle_Length - at);
         f.Bundle_Stream.clear();
         f.Bundle_Stream.seekg(static_cast<std::streamoff>(f.Bundle_Offset + at));
         f.Bundle_Stream.read(reinterpret_cast<char*>(block.data()),
-                             static_cast<std::streamsize>(block.size()));
+                             static_cast<std::streamsize>(take));
         return block;
     }
     if (f.Image_Is_Plain) return sector::block_at(f.Card_Image, at);

@@ -29,9 +29,9 @@ bool TForm_MAIN::Function_Auto() {
             // Their sector commands check every packet as it is written.
             ok = Function_Program();
             break;
-        default:
-            // The file-system layout of generation VI is programmed by its own installer.
-            Report_Result(Message_Cache[msg::kProgramFail], false);
+        case Generation::KDX6:
+            // The caller writes the file system's tables after the data.
+            ok = KDX6_Function_Program();
             break;
     }
     StaticText_AllTime.caption = frame.elapsed_text();

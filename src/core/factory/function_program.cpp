@@ -1,11 +1,16 @@
 // Function_Program: every sector the sector table marks, then the catalogue. The data go
 // first and the FAT sector and mapping table last, so that a run cut short leaves the card's
 // old catalogue pointing at the old data.
+#include <optional>
+#include <utility>
+
 #include "core/app/message_ids.h"
+#include "core/catalogue/mapped_run_rollback.h"
 #include "core/device/sector_helpers.h"
 #include "core/factory/run_figures.h"
 #include "core/factory/run_frame.h"
 #include "core/tform_main.h"
+#include "core/ui/list_rows.h"
 
 namespace kadexa {
 
@@ -54,22 +59,12 @@ bool write_catalogue(TForm_MAIN& f, bool& table_written) {
     return f.Function_Write_Mapping_Table();
 }
 
-// The IN tree's selection moves up to its top-level node, so that the list shows what the
-// run took from it.
-void select_top_of_in_tree(TreeView& tree) {
-    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-        if (!tree.nodes[i].selected) continue;
-        tree.nodes[i].selected = false;
-        std::size_t root = i;
-        while (root > 0 && tree.nodes[root].level > 0) --root;
-        tree.nodes[root].selected = true;
-        return;
-    }
-}
-
 }  // namespace
 
 bool TForm_MAIN::Function_Program() {
+    // A failed run on a mapped card leaves the card on its old table; memory follows it.
+    std::optional<catalogue::MappedRunStart> run_start;
+    if (is_mapped(Device_Generation)) run_start = catalogue::remember_run_start(*this);
     // The catalogue sector waits for the data when the catalogue is rebuilt.
     const bool fat_last = FatDirty;
     if (fat_last) Function_FATRefresh(Card_Image, false);
@@ -118,9 +113,10 @@ bool TForm_MAIN::Function_Program() {
         StaticText_ProgramTime.caption = frame.elapsed_text();
         // A failed run still owes the card its catalogue: the next run writes it.
         if (ok) FatDirty = false;
+        if (!ok && run_start) catalogue::restore_run_start(*this, std::move(*run_start));
     }
     // The software to install leaves the IN list after every run, good or bad.
-    select_top_of_in_tree(TreeView_FAT_IN);
+    ui::select_top_node(TreeView_FAT_IN);
     TreeView_FAT_INChange();
     Button_DeleteINClick();
     return ok;

@@ -47,9 +47,11 @@ factory::ReadRange read_range(const TForm_MAIN& f) {
 void TForm_MAIN::Button_ProgramClick() {
     start_button(*this);
     if (Device_Generation == Generation::KDX6) {
-        // The file-system layout has its own installer; this run cannot write it.
-        Report_Result(Message_Cache[msg::kProgramFail], false);
-        beeps(*this, 3);
+        const bool ok = KDX6_Function_Program() && KDX6_Write_Both_Tables();
+        KDX6_Build_FAT_OUT_UI();
+        ItemFAT_OUT();
+        Function_FatDelIN();
+        beeps(*this, ok ? 1 : 3);
     } else if (Function_Program()) {
         beeps(*this, 1);
         reread_card(*this);

@@ -153,6 +153,7 @@ KDX_FatData bundle_catalogue_entry(const BN2DATA& entry) {
     f.BundleVersion = entry.EntryVersion;
     f.BundlePos = entry.DataPos;
     f.BundlePosHigh = 0;
+    f.BundleLength = entry.DataLength;
     f.Start = 0;
     f.Sectors = static_cast<std::uint32_t>(sectors_for(entry.DataLength));
     return f;

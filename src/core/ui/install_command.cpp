@@ -97,9 +97,18 @@ void zero_bars(TForm_MAIN& f) {
         bar->position = 0;
 }
 
-void reread_card(TForm_MAIN& f) {
+// Generation VI writes its tables after the data and lists them from memory.
+bool reread_card(TForm_MAIN& f) {
+    if (f.Device_Generation == Generation::KDX6) {
+        const bool ok = f.KDX6_Write_Both_Tables();
+        f.KDX6_Build_FAT_OUT_UI();
+        f.ItemFAT_OUT();
+        f.Function_FatDelIN();
+        return ok;
+    }
     if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
     f.Function_ReadFAT();
+    return true;
 }
 
 // The result box closed with OK ends the wizard; closed otherwise, it goes back to loading.
@@ -125,9 +134,8 @@ bool read_back_if_wanted(TForm_MAIN& f) {
 
 void program_now(TForm_MAIN& f) {
     f.Operation_Busy = true;
-    if (f.Function_Auto() && read_back_if_wanted(f)) {
+    if (f.Function_Auto() && read_back_if_wanted(f) && reread_card(f)) {
         beeps(f, 1);
-        reread_card(f);
         show_success(f);
     } else {
         beeps(f, 3);
@@ -163,6 +171,7 @@ void TForm_MAIN::Button_InstallClick() {
 
     place_pass(*this, items, true);
     place_pass(*this, items, false);
+    if (Device_Generation == Generation::KDX6) KDX6_Build_FAT_OUT_UI();
     ItemFAT_OUT();
     ItemFAT_IN();
     FatDirty = true;

@@ -35,4 +35,15 @@ bool select_all(ListView& list, bool selected) {
     return changed;
 }
 
+void select_top_node(TreeView& tree) {
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        if (!tree.nodes[i].selected) continue;
+        tree.nodes[i].selected = false;
+        std::size_t root = i;
+        while (root > 0 && tree.nodes[root].level > 0) --root;
+        tree.nodes[root].selected = true;
+        return;
+    }
+}
+
 }  // namespace kadexa::ui

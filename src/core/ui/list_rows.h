@@ -1,5 +1,6 @@
 // A software list's rows in the view model: the three shown columns and the hidden key
-// behind them, the keys of the selected rows, and selecting every row or none.
+// behind them, the keys of the selected rows, selecting every row or none, and moving a
+// tree's selection to its top.
 // Example: show_rows(ListView_FAT_IN, rows); auto keys = selected_keys(ListView_FAT_IN);
 #pragma once
 
@@ -22,5 +23,9 @@ void show_rows(ListView& list, const std::vector<ListRow>& rows);
 
 // Selects every row, or none; true when that changed any row.
 bool select_all(ListView& list, bool selected);
+
+// The tree's selection moves up to the top-level node above it, so that the list shows what a
+// programming run took from it.
+void select_top_node(TreeView& tree);
 
 }  // namespace kadexa::ui

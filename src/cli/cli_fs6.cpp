@@ -1,0 +1,249 @@
+// The generation-6 file-system commands of kadexa-cli: format (a new, empty file system after
+// the question) and fsck (both tables read and checked; nothing changed unless --repair, which
+// runs the free space check and the re-initialisation as their buttons do).
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "cli/cli.h"
+#include "cli/cli_card.h"
+#include "cli/interrupt.h"
+#include "core/fs6/dir_table.h"
+#include "core/fs6/table_check.h"
+#include "core/fs6/uat_table.h"
+
+namespace kadexa::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Answers {
+    bool yes = false, no = false;
+    std::optional<bool> answer() const {
+        if (yes) return true;
+        if (no) return false;
+        return std::nullopt;
+    }
+};
+
+struct FormatArgs {
+    Answers answers;
+};
+
+struct FsckArgs {
+    bool json = false;
+    bool repair = false;
+    Answers answers;
+};
+
+// Detection that leaves an identified generation-VI card usable even when its tables could
+// not be taken: the renewal detection offers is declined, the command decides what follows.
+int detect_gen6(CliSession& session) {
+    session.answer_questions(false);
+    session.detect();
+    if (interrupt_signal() != 0) return interrupted(session, "stopped after detection");
+    session.end_progress();
+    if (session.form().Device_Generation == Generation::KDX6) return kExitOk;
+    if (session.form().Device_Connected) {
+        std::fprintf(stderr, "kadexa-cli: the card is %s; only a Kadexa VI has this file system\n",
+                     generation_name(session.form().Device_Generation));
+        return kExitFailed;
+    }
+    std::fprintf(stderr, "kadexa-cli: no Kadexa VI cartridge found\n");
+    return kExitNoCartridge;
+}
+
+// Both tables straight from the card, whatever they hold, into tables of the card's size.
+struct CardTables {
+    fs6::Tables tables;
+    bool uat_read = false, marker = false, check_word = false;
+    bool dir_read = false, root = false;
+};
+
+bool read_unit(TForm_MAIN& f, std::uint32_t unit) {
+    f.KDX6_Function_ReadSector(unit, false);
+    return f.Bulk_Stream.size() == fs6::kUnitBytes;
+}
+
+std::optional<CardTables> read_card_tables(TForm_MAIN& f) {
+    const fs6::Layout l = fs6::layout_for(f.KDX6_N_max);
+    if (!fs6::mountable(f.KDX6_N_max, l)) return std::nullopt;
+    CardTables c{fs6::make_tables(f.KDX6_N_max)};
+    fs6::Tables& t = c.tables;
+    c.uat_read = true;
+    for (std::uint32_t k = 0; k < t.T() && c.uat_read; ++k) {
+        c.uat_read = read_unit(f, t.N - t.T() + k);
+        if (c.uat_read) fs6::decode_uat_unit(f.Bulk_Stream, k, t.UnitAllocTable);
+        if (c.uat_read && k + 1 == t.T()) c.marker = fs6::uat_marker_present(f.Bulk_Stream);
+    }
+    c.check_word = c.uat_read && fs6::uat_check_ok(t.UnitAllocTable);
+    c.dir_read = true;
+    for (std::uint32_t u = 0; u < t.D() && c.dir_read; ++u) {
+        c.dir_read = read_unit(f, u);
+        if (!c.dir_read) break;
+        const fs6::DirUnitRead r = fs6::decode_dir_unit(f.Bulk_Stream, u, t.Dir);
+        if (u == 0) c.root = r == fs6::DirUnitRead::ok;
+        if (r != fs6::DirUnitRead::ok) break;
+    }
+    return c;
+}
+
+struct Report {
+    CardTables card;
+    fs6::TableCheck check;
+    bool sound() const {
+        return card.uat_read && card.marker && card.check_word && card.dir_read && card.root &&
+               check.sound();
+    }
+};
+
+Report check_card(CardTables card) {
+    Report r{std::move(card), {}};
+    if (r.card.uat_read && r.card.dir_read && r.card.root)
+        r.check = fs6::check_tables(r.card.tables);
+    return r;
+}
+
+Json report_json(const TForm_MAIN& f, const Report& r) {
+    const fs6::Tables& t = r.card.tables;
+    Json findings = Json::array();
+    for (const fs6::Finding& x : r.check.findings)
+        findings.push_back({{"kind", fs6::finding_kind_name(x.kind)}, {"text", x.text}});
+    return {
+        {"units", f.KDX6_N_max},
+        {"layout",
+         {{"aligned", t.layout.aligned},
+          {"allocation_units", t.T()},
+          {"dir_units", t.D()},
+          {"dir_items", t.M()}}},
+        {"allocation_table",
+         {{"read", r.card.uat_read}, {"marker", r.card.marker}, {"check_word", r.card.check_word}}},
+        {"directory_table", {{"read", r.card.dir_read}, {"root", r.card.root}}},
+        {"free_space",
+         {{"counted", r.check.free.count},
+          {"expected", r.check.free_expected},
+          {"overflow", r.check.free.overflow},
+          {"matches", !r.check.free.overflow && !r.check.free.broken &&
+                          r.check.free.count == r.check.free_expected}}},
+        {"files", r.check.files},
+        {"findings", findings},
+        {"sound", r.sound()}};
+}
+
+void print_report(const TForm_MAIN& f, const Report& r) {
+    const fs6::Tables& t = r.card.tables;
+    const auto yes_no = [](bool v) { return v ? "yes" : "no"; };
+    std::printf("Units: %u (directory %u, allocation table %u, entries %u)\n", f.KDX6_N_max, t.D(),
+                t.T(), t.M());
+    std::printf("Allocation table: read %s, marker %s, check word %s\n", yes_no(r.card.uat_read),
+                yes_no(r.card.marker), yes_no(r.card.check_word));
+    std::printf("Directory table: read %s, root %s\n", yes_no(r.card.dir_read),
+                yes_no(r.card.root));
+    std::printf("Free space: %u units counted, %u recorded\n", r.check.free.count,
+                r.check.free_expected);
+    std::printf("Files: %u\n", r.check.files);
+    for (const fs6::Finding& x : r.check.findings)
+        std::printf("Finding (%s): %s\n", fs6::finding_kind_name(x.kind), x.text.c_str());
+    std::printf("%s\n", r.sound() ? "The file system is sound." : "The file system is damaged.");
+}
+
+// Whether the format ran after the log held log_before lines.
+bool formatted_since(const TForm_MAIN& f, std::size_t log_before) {
+    const auto& log = f.Memo1.lines;
+    if (log_before > log.size()) return false;
+    return std::find(log.begin() + static_cast<std::ptrdiff_t>(log_before), log.end(),
+                     "Format_KDX6FS") != log.end();
+}
+
+int run_format(const Options& options, const FormatArgs& a) {
+    CliSession session(options);
+    if (const int rc = detect_gen6(session); rc != kExitOk) return rc;
+    TForm_MAIN& f = session.form();
+    if (interrupt_signal() != 0) return interrupted(session, "nothing formatted");
+    session.answer_questions(a.answers.answer());
+    const std::size_t log_before = f.Memo1.lines.size();
+    f.Button_FormatClick();
+    session.end_progress();
+    if (!formatted_since(f, log_before)) {
+        std::fprintf(stderr, "kadexa-cli: nothing formatted (confirm with --yes)\n");
+        return kExitFailed;
+    }
+    const auto card = read_card_tables(f);
+    if (!card) return failed(session, "format");
+    const Report r = check_card(*card);
+    if (!r.sound()) {
+        print_report(f, r);
+        return failed(session, "format");
+    }
+    std::printf("Formatted: %u units, %u free\n", f.KDX6_N_max, r.check.free.count);
+    return kExitOk;
+}
+
+int run_fsck(const Options& options, const FsckArgs& a) {
+    CliSession session(options);
+    if (const int rc = detect_gen6(session); rc != kExitOk) return rc;
+    TForm_MAIN& f = session.form();
+    const auto card = read_card_tables(f);
+    if (!card) {
+        std::fprintf(stderr, "kadexa-cli: the card's tables cannot be held: not checked\n");
+        return kExitFailed;
+    }
+    Report r = check_card(*card);
+    bool repaired = false;
+    if (a.repair && !r.sound()) {
+        if (interrupt_signal() != 0) return interrupted(session, "nothing repaired");
+        session.answer_questions(a.answers.answer());
+        f.KDX6_Tables = r.card.tables;
+        f.Button_KDX6_FAT_Match_UATClick();
+        const std::size_t log_before = f.Memo1.lines.size();
+        f.Button_ReInitializeClick();
+        session.end_progress();
+        repaired = formatted_since(f, log_before);
+        if (!repaired) std::fprintf(stderr, "kadexa-cli: nothing repaired (confirm with --yes)\n");
+        if (const auto again = read_card_tables(f); repaired && again) r = check_card(*again);
+    }
+    if (a.json) {
+        Json j = report_json(f, r);
+        if (a.repair) j["repaired"] = repaired && r.sound();
+        std::puts(j.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
+    } else {
+        print_report(f, r);
+        if (a.repair && repaired) std::printf("Re-initialised.\n");
+    }
+    return r.sound() ? kExitOk : kExitFailed;
+}
+
+void add_answers(CLI::App& command, Answers& answers) {
+    CLI::Option* yes = command.add_flag("--yes", answers.yes, "answer yes to every question");
+    command.add_flag("--no", answers.no, "answer no to every question")->excludes(yes);
+}
+
+}  // namespace
+
+void add_fs6_commands(CommandSet& set) {
+    const Options& options = set.options();
+    auto format = std::make_shared<FormatArgs>();
+    CLI::App& fm = set.add("format",
+                           "build a new, empty file system on a Kadexa VI card (all software "
+                           "is cleared), then read it back",
+                           [&options, format] { return run_format(options, *format); });
+    add_answers(fm, format->answers);
+
+    auto fsck = std::make_shared<FsckArgs>();
+    CLI::App& fk = set.add("fsck",
+                           "read both tables of a Kadexa VI card and check the free space, the "
+                           "unit chains, loops and shared units; exit 1 when damaged",
+                           [&options, fsck] { return run_fsck(options, *fsck); });
+    fk.add_flag("--json", fsck->json, "print the findings as JSON");
+    fk.add_flag("--repair", fsck->repair,
+                "on damage, run the free space check and re-initialise the card (all "
+                "software is cleared)");
+    add_answers(fk, fsck->answers);
+}
+
+}  // namespace kadexa::cli

@@ -1,0 +1,20 @@
+// The end of every generation-6 change on the card: the allocation table, then the directory
+// table (whose write clears the nodes' dirty marks); and the free units the lists count.
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+bool TForm_MAIN::KDX6_Write_Both_Tables() {
+    const bool was_busy = Operation_Busy;
+    Operation_Busy = true;
+    KDX6_update_alloc_table();
+    const bool ok = KDX6_Write_FAT_Central_Directory_Table();
+    Operation_Busy = was_busy;
+    return ok;
+}
+
+std::uint32_t TForm_MAIN::KDX6_Free_Units() const {
+    return KDX6_Tables.Dir.empty() ? 0 : KDX6_Tables.root().FreeUnitCount;
+}
+
+}  // namespace kadexa

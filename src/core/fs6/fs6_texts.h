@@ -1,0 +1,35 @@
+// The texts the generation-6 table operations show: the format question, the free space
+// check's boxes, and why a card is not mounted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kadexa::fs6 {
+
+inline constexpr const char* kReInitializeQuestion =
+    "Do you want do the Re-Initialize function, it will clear up all software!!!";
+inline constexpr const char* kFreeCountOverflow = "Free sapce count overflow!!!";
+
+// "FAT bad, press "Re-Initialize" button for recovery!!!", in Traditional Chinese for
+// language 1.
+inline std::string fat_bad_text(int language) {
+    if (language == 1) return "檔案配置表損壞, 建議按\"回復出廠設定值\"鈕修復!!!";
+    return "FAT bad, press \"Re-Initialize\" button for recovery!!!";
+}
+
+inline std::string too_large_text(std::uint32_t m) {
+    return "This cartridge needs " + std::to_string(m) +
+           " directory entries, more than the 131072 this program holds: it is not mounted.";
+}
+
+inline std::string too_small_text(std::uint32_t n) {
+    return "This cartridge has " + std::to_string(n) +
+           " units, too few for its tables: it is not mounted.";
+}
+
+inline constexpr const char* kCheckWordBad =
+    "The allocation table of this cartridge fails its check word: it is not mounted. "
+    "Re-Initialize builds a new file system (all software is cleared).";
+
+}  // namespace kadexa::fs6

@@ -1,0 +1,98 @@
+// kadexa-cli format and fsck against kadexa-sim generation VI cards: a blank card checked,
+// formatted and checked again; a card image with a sibling cycle found damaged without a
+// hang, and repaired.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/fs6/dir_table.h"
+#include "core/fs6/nodes.h"
+#include "core/fs6/uat_table.h"
+#include "device_e2e.h"
+#include "support/gen6_card.h"
+
+namespace kadexa::e2e {
+namespace {
+
+constexpr std::uint32_t kUnits = 2048;
+
+std::vector<std::string> sim_args(const std::string& image) {
+    return {"--gen", "6", "--units", std::to_string(kUnits), "--image", image};
+}
+
+nlohmann::json fsck_json(const SimCard& card, int want_rc) {
+    const CliResult r = run_cli({"fsck", "--json", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(r.rc, want_rc) << r.err;
+    return nlohmann::json::parse(r.out, nullptr, false);
+}
+
+TEST(CliFs6, ABlankCardIsDamagedUntilFormatted) {
+    test::TempDir dir;
+    SimCard card(sim_args(dir.path() + "card.img"));
+    ASSERT_TRUE(card.ready());
+    const nlohmann::json before = fsck_json(card, 1);
+    EXPECT_EQ(before["allocation_table"]["marker"], false);
+    EXPECT_EQ(before["sound"], false);
+
+    const CliResult no = run_cli({"format", "--no", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(no.rc, 1);
+    EXPECT_NE(no.err.find("nothing formatted"), std::string::npos) << no.err;
+
+    const CliResult f = run_cli({"format", "--yes", "--port", card.link()}, {}, 60000);
+    ASSERT_EQ(f.rc, 0) << f.err;
+    EXPECT_NE(f.out.find("Formatted: 2048 units, 2043 free"), std::string::npos) << f.out;
+
+    const nlohmann::json after = fsck_json(card, 0);
+    EXPECT_EQ(after["sound"], true);
+    EXPECT_EQ(after["free_space"]["counted"], 2043);
+    EXPECT_EQ(after["findings"].size(), 0u);
+    const CliResult list = run_cli({"list", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(list.rc, 0) << list.err;
+}
+
+TEST(CliFs6, ASiblingCycleIsFoundWithoutAHangAndRepaired) {
+    test::TempDir dir;
+    const std::string image = dir.path() + "card.img";
+    fs6::Tables t = test::formatted_gen6_tables(kUnits);
+    std::vector<std::uint32_t> ids;
+    for (const char* name : {"F", "G"}) {
+        fs6::KDX6_FILE_OP op;
+        op.DirPath = "A";
+        op.FileName = name;
+        op.UnitCount = 2;
+        ids.push_back(fs6::KDX6_Create_file(t, op, 2).id);
+    }
+    t.Dir[ids[1]].NextID = static_cast<std::uint16_t>(ids[0]);  // G links back to F
+    fs6::refresh_check_word(t);
+    ASSERT_TRUE(test::write_gen6_image(image, t));
+    SimCard card(sim_args(image));
+    ASSERT_TRUE(card.ready());
+
+    const nlohmann::json damaged = fsck_json(card, 1);
+    bool cycle = false;
+    for (const auto& f : damaged["findings"])
+        cycle = cycle || (f["kind"] == "tree" &&
+                          f["text"].get<std::string>().find("again") != std::string::npos);
+    EXPECT_TRUE(cycle) << damaged.dump(2);
+
+    const CliResult text = run_cli({"fsck", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(text.rc, 1);
+    EXPECT_NE(text.out.find("The file system is damaged."), std::string::npos) << text.out;
+
+    const CliResult declined =
+        run_cli({"fsck", "--repair", "--no", "--json", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(declined.rc, 1);
+    EXPECT_NE(declined.err.find("nothing repaired"), std::string::npos) << declined.err;
+    EXPECT_EQ(nlohmann::json::parse(declined.out)["repaired"], false);
+    fsck_json(card, 1);
+
+    const CliResult repair =
+        run_cli({"fsck", "--repair", "--yes", "--json", "--port", card.link()}, {}, 60000);
+    ASSERT_EQ(repair.rc, 0) << repair.err;
+    const nlohmann::json j = nlohmann::json::parse(repair.out);
+    EXPECT_EQ(j["repaired"], true);
+    EXPECT_EQ(j["sound"], true);
+}
+
+}  // namespace
+}  // namespace kadexa::e2e

@@ -1,0 +1,279 @@
+// Unplug sweep: an install onto a card that already holds software, cut after the card's
+// k-th command or packet, then a fresh card over the same flash detected again and every
+// entry its catalogue lists compared with what was installed.
+// Example: SweepJob job{...}; SweepTally t = run_sweep(job); EXPECT_EQ(t.lost, 0u);
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/catalogue/fat_sector.h"
+#include "ui/install_fixture.h"
+
+namespace kadexa::test {
+
+struct OldEntry {
+    std::string name;
+    std::uint32_t start, sectors;
+};
+
+struct SweepJob {
+    const char* label;
+    int gen;
+    std::vector<OldEntry> old;  // besides the system software in sectors 0 and 1
+    std::vector<LoadedItem> items;
+    unsigned step = 1;                      // between unplug points once the first block is written
+    unsigned read_points = 8;               // unplug points spread over the reads before that
+    std::optional<std::uint8_t> type = {};  // the card's type byte; default: the simulator's
+};
+
+// Which flash blocks the card changed, in order: the flash a replug finds, and where a cut
+// fell.
+class FlashTrace final : public sim::StoreBacking {
+public:
+    explicit FlashTrace(const sim::Cartridge& card) : card_(card) {}
+    std::vector<sim::BlockKey> order;
+    std::set<sim::BlockKey> keys;
+    std::uint64_t first_unit = 0;  // the unit count when the first block changed
+
+    void write(sim::BlockKey key, std::uint32_t, std::span<const std::uint8_t>) override {
+        touch(key);
+    }
+    void erase(sim::BlockKey key) override { touch(key); }
+    void erase_all() override { all_erased = true; }
+    bool all_erased = false;
+
+private:
+    void touch(sim::BlockKey key) {
+        if (order.empty()) first_unit = card_.units_seen();
+        keys.insert(key);
+        if (order.empty() || order.back() != key) order.push_back(key);
+    }
+    const sim::Cartridge& card_;
+};
+
+// One cut and what the replugged card shows.
+struct SweepOutcome {
+    bool readable = false;
+    unsigned old_total = 0, old_intact = 0;
+    unsigned new_listed = 0, new_intact = 0;
+    bool touched_old = false;    // a block the card's old catalogue relies on changed
+    bool touched_table = false;  // a mapping-table block changed
+    bool lost() const { return !readable || old_intact != old_total || new_intact != new_listed; }
+};
+
+struct SweepTally {
+    unsigned tried = 0, readable = 0;
+    unsigned old_total = 0, old_intact = 0, new_listed = 0, new_intact = 0;
+    unsigned lost = 0;
+    std::vector<std::uint64_t> losing_points;
+    std::vector<SweepOutcome> outcomes;
+    std::uint64_t units = 0;  // of the uncut job
+};
+
+namespace sweep {
+
+inline bool mapped(int gen) {
+    return gen >= 4;
+}
+
+// Host-side sector count of a simulated card of that many sectors; on the mapped cards the
+// table pairs lie above it.
+inline std::uint32_t usable(int gen, std::uint32_t sectors) {
+    if (gen == 4) return sectors == 16384 ? 14999 : 59999;
+    if (gen == 5) return sectors - 32;
+    return sectors;
+}
+
+inline sim::Config card_config(const SweepJob& job) {
+    sim::Config c;
+    c.generation = job.gen;
+    c.type = job.type;
+    return c;
+}
+
+inline CardBlocks old_card(const SweepJob& job, std::uint32_t sectors) {
+    CardImageBuilder b(usable(job.gen, sectors), mapped(job.gen));
+    b.entry(fat_entry(2, "OBDII", 0, 2));
+    for (const OldEntry& e : job.old) b.entry(fat_entry(2, e.name, e.start, e.sectors));
+    if (job.gen == 4) {
+        const auto a = static_cast<std::uint16_t>(usable(4, sectors) + 1);
+        b.table_at(a, static_cast<std::uint16_t>(a + 1));
+    }
+    if (job.gen == 5)
+        b.table_at(static_cast<std::uint16_t>(sectors - 2),
+                   static_cast<std::uint16_t>(sectors - 1));
+    return b.build();
+}
+
+using Expected = std::map<std::string, std::vector<Bytes>>;
+
+inline Expected old_data(const SweepJob& job) {
+    Expected out;
+    out["OBDII"] = {CardImageBuilder::pattern(0), {}};
+    for (const OldEntry& e : job.old)
+        for (std::uint32_t k = 0; k < e.sectors; ++k)
+            out[e.name].push_back(CardImageBuilder::pattern(e.start + k));
+    return out;
+}
+
+// Blocks the old card reads through: its entries' sectors and the FAT sector.
+inline std::set<std::uint64_t> old_blocks(const SweepJob& job, const TForm_MAIN& f) {
+    std::set<std::uint64_t> out;
+    auto add = [&](std::uint32_t logical) {
+        out.insert(mapped(job.gen) ? f.Mapping_Table[logical] : logical);
+    };
+    add(0);
+    add(1);
+    for (const OldEntry& e : job.old)
+        for (std::uint32_t k = 0; k < e.sectors; ++k) add(e.start + k);
+    return out;
+}
+
+inline bool entry_intact(const TForm_MAIN& f, sim::SparseStore& flash, const KDX_FatData& e,
+                         const std::vector<Bytes>& data) {
+    if (e.Sectors != data.size()) return false;
+    for (std::uint32_t k = 0; k < e.Sectors; ++k) {
+        const std::uint32_t logical = e.Start + k;
+        if (logical == 1) continue;  // the FAT sector inside the system software
+        Bytes got(65536, 0xFF);
+        if (is_mapped(f.Device_Generation)) {
+            const std::uint16_t p = f.Mapping_Table[logical];
+            if (p != kUnmapped) got = flash.read_block(p);
+        } else {
+            got = flash.read_block(logical);
+        }
+        if (got != data[k]) return false;
+    }
+    return true;
+}
+
+// The card after the cut, as a fresh cartridge over the same flash finds it.
+inline SweepOutcome replug(const SweepJob& job, SimPeer& cut, const FlashTrace& trace,
+                           const std::set<std::uint64_t>& initial, const Expected& old,
+                           const Expected& fresh) {
+    DeviceFixture g;
+    SimPeer& card = g.card("COM1", job.gen, card_config(job));
+    std::set<std::uint64_t> keys = initial;
+    keys.insert(trace.keys.begin(), trace.keys.end());
+    for (const std::uint64_t key : keys)
+        card.cartridge().flash().replace(key, 0, cut.cartridge().flash().read_block(key));
+    TForm_MAIN& f = g.detected("COM1");
+    SweepOutcome o;
+    o.old_total = static_cast<unsigned>(old.size());
+    if (!f.Function_ReadSector(1, false)) return o;
+    const catalogue::FatSectorRead read =
+        catalogue::read_fat_sector(f.Bulk_Stream, f.Device_SectorCount);
+    if (!read.signature_found || read.entries.empty()) return o;
+    o.readable = true;
+    std::set<std::string> seen;
+    for (const KDX_FatData& e : read.entries) {
+        if (e.Kind == 0) continue;
+        const std::string name = catalogue::fat_text(e.Name);
+        if (!seen.insert(name).second) continue;
+        if (const auto it = old.find(name); it != old.end()) {
+            o.old_intact += entry_intact(f, card.cartridge().flash(), e, it->second);
+        } else {
+            ++o.new_listed;
+            const auto n = fresh.find(name);
+            o.new_intact +=
+                n != fresh.end() && entry_intact(f, card.cartridge().flash(), e, n->second);
+        }
+    }
+    return o;
+}
+
+// The install, cut after unit k of its run (0: not cut); the units it took when not cut.
+inline SweepOutcome trial(const SweepJob& job, std::uint64_t k, std::uint64_t* units = nullptr,
+                          std::uint64_t* first_write = nullptr) {
+    InstallFixture f;
+    f.cards.push_back(std::make_unique<SimPeer>(card_config(job)));
+    f.sim = f.cards.back().get();
+    const auto sectors = static_cast<std::uint32_t>(f.sim->cartridge().geometry().sectors);
+    const CardBlocks blocks = old_card(job, sectors);
+    load_card_image(f.sim->cartridge().flash(), blocks);
+    f.relay = std::make_unique<Relay>(*f.sim);
+    f.bus.attach("COM1", f.relay.get());
+    TForm_MAIN& form = f.detected("COM1", {.Edition = 2});
+    std::set<std::uint64_t> initial;
+    for (const auto& [key, _] : blocks) initial.insert(key);
+    FlashTrace trace(f.sim->cartridge());
+    f.sim->cartridge().flash().set_backing(&trace);
+    const std::set<std::uint64_t> relied_on = old_blocks(job, form);
+    const auto data = f.load(job.items);
+    Expected fresh;
+    for (std::size_t i = 0; i < job.items.size(); ++i) fresh[job.items[i].name] = data[i];
+    f.dialogs.default_answer = BoxAnswer::Yes;
+    sim::Faults faults;
+    faults.unplug_after = k;
+    f.sim->cartridge().arm_faults(faults);
+    form.Button1Click();
+    if (units) *units = f.sim->cartridge().units_seen();
+    if (first_write) *first_write = trace.first_unit;
+    SweepOutcome o = replug(job, *f.sim, trace, initial, old_data(job), fresh);
+    for (const std::uint64_t key : trace.keys) {
+        o.touched_old |= relied_on.count(key) != 0;
+        o.touched_table |= mapped(job.gen) && key >= usable(job.gen, sectors);
+    }
+    f.sim->cartridge().flash().set_backing(nullptr);
+    return o;
+}
+
+// Every unit from the first block written to the end of the job, a few before.
+inline std::vector<std::uint64_t> points(const SweepJob& job, std::uint64_t units,
+                                         std::uint64_t first_write) {
+    std::vector<std::uint64_t> out;
+    const std::uint64_t from = first_write > 1 ? first_write - 1 : 1;
+    const std::uint64_t gap = std::max<std::uint64_t>(1, from / std::max(job.read_points, 1u));
+    for (std::uint64_t k = 1; k < from; k += gap) out.push_back(k);
+    for (std::uint64_t k = from; k <= units; k += job.step) out.push_back(k);
+    if (out.back() != units) out.push_back(units);
+    return out;
+}
+
+inline SweepTally run_sweep(const SweepJob& job) {
+    SweepTally t;
+    std::uint64_t first_write = 0;
+    const SweepOutcome whole = trial(job, 0, &t.units, &first_write);
+    EXPECT_FALSE(whole.lost()) << "the uncut install";
+    EXPECT_EQ(whole.new_listed, job.items.size()) << "the uncut install lists every item";
+    for (const std::uint64_t k : points(job, t.units, first_write)) {
+        const SweepOutcome o = trial(job, k);
+        ++t.tried;
+        t.readable += o.readable;
+        t.old_total += o.old_total;
+        t.old_intact += o.old_intact;
+        t.new_listed += o.new_listed;
+        t.new_intact += o.new_intact;
+        if (o.lost()) {
+            ++t.lost;
+            t.losing_points.push_back(k);
+        }
+        t.outcomes.push_back(o);
+    }
+    std::string at;
+    for (std::size_t i = 0; i < t.losing_points.size(); ++i) {
+        const std::size_t from = i;
+        while (i + 1 < t.losing_points.size() &&
+               t.losing_points[i + 1] <= t.losing_points[i] + job.step)
+            ++i;
+        at += " " + std::to_string(t.losing_points[from]);
+        if (i != from) at += "-" + std::to_string(t.losing_points[i]);
+    }
+    std::printf(
+        "| %s | %u units | %u tried | %u readable | old %u/%u intact | new %u/%u intact | %u "
+        "losing |%s\n",
+        job.label, static_cast<unsigned>(t.units), t.tried, t.readable, t.old_intact, t.old_total,
+        t.new_intact, t.new_listed, t.lost, at.c_str());
+    return t;
+}
+
+}  // namespace sweep
+}  // namespace kadexa::test
