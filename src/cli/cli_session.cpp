@@ -9,6 +9,7 @@
 #include "cli/cli_card.h"
 #include "cli/cli_output.h"
 #include "core/app/helpers.h"
+#include "core/download/curl_http_client.h"
 
 namespace kadexa::cli {
 
@@ -19,7 +20,7 @@ constexpr int kSliceMs = 50;
 
 }  // namespace
 
-CliSession::CliSession(const Options& options) : options_(options) {
+CliSession::CliSession(const Options& options, bool network) : options_(options) {
     Platform p;
     p.clock = &clock_;
     p.loop = &loop_;
@@ -29,8 +30,10 @@ CliSession::CliSession(const Options& options) : options_(options) {
     p.env = Process_Env;
     p.set_priority = Process_Set_Priority;
     p.port_facts = system_port_facts;
-    p.http = &http_;
-    p.make_http = [] { return std::make_unique<CurlHttpClient>(); };
+    if (network) {
+        p.http = &http_;
+        p.make_http = [] { return std::make_unique<CurlHttpClient>(); };
+    }
     if (options.port) {
         p.port_names = *options.port;
         p.only_named_ports = true;

@@ -25,6 +25,7 @@ void add_commands(kadexa::cli::CommandSet& set) {
     using namespace kadexa::cli;
     add_card_commands(set);
     add_order_command(set);
+    add_download_commands(set);
     add_files_commands(set);
     add_fs6_files_commands(set);
     add_doctor_commands(set);
