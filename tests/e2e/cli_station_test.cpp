@@ -141,7 +141,8 @@ TEST(CliStation, OneInstallProgramsFourCardsAndEachListsTheSoftware) {
     const CliResult verified =
         run_cli({"station", "--json", "--ports", verifiable, "verify", a, b, "--json"}, {}, 180000);
     ASSERT_EQ(verified.rc, 0) << verified.err << verified.out;
-    for (const nlohmann::json& row : nlohmann::json::parse(verified.out)["ports"]) {
+    const nlohmann::json verify_json = nlohmann::json::parse(verified.out);
+    for (const nlohmann::json& row : verify_json["ports"]) {
         EXPECT_EQ(row["result"], "ok") << row.dump();
         EXPECT_EQ(row["output"]["ok"], true) << row.dump();
     }
