@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -108,8 +109,11 @@ TEST(Settings, WindowsSavingOneSettingsFileAtOnceLeaveItWholeAtEveryMoment) {
             EventLoop loop(clock);
             test::ScriptedDialogs dialogs;
             test::TestPlatform world;
-            TForm_MAIN form({},
-                            world.make(clock, loop, dialogs, nullptr, data.path(), keys.path()));
+            // On the heap: a window is too big for a thread's stack under the sanitizers.
+            const auto window = std::make_unique<TForm_MAIN>(
+                BuildSettings{},
+                world.make(clock, loop, dialogs, nullptr, data.path(), keys.path()));
+            TForm_MAIN& form = *window;
             for (int k = 0; k < kSaves; ++k) {
                 form.User_ID = "shop" + std::to_string(w);
                 form.User_Password = "pw";
