@@ -25,7 +25,7 @@ public:
         sim::Config c;
         c.serial = serial;
         c.units = units;
-        SimPeer& peer = card("CARD", gen, c);
+        test::SimPeer& peer = card("CARD", gen, c);
         sim = &peer;
         if (!blocks.empty()) test::load_card_image(peer.cartridge().flash(), blocks);
         relay = std::make_unique<test::Relay>(peer);
@@ -215,7 +215,7 @@ TEST(LogoWrite, TheAllocationNeverTakesTheReservedSectors) {
         EXPECT_EQ(catalogue::allocation_last(k.g, k.count), k.last);
     }
     // Every sector below the reserved top in use: the card is full, U - 32 is not taken.
-    catalogue::CatalogueState s;
+    CatalogueState s;
     for (std::size_t p = 0; p < 4064; ++p) s.Sector_Used[p] = 1;
     EXPECT_EQ(catalogue::take_lowest_free(s, 5, catalogue::allocation_last(Generation::KDX5, 4064)),
               std::nullopt);
