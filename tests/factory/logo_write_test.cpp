@@ -150,6 +150,40 @@ TEST(LogoWrite, GenerationVWithFourThousandUnitsWritesPhysicalSectors4064To4077O
     EXPECT_EQ(*back, set);
 }
 
+TEST(LogoWrite, ASecondTryOfAReservedSectorKeepsItsAddress) {
+    LogoFixture fx;
+    TForm_MAIN& f = fx.detect_card(5, {0x00, 0x01, 0x9F, 0xFF}, 4096, card_with_software(4096));
+    const catalogue::MappingTable table_before = f.Mapping_Table;
+    const Bytes system_sector = fx.flash_block(f.Mapping_Table[0]);
+    // Both sends of the first program command for physical 4064 are lost: the sector's
+    // first try fails and the second one starts.
+    const Bytes first_header{0xA0, 0x0F, 0xE0, 0x00, 0x00, 0x00, 0x10};
+    int swallowed = 0;
+    fx.relay->swallow = [&](const Bytes& write) {
+        if (swallowed == 2 || write != first_header) return false;
+        ++swallowed;
+        return true;
+    };
+    f.write_LOGOClick();
+    ASSERT_EQ(swallowed, 2);
+    const Bytes set = factory::in_whole_sectors(factory::make_startup_set(1));
+    EXPECT_EQ(fx.flash_block(4064), Bytes(set.begin(), set.begin() + 65536));
+    EXPECT_EQ(f.Mapping_Table, table_before);
+    EXPECT_EQ(fx.flash_block(table_before[0]), system_sector) << "the system software is intact";
+    EXPECT_TRUE(std::all_of(fx.writes.blocks.begin(), fx.writes.blocks.end(),
+                            [](std::uint64_t p) { return p >= 4064 && p <= 4077; }));
+}
+
+TEST(LogoWrite, AnInstallOnAFullGenerationVStopsBelowTheLogo) {
+    LogoFixture fx;
+    TForm_MAIN& f = fx.detect_card(5, {0x00, 0x01, 0x80, 0x00}, 4096, card_with_software(4096));
+    // Only physical 4063 is free below the reserved top: the data fit, the catalogue does not.
+    for (std::size_t p = 0; p < 4063; ++p) f.Sector_Used[p] = 1;
+    fx.queue("NEW", 20, 1);
+    EXPECT_FALSE(f.Function_Program());
+    EXPECT_FALSE(fx.writes.first(4064).has_value()) << "the logo's first sector is untouched";
+}
+
 TEST(LogoWrite, GenerationVISendsOneSystemSpaceWriteOf224Packets) {
     LogoFixture fx;
     TForm_MAIN& f = fx.detect_card(6, {0x00, 0x03, 0xF4, 0x7F}, 8000);
