@@ -123,6 +123,8 @@ TEST(LogoWrite, GenerationVWithFourThousandUnitsWritesPhysicalSectors4064To4077O
     ASSERT_EQ(f.Mapping_Table[10], 2);
     const catalogue::MappingTable table_before = f.Mapping_Table;
     const Stream card_before = f.Card_Image;
+    const std::vector<SectorRecord> marks_before = f.Sector_Table;
+    const std::uint16_t image_sectors_before = f.Image_Sector_Count;
     // A catalogue owed from before must not be written into the logo's second sector.
     f.FatDirty = true;
     f.Main_Window.enabled = true;
@@ -142,6 +144,14 @@ TEST(LogoWrite, GenerationVWithFourThousandUnitsWritesPhysicalSectors4064To4077O
     EXPECT_TRUE(f.FatDirty) << "the catalogue is still owed";
     EXPECT_FALSE(f.CheckBox_write_to_here.checked);
     EXPECT_EQ(f.Card_Image, card_before);
+    EXPECT_EQ(f.Sector_Table.size(), marks_before.size());
+    EXPECT_TRUE(std::equal(marks_before.begin(), marks_before.end(), f.Sector_Table.begin(),
+                           f.Sector_Table.end(),
+                           [](const SectorRecord& a, const SectorRecord& b) {
+                               return a.Data == b.Data && a.Rewrite == b.Rewrite;
+                           }))
+        << "no logo marks left for a later BURN";
+    EXPECT_EQ(f.Image_Sector_Count, image_sectors_before);
     EXPECT_TRUE(f.Main_Window.enabled);
     EXPECT_FALSE(f.Form_Wait.Window.visible);
 

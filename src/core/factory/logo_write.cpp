@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/app/message_ids.h"
 #include "core/catalogue/card_read_guard.h"
@@ -52,6 +53,10 @@ void write_set(TForm_MAIN& f) {
     if (!set) return;
     // The last sector is erased flash past the set's end.
     Stream card = std::exchange(f.Card_Image, factory::in_whole_sectors(std::move(*set)));
+    // The set's sector marks must not outlive the write: a later BURN would take them for
+    // loaded software in logical sectors 0 to 13.
+    std::vector<SectorRecord> marks = f.Sector_Table;
+    const std::uint16_t image_sectors = f.Image_Sector_Count;
     f.Image_Is_Plain = true;
     f.Image_Sector_Count = factory::kStartupSetSectors;
     if (f.Device_Generation == Generation::KDX6)
@@ -61,6 +66,8 @@ void write_set(TForm_MAIN& f) {
     // A later BURN takes the loaded software again, and the card image is the card's.
     f.Image_Is_Plain = false;
     f.Card_Image = std::move(card);
+    f.Sector_Table = std::move(marks);
+    f.Image_Sector_Count = image_sectors;
 }
 
 }  // namespace
