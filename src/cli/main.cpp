@@ -24,6 +24,7 @@ void add_commands(kadexa::cli::CommandSet& set) {
     add_files_commands(set);
     add_fs6_files_commands(set);
     add_doctor_commands(set);
+    add_logo_command(set);
 }
 
 }  // namespace

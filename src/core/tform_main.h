@@ -424,7 +424,7 @@ public:
     bool Function_ReadBack();
     // The read range to memory and, outside edition 2, to a .BIN file in Program_Dir.
     bool Function_Read();
-    // The start-up logo of generation VI; filled by the logo writer.
+    // The start-up set for the tool's serial into the reserved area of generations V and VI.
     void write_LOGOClick();
     void Button_ProgramClick();
     void Button_VerifyClick();
