@@ -151,6 +151,14 @@ int run_install_plain(CliSession& session, const InstallArgs& a) {
     return kExitOk;
 }
 
+bool listed_on_card(const TForm_MAIN& f, const ui::FAT_ShowItem& item) {
+    return std::any_of(f.ShowItems_OUT.begin(), f.ShowItems_OUT.end(),
+                       [&](const ui::FAT_ShowItem& o) {
+                           return o.Name == item.Name && o.Version == item.Version &&
+                                  o.Levels == item.Levels && o.Path == item.Path;
+                       });
+}
+
 int run_install(const Options& options, const InstallArgs& a) {
     if (const std::string mistake = usage_mistake(a); !mistake.empty()) {
         std::fprintf(err(), "kadexa-cli: %s\n", mistake.c_str());
@@ -176,8 +184,7 @@ int run_install(const Options& options, const InstallArgs& a) {
         return print_install_plan(f, a.answers.answer(), a.json);
     }
 
-    std::vector<std::string> installed;
-    for (const ui::FAT_ShowItem& item : f.ShowItems_IN) installed.push_back(item.Name);
+    const std::vector<ui::FAT_ShowItem> wanted = f.ShowItems_IN;
     f.StaticText_Status1.caption.clear();
     f.Button_InstallClick();
     session.end_progress();
@@ -187,8 +194,17 @@ int run_install(const Options& options, const InstallArgs& a) {
         if (interrupt_signal() != 0) return interrupted(session, "the install was stopped");
         return rc;
     }
-    for (const std::string& name : installed) std::fprintf(out(), "Installed: %s\n", name.c_str());
+    // The run ends "Program OK!" even when a placement was refused (no system software on
+    // the card, a declined question): only what the card now lists counts as installed.
+    bool all_listed = true;
+    for (const ui::FAT_ShowItem& item : wanted) {
+        const bool listed = listed_on_card(f, item);
+        all_listed = all_listed && listed;
+        std::fprintf(listed ? out() : err(), listed ? "Installed: %s\n" : "Not installed: %s\n",
+                     item.Name.c_str());
+    }
     std::fprintf(out(), "Free space: %u sectors\n", f.Function_FreeSpace());
+    if (!all_listed) return kExitFailed;
     if (a.verify && !read_back_written(session)) return kExitFailed;
     if (interrupt_signal() != 0) return interrupted(session, "the install was completed");
     return kExitOk;

@@ -144,6 +144,23 @@ TEST(CliInstall, ThreeFilesAreProgrammedAndOneRemovedGivesItsSpaceBack) {
         << removed.out;
 }
 
+// Without system software on the card nothing is placed, though the run itself ends well:
+// the command names what is not on the card and fails.
+TEST(CliInstall, ACardWithoutSystemSoftwareTakesNothingAndTheCommandFails) {
+    test::TempDir dir;
+    SimCard card({"--gen", "3", "--image", dir.path() + "blank.img"});
+    ASSERT_TRUE(card.ready());
+    const std::string bin = dir.path() + "FORD.bin";
+    const std::string bn = dir.path() + "FORD.bn";
+    write_file(bin, software_image("FORD", 2, 0x40));
+    ASSERT_EQ(run_cli({"bn", "encode", bin, bn}).rc, 0);
+    const CliResult r = run_cli({"install", "--port", card.link(), "--yes", bn}, {}, 120000);
+    EXPECT_EQ(r.rc, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("Not installed: FORD"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Installed: FORD"), std::string::npos) << r.out;
+    EXPECT_EQ(entry_named(list_json(card), "FORD"), nullptr);
+}
+
 TEST(CliInstall, RemoveNamingNothingItMayTakeLeavesTheCardAlone) {
     const auto c = gen3_system_card();
     ASSERT_TRUE(c->card && c->card->ready());
