@@ -38,6 +38,7 @@
 // ---- download: state headers ----
 #include "core/download/order_state.h"
 // ---- bmw: state headers ----
+#include "core/bmw/bmw_state.h"
 // ---- factory: state headers ----
 #include "core/factory/read_back.h"
 
@@ -61,11 +62,14 @@ class TForm_MAIN : public AppState,
     ,
                    public CatalogueState  // catalogue
     ,
-                   public Fs6State, public Fs6InstallState  // fs6
+                   public Fs6State,
+                   public Fs6InstallState  // fs6
     ,
                    public SoftwareListsState  // ui
     ,
                    public OrderState  // download
+    ,
+                   public BmwState  // bmw
     ,
                    public ReadBackState  // factory
 {
@@ -308,8 +312,8 @@ public:
     bool KDX6_Write_Both_Tables();
     std::uint32_t KDX6_Free_Units() const;
     // Reads file node into directory (mode 0 save, 2 print); target_name replaces its name.
-    bool KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::string& directory,
-                                       int mode, const std::string& target_name);
+    bool KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::string& directory, int mode,
+                                        const std::string& target_name);
     // list_name "list_view_print" or "list_view_out": its selected rows read back.
     bool Read_File_function(const std::string& directory, const std::string& target_name,
                             const std::string& list_name, int mode);
@@ -397,7 +401,36 @@ public:
     static std::string get_bracket_part(const std::string& text);
 
     // ---- bmw: methods ----
+    // The status display: 1 detecting, 2 a generation-VI tool seen (text: its serial), 3 none,
+    // 4 found, 5 a set about to load (text: the file), 6 writing, 7 finished.
     void BMWProgData_UI(int state, const std::string& text);
+    // One data set (relative names: the data directory) installed, mode 0 hidden, 1 visible;
+    // false, after a box, when the file is missing.
+    bool BMWProgdata_update(const std::string& file, int mode);
+    // The vehicle pictures: only with a tool attached; 6 installs every vehicle in turn.
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    // The software buttons and their hidden twins: without the connection check.
+    void Button9Click();
+    void Button10Click();
+    void Button11Click();
+    void Button12Click();
+    void Button13Click();
+    void Button14Click();
+    void Button15Click();
+    void Button16Click();
+    void Button17Click();
+    void Button18Click();
+    // Every factory set, then the check bundle visible; the time taken on the factory panel.
+    void Button_BMW_Factory_install_allClick();
+    // R&D: a chosen bundle installed hidden, then the installed software listed again.
+    void Button_RD_BMW_DATAClick();
+    // The tool's ".BMWEncodingDatabase\user\History.log" saved in the log folder setting.
+    void Button_read_bmwlogClick();
 
     // ---- factory: methods ----
     // The run of the attached generation: program, then check (I, II) or verify (III).
