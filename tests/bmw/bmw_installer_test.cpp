@@ -8,6 +8,7 @@
 #include <iterator>
 #include <regex>
 
+#include "core/bmw/bmw_screen.h"
 #include "core/fs6/nodes.h"
 #include "device/device_fixture.h"
 #include "support/bn2_builder.h"
@@ -83,6 +84,22 @@ TEST_F(BmwInstaller, DetectionShowsWhetherTheToolIsSupported) {
     }
 }
 
+TEST_F(BmwInstaller, TheFactoryBuildShowsItsPanelInTheCornerAndTheSerial) {
+    TForm_MAIN& form = attached();
+    EXPECT_FALSE(form.Panel_BMW_Factory.visible) << "hidden outside the factory build";
+    EXPECT_EQ(form.Button10.caption, "E65");
+    form.BMW_Factory_Mode = 1;
+    Design_BMW_Screen(form);
+    EXPECT_TRUE(form.Panel_BMW_Factory.visible);
+    EXPECT_EQ(form.Panel_BMW_Factory.left, 0);
+    EXPECT_EQ(form.Panel_BMW_Factory.top, 0);
+    EXPECT_EQ(form.Main_Window.width, form.Panel_BMW_Factory.width);
+    EXPECT_EQ(form.Main_Window.height, form.Panel_BMW_Factory.height + 100);
+    form.BMWProgData_UI(4, "");
+    EXPECT_EQ(form.BMW_Factory_note1.caption, "Device exist(" + form.Device_SN_Text + ")");
+    EXPECT_FALSE(form.Device_SN_Text.empty());
+}
+
 TEST_F(BmwInstaller, NoToolDisablesTheSoftwareButtonsInRed) {
     f.silent("COM1");
     TForm_MAIN& form = f.detected("COM1", kBmw);
@@ -138,6 +155,23 @@ TEST_F(BmwInstaller, TheFactoryRunEndsWithTheCheckBundleVisibleAndItsTimeInSecon
     EXPECT_FALSE(fs6::is_hidden(form.KDX6_Tables.Dir[check])) << "the check bundle in mode 1";
     EXPECT_EQ(form.Panel_BMW_Factory.caption,
               "全車系燒錄完成time= " + std::to_string(seconds) + " s");
+}
+
+TEST_F(BmwInstaller, AnUnsupportedDeviceGetsNoSetAndNoCompletedLine) {
+    f.card("COM1", 5);
+    TForm_MAIN& form = f.detected("COM1", kBmw);
+    ASSERT_TRUE(form.Device_Connected);
+    data_set("E90.BN2", 1);
+    data_set("BMWCHECK.bn2", 1);
+    f.dialogs.boxes.clear();
+    const std::size_t sent_before = form.Memo2.lines.size();
+    form.SpeedButton1Click();
+    form.SpeedButton6Click();
+    form.Button_BMW_Factory_install_allClick();
+    EXPECT_TRUE(f.dialogs.boxes.empty());
+    EXPECT_EQ(form.Memo2.lines.size(), sent_before) << "nothing was sent to the card";
+    EXPECT_NE(form.BMWP_note2.caption, "Software update is complete");
+    EXPECT_EQ(form.BMWP_note1.caption, "Not support this device");
 }
 
 TEST_F(BmwInstaller, TheSoftwareButtonsSkipTheConnectionCheck) {

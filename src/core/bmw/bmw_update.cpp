@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/bmw/bmw_data_sets.h"
+#include "core/device/generation.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -22,9 +23,15 @@ void installing(TForm_MAIN& f, std::string_view what) {
     f.loop.pump(0);
 }
 
+// Only a generation-VI tool in command mode holds the file system a set goes into; on any
+// other device an install would write nothing and still report itself complete.
+bool tool_ready(const TForm_MAIN& f) {
+    return f.Device_Connected && f.Device_Generation == Generation::KDX6;
+}
+
 // A picture's command: only with a tool attached, the screen repainted after.
 void vehicle(TForm_MAIN& f, std::string_view file) {
-    if (!f.Device_Connected) return;
+    if (!tool_ready(f)) return;
     installing(f, bmw::base_name(file));
     f.BMWProgdata_update(std::string(file), kHidden);
     f.loop.pump(0);
@@ -61,7 +68,7 @@ void TForm_MAIN::SpeedButton5Click() {
 }
 
 void TForm_MAIN::SpeedButton6Click() {
-    if (!Device_Connected) return;
+    if (!tool_ready(*this)) return;
     for (const std::string_view file : bmw::kAllVehicles) {
         installing(*this, bmw::base_name(file));
         BMWProgdata_update(std::string(file), kHidden);
@@ -101,7 +108,7 @@ void TForm_MAIN::Button18Click() {
 }
 
 void TForm_MAIN::Button_BMW_Factory_install_allClick() {
-    if (!Device_Connected) return;
+    if (!tool_ready(*this)) return;
     const std::uint64_t start = clock.now_ms();
     for (const std::string_view file : bmw::kFactorySets) {
         installing(*this, bmw::base_name(file));
