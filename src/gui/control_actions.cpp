@@ -64,6 +64,8 @@ constexpr std::array kActions = {
                   &TForm_MAIN::Button_BMW_Factory_DetectClick},
     ControlAction{"Button_RD_BMW_DATA", UserEvent::Click, &TForm_MAIN::Button_RD_BMW_DATAClick},
     ControlAction{"Button_read_bmwlog", UserEvent::Click, &TForm_MAIN::Button_read_bmwlogClick},
+    ControlAction{"StringGrid1", UserEvent::Click, &TForm_MAIN::StringGrid1Click},
+    ControlAction{"StringGrid1", UserEvent::DoubleClick, &TForm_MAIN::StringGrid1DblClick},
 };
 
 constexpr std::array kKeyActions = {
