@@ -304,8 +304,7 @@ TEST(Detect, AShortAnswerAfterALostCardIsNoIdentificationAndShowsNothingOfTheOld
     };
     auto& form = f.detected("COM1");
     ASSERT_TRUE(form.Device_Connected);
-    ASSERT_EQ(form.Device_Generation, Generation::KDX3)
-        << "a generation III card: its first chunk counts";
+    ASSERT_EQ(form.Device_Generation, Generation::KDX3) << "a generation III card: its first chunk counts";
     ASSERT_EQ(form.Device_AuxNo_Text, "00 00 00 07");
 
     present = false;

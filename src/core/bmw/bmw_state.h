@@ -1,5 +1,4 @@
-// State of the BMW programming-data installer: whether this build is the factory variant,
-// and where the scan tool's history log is saved.
+// State of the BMW programming-data installer: whether this build is the factory variant.
 #pragma once
 
 #include <cstdint>
