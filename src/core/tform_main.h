@@ -39,6 +39,7 @@
 #include "core/download/order_state.h"
 #include "core/download/download_list_state.h"
 // ---- bmw: state headers ----
+#include "core/bmw/bmw_state.h"
 // ---- factory: state headers ----
 #include "core/factory/read_back.h"
 
@@ -60,6 +61,7 @@ class TForm_MAIN : public AppState,
                    , public SoftwareListsState  // ui
                    , public OrderState  // download
                    , public DownloadListState  // download
+                   , public BmwState  // bmw
                    , public ReadBackState  // factory
 {
 public:
@@ -412,7 +414,36 @@ public:
     void AThreadTerminate(TMyThread* Sender);
 
     // ---- bmw: methods ----
+    // The status display: 1 detecting, 2 a generation-VI tool seen (text: its serial), 3 none,
+    // 4 found, 5 a set about to load (text: the file), 6 writing, 7 finished.
     void BMWProgData_UI(int state, const std::string& text);
+    // One data set (relative names: the data directory) installed, mode 0 hidden, 1 visible;
+    // false, after a box, when the file is missing.
+    bool BMWProgdata_update(const std::string& file, int mode);
+    // The vehicle pictures: only with a tool attached; 6 installs every vehicle in turn.
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    // The software buttons and their hidden twins: without the connection check.
+    void Button9Click();
+    void Button10Click();
+    void Button11Click();
+    void Button12Click();
+    void Button13Click();
+    void Button14Click();
+    void Button15Click();
+    void Button16Click();
+    void Button17Click();
+    void Button18Click();
+    // Every factory set, then the check bundle visible; the time taken on the factory panel.
+    void Button_BMW_Factory_install_allClick();
+    // R&D: a chosen bundle installed hidden, then the installed software listed again.
+    void Button_RD_BMW_DATAClick();
+    // The tool's ".BMWEncodingDatabase\user\History.log" saved in the log folder setting.
+    void Button_read_bmwlogClick();
 
     // ---- factory: methods ----
     // The run of the attached generation: program, then check (I, II) or verify (III).

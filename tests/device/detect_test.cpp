@@ -185,8 +185,8 @@ TEST(Detect, NoCartridgeLeavesTheNotConnectedState) {
     EXPECT_EQ(form.StaticText_PROG_Size.caption, "00000000");
     EXPECT_TRUE(f.dialogs.boxes.empty()) << "no box when nothing answers";
     EXPECT_FALSE(f.port.is_open());
-    EXPECT_EQ(form.Panel_BMWProgData_1.caption, "Device not EXIST");
-    EXPECT_EQ(form.Panel_BMWProgData_1.font_colour, kRed);
+    EXPECT_EQ(form.BMWP_note1.caption, "Device not exist");
+    EXPECT_EQ(form.BMWP_note1.font_colour, kRed);
     EXPECT_FALSE(form.Form_Wait.Window.visible);
     EXPECT_EQ(form.Form_Wait.ProgressBar_Wait.position, form.Form_Wait.ProgressBar_Wait.max);
 }
@@ -206,7 +206,8 @@ TEST(Detect, ConnectedStateEnablesTheFileManager) {
     EXPECT_FALSE(form.Panel_STEP1.visible);
     EXPECT_EQ(form.Blank_Sector, Bytes(65536, 0xFF));
     EXPECT_EQ(form.Zero_Sector, Bytes(65536, 0x00));
-    EXPECT_EQ(form.Panel_BMWProgData_1.caption, "Device EXIST");
+    EXPECT_EQ(form.BMW_Factory_note1.caption, "Device exist()");
+    EXPECT_EQ(form.BMWP_note1.caption, "Not support this device") << "the installer takes VI only";
     EXPECT_FALSE(form.Form_Wait.Window.visible);
 }
 

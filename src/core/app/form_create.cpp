@@ -3,6 +3,7 @@
 #include "core/app/helpers.h"
 #include "core/app/settings.h"
 #include "core/app/start_checks.h"
+#include "core/bmw/bmw_screen.h"
 #include "core/download/order_network.h"
 #include "core/tform_main.h"
 
@@ -162,6 +163,7 @@ void TForm_MAIN::FormCreate() {
     } else {
         Panel_BMWProgData_1.visible = false;
     }
+    Design_BMW_Screen(*this);
 
     // 18.
     autoupdate_panel_base.visible = false;
