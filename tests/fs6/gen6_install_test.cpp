@@ -262,6 +262,17 @@ TEST_F(Gen6, ADeleteListFirstDeletesBeforeTheRestAndElsewhereIsAFile) {
         << "a delete_list entry past the first is installed as a file";
 }
 
+// A write that fails part way is a failure, and the update is not reported complete.
+TEST_F(Gen6, ABundleWhoseWriteFailsIsNotReportedComplete) {
+    TForm_MAIN& form = formatted();
+    f.cards.front()->cartridge().arm_faults(test::unplug_after(3));
+    EXPECT_FALSE(form.Program_BN2(write_bundle({{.path = "U\\ONE", .data = pattern(3 * kUnit, 1)},
+                                                {.path = "U\\TWO", .data = pattern(kUnit, 2)}},
+                                               "u.bn2"),
+                                  1));
+    EXPECT_NE(form.BMWP_note2.caption, form.Msg_B(42)) << "Software update is complete";
+}
+
 TEST_F(Gen6, ModeOneMakesVisibleNodesAndTheOthersHiddenOnes) {
     TForm_MAIN& form = formatted();
     ASSERT_TRUE(form.Program_BN2(write_bundle({{.path = "V\\SEEN", .data = {1}}}, "v.bn2"), 1));

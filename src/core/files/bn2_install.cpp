@@ -129,12 +129,18 @@ bool TForm_MAIN::Program_BN2(const std::string& file_name, int mode) {
         }
         (void)fs6::KDX6_Create_file(KDX6_Tables, op, Edition);
         Image_From_Bundle = true;
-        KDX6_Function_Program();
+        const bool programmed = KDX6_Function_Program();
         Image_From_Bundle = false;
+        if (!programmed) {
+            // The card keeps its old tables, which list nothing of this bundle; the tables in
+            // memory are read again so that they follow it.
+            if (Bundle_Stream.is_open()) Bundle_Stream.close();
+            if (Device_Connected) (void)(KDX6_Read_alloc_table() && KDX6_Function_ReadFAT());
+            return false;
+        }
     }
     if (Bundle_Stream.is_open()) Bundle_Stream.close();
-    KDX6_update_alloc_table();
-    KDX6_Write_FAT_Central_Directory_Table();
+    if (!KDX6_update_alloc_table() || !KDX6_Write_FAT_Central_Directory_Table()) return false;
     BMWProgData_UI(7, file_name);
     return true;
 }
