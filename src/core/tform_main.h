@@ -36,6 +36,7 @@
 // ---- ui: state headers ----
 #include "core/ui/ui_state.h"
 // ---- download: state headers ----
+#include "core/download/auto_update_state.h"
 #include "core/download/order_state.h"
 // ---- bmw: state headers ----
 // ---- factory: state headers ----
@@ -61,11 +62,13 @@ class TForm_MAIN : public AppState,
     ,
                    public CatalogueState  // catalogue
     ,
-                   public Fs6State, public Fs6InstallState  // fs6
+                   public Fs6State,
+                   public Fs6InstallState  // fs6
     ,
                    public SoftwareListsState  // ui
     ,
-                   public OrderState  // download
+                   public OrderState,
+                   public AutoUpdateState  // download
     ,
                    public ReadBackState  // factory
 {
@@ -308,8 +311,8 @@ public:
     bool KDX6_Write_Both_Tables();
     std::uint32_t KDX6_Free_Units() const;
     // Reads file node into directory (mode 0 save, 2 print); target_name replaces its name.
-    bool KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::string& directory,
-                                       int mode, const std::string& target_name);
+    bool KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::string& directory, int mode,
+                                        const std::string& target_name);
     // list_name "list_view_print" or "list_view_out": its selected rows read back.
     bool Read_File_function(const std::string& directory, const std::string& target_name,
                             const std::string& list_name, int mode);
@@ -393,6 +396,14 @@ public:
     // text: the step's prefix ("1."); ok: the request went through.
     void download_UI_network_status(const std::string& text, bool ok);
     void AutoUpdate_input_ID_PSWD();
+    // The auto-update station's buttons; the driver is Timer2Timer.
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void CheckBox1Click();
+    void Edit3Change();
     static std::string get_http_part(const std::string& text);
     static std::string get_bracket_part(const std::string& text);
 

@@ -4,10 +4,6 @@
 
 namespace kadexa {
 
-void TForm_MAIN::Timer2Timer() {
-    if (Closing) return;
-}
-
 void TForm_MAIN::Timer_downloadTimer() {
     if (Closing) return;
 }
