@@ -62,13 +62,11 @@ class TForm_MAIN : public AppState,
     ,
                    public CatalogueState  // catalogue
     ,
-                   public Fs6State,
-                   public Fs6InstallState  // fs6
+                   public Fs6State, public Fs6InstallState  // fs6
     ,
                    public SoftwareListsState  // ui
     ,
-                   public OrderState,
-                   public AutoUpdateState  // download
+                   public OrderState, public AutoUpdateState  // download
     ,
                    public ReadBackState  // factory
 {
@@ -311,8 +309,8 @@ public:
     bool KDX6_Write_Both_Tables();
     std::uint32_t KDX6_Free_Units() const;
     // Reads file node into directory (mode 0 save, 2 print); target_name replaces its name.
-    bool KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::string& directory, int mode,
-                                        const std::string& target_name);
+    bool KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::string& directory,
+                                       int mode, const std::string& target_name);
     // list_name "list_view_print" or "list_view_out": its selected rows read back.
     bool Read_File_function(const std::string& directory, const std::string& target_name,
                             const std::string& list_name, int mode);
