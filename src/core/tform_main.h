@@ -38,6 +38,7 @@
 // ---- download: state headers ----
 #include "core/download/auto_update_state.h"
 #include "core/download/order_state.h"
+#include "core/download/download_list_state.h"
 // ---- bmw: state headers ----
 // ---- factory: state headers ----
 #include "core/factory/read_back.h"
@@ -51,24 +52,16 @@ struct KDX6_FILE_OP;
 class TForm_MAIN : public AppState,
                    public DeviceState,
                    public ImageState
-    // ---- further state bases: add ", public XxxState" lines here ----
-    ,
-                   public LinkState  // link
-    ,
-                   public DeviceDetectState,
-                   public Gen6SourceState  // device
-    ,
-                   public FilesState  // files
-    ,
-                   public CatalogueState  // catalogue
-    ,
-                   public Fs6State, public Fs6InstallState  // fs6
-    ,
-                   public SoftwareListsState  // ui
-    ,
-                   public OrderState, public AutoUpdateState  // download
-    ,
-                   public ReadBackState  // factory
+// ---- further state bases: add ", public XxxState" lines here ----
+                   , public LinkState  // link
+                   , public DeviceDetectState, public Gen6SourceState  // device
+                   , public FilesState  // files
+                   , public CatalogueState  // catalogue
+                   , public Fs6State, public Fs6InstallState  // fs6
+                   , public SoftwareListsState  // ui
+                   , public OrderState, public AutoUpdateState  // download
+                   , public DownloadListState  // download
+                   , public ReadBackState  // factory
 {
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
@@ -404,6 +397,25 @@ public:
     void Edit3Change();
     static std::string get_http_part(const std::string& text);
     static std::string get_bracket_part(const std::string& text);
+    // Step 3: the next file of a "Downloading" record fetched on the download thread, or the
+    // record finished; the second argument is not used.
+    void download_step3_download_file(const std::string& serial, const std::string& order_no);
+    // The grid's columns, widths and rows at start.
+    void Download_List_Design();
+    void check_download_status();
+    void StringGrid1MouseUp(bool left_button, int col, int row);
+    // A left click on the cell StringGrid1's click_col and click_row name.
+    void StringGrid1Click() {
+        StringGrid1MouseUp(true, StringGrid1.click_col, StringGrid1.click_row);
+    }
+    void StringGrid1MouseMove(int col, int row);
+    void StringGrid1DblClick();
+    void Label_autoupdate_user_idClick();
+    // Loads every .bn file of folder and installs them into the connected cartridge; true
+    // only when the install succeeded.
+    bool AutoUpdate_program(const std::string& folder, bool show);
+    // The download thread's end, on the main loop: the thread is forgotten.
+    void AThreadTerminate(TMyThread* Sender);
 
     // ---- bmw: methods ----
     void BMWProgData_UI(int state, const std::string& text);

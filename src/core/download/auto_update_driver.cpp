@@ -78,6 +78,7 @@ void program_download(TForm_MAIN& f, const std::string& folder) {
     f.FileListBox1.caption = folder;
     for (const std::string& file : bn_files(folder)) {
         f.loop.pump(0);
+        f.OpenDialog1.filter_index = 1;  // the .bn loader
         (void)f.Function_LoadFromFile(file);
     }
     f.ItemFAT_IN();
