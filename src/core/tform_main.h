@@ -159,6 +159,9 @@ public:
     // Device_Connected.
     bool Function_Detect();
     bool Function_Device();
+    // The ports that answer the identify byte, in listed order, all probed at once (each
+    // receives the byte); empty without a way to open further ports.
+    std::vector<std::string> Answering_Ports();
     void Button_detect_deviceClick() {
         Function_Detect();
     }
@@ -433,7 +436,7 @@ public:
     bool Function_ReadBack();
     // The read range to memory and, outside edition 2, to a .BIN file in Program_Dir.
     bool Function_Read();
-    // The start-up logo of generation VI; filled by the logo writer.
+    // The start-up set for the tool's serial into the reserved area of generations V and VI.
     void write_LOGOClick();
     void Button_ProgramClick();
     void Button_VerifyClick();
