@@ -26,6 +26,7 @@ void add_commands(kadexa::cli::CommandSet& set) {
     add_card_commands(set);
     add_order_command(set);
     add_download_commands(set);
+    add_qc_command(set);
     add_files_commands(set);
     add_fs6_files_commands(set);
     add_doctor_commands(set);

@@ -445,6 +445,15 @@ public:
     void Button_ReadClick();
     void UpDown_ReadStartAddrClick();
     void UpDown_ReadStopAddrClick();
+    // The Q.C.: self-test STEP1 and STEP2, then the Q.C. image programmed and checked.
+    void Button_QCClick();
+    void Button_QC_BlankClick();  // STEP1 only
+    void Button_QC_LoopClick();   // STEP2 only
+    // One self-test step (0 STEP1 blank, 1 STEP2 loop) of generations I-II, III-VI.
+    bool KDX1_2_Function_QC(int step);
+    bool KDX3_Function_QC(int step);
+    void Button3Click();         // blanks the card's catalogue
+    void Button_CF_testClick();  // programs the typed sector range twice each
 };
 
 }  // namespace kadexa
