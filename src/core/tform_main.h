@@ -36,6 +36,7 @@
 // ---- ui: state headers ----
 #include "core/ui/ui_state.h"
 // ---- download: state headers ----
+#include "core/download/auto_update_state.h"
 #include "core/download/order_state.h"
 #include "core/download/download_list_state.h"
 // ---- bmw: state headers ----
@@ -59,7 +60,7 @@ class TForm_MAIN : public AppState,
                    , public CatalogueState  // catalogue
                    , public Fs6State, public Fs6InstallState  // fs6
                    , public SoftwareListsState  // ui
-                   , public OrderState  // download
+                   , public OrderState, public AutoUpdateState  // download
                    , public DownloadListState  // download
                    , public BmwState  // bmw
                    , public ReadBackState  // factory
@@ -391,6 +392,14 @@ public:
     // text: the step's prefix ("1."); ok: the request went through.
     void download_UI_network_status(const std::string& text, bool ok);
     void AutoUpdate_input_ID_PSWD();
+    // The auto-update station's buttons; the driver is Timer2Timer.
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void CheckBox1Click();
+    void Edit3Change();
     static std::string get_http_part(const std::string& text);
     static std::string get_bracket_part(const std::string& text);
     // Step 3: the next file of a "Downloading" record fetched on the download thread, or the

@@ -25,6 +25,14 @@ constexpr Route kRoutes[] = {
     {"download_clean_count.php", ServerDouble::Endpoint::SlotReset},
 };
 
+constexpr const char* kAutoService = "/new/autoinstall/";
+
+constexpr Route kAutoRoutes[] = {
+    {"queryidpw.php", ServerDouble::Endpoint::AutoLogin},
+    {"ordersoft.php", ServerDouble::Endpoint::AutoOrder},
+    {"querysuccess.php", ServerDouble::Endpoint::AutoQuery},
+};
+
 ServerDouble::Request logged(const httplib::Request& req) {
     ServerDouble::Request r;
     r.method = req.method;
@@ -199,8 +207,32 @@ std::optional<std::string> ServerDouble::scripted(Endpoint e, bool& fail) {
     return body;
 }
 
+void ServerDouble::mark_downloaded(const std::string& order_no) {
+    const std::lock_guard hold(mutex_);
+    downloaded_.insert(order_no);
+}
+
+std::string ServerDouble::auto_answer(Endpoint e, const Request& r) {
+    const auto account = accounts_.find(param(r, "ID"));
+    if (account == accounts_.end() || account->second != param(r, "PASSWORD"))
+        return "AI_CODE=20090301\n";
+    if (e == Endpoint::AutoLogin) return "AI_CODE=20090303\n";
+    if (e == Endpoint::AutoOrder) {
+        const std::string serial = param(r, "KDXNUMBER");
+        if (!served_.count(serial)) return "AI_CODE=20090304\n";
+        last_order_ = std::to_string(next_order_++);
+        orders_[last_order_] = {serial};
+        return "AI_CODE=20090303\n" + last_order_;
+    }
+    const std::string order = param(r, "ORDERNUMBER");
+    if (!orders_.count(order)) return "AI_CODE=20090301\n";
+    return downloaded_.count(order) ? "AI_CODE=20090303\ntrue" : "AI_CODE=20090303\nfalse";
+}
+
 std::string ServerDouble::answer(Endpoint e, const Request& r) {
     if (e == Endpoint::Version) return version_;
+    if (e == Endpoint::AutoLogin || e == Endpoint::AutoOrder || e == Endpoint::AutoQuery)
+        return auto_answer(e, r);
     const auto account = accounts_.find(param(r, "ID"));
     if (account == accounts_.end() || account->second != param(r, "PASSWORD"))
         return "BN_CODE=20121001\n";
@@ -238,28 +270,34 @@ std::string ServerDouble::answer(Endpoint e, const Request& r) {
             used = 0;
             return "";
         case Endpoint::Version:
+        case Endpoint::AutoLogin:
+        case Endpoint::AutoOrder:
+        case Endpoint::AutoQuery:
             break;
     }
     return "";
 }
 
+void ServerDouble::install_route(const std::string& path, Endpoint e) {
+    server_->Get(path, [this, e](const httplib::Request& req, httplib::Response& res) {
+        const std::lock_guard hold(mutex_);
+        const Request r = logged(req);
+        log_.push_back(r);
+        bool fail = false;
+        std::optional<std::string> body = scripted(e, fail);
+        if (fail) {
+            res.status = 500;
+            return;
+        }
+        res.set_content(body ? *body : answer(e, r), "text/html");
+    });
+}
+
 void ServerDouble::install_routes() {
-    for (const Route& route : kRoutes) {
-        const Endpoint e = route.endpoint;
-        server_->Get(std::string(kService) + route.file,
-                     [this, e](const httplib::Request& req, httplib::Response& res) {
-                         const std::lock_guard hold(mutex_);
-                         const Request r = logged(req);
-                         log_.push_back(r);
-                         bool fail = false;
-                         std::optional<std::string> body = scripted(e, fail);
-                         if (fail) {
-                             res.status = 500;
-                             return;
-                         }
-                         res.set_content(body ? *body : answer(e, r), "text/html");
-                     });
-    }
+    for (const Route& route : kRoutes)
+        install_route(std::string(kService) + route.file, route.endpoint);
+    for (const Route& route : kAutoRoutes)
+        install_route(std::string(kAutoService) + route.file, route.endpoint);
     server_->Get("/new/autoinstall/get_install_version.php",
                  [this](const httplib::Request& req, httplib::Response& res) {
                      const std::lock_guard hold(mutex_);

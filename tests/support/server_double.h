@@ -25,7 +25,18 @@ namespace kadexa::test {
 
 class ServerDouble {
 public:
-    enum class Endpoint { Order, FileList, SlotStart, SlotEnd, SlotReset, Version };
+    enum class Endpoint {
+        Order,
+        FileList,
+        SlotStart,
+        SlotEnd,
+        SlotReset,
+        Version,
+        // the auto-install service
+        AutoLogin,
+        AutoOrder,
+        AutoQuery
+    };
 
     struct Request {
         std::string method;  // GET or HEAD
@@ -63,6 +74,8 @@ public:
     void fail_next(Endpoint e, int times = 1);
     int slots_in_use() const;
     std::string last_order_no() const;
+    // The downloader has fetched the order: its auto-install query answers "true".
+    void mark_downloaded(const std::string& order_no);
 
     // ---- a download server: files under /files/ ----
     // Served at base() + "/files/" + name.
@@ -104,7 +117,9 @@ private:
 
     void start();
     void install_routes();
+    void install_route(const std::string& path, Endpoint e);
     std::string answer(Endpoint e, const Request& r);
+    std::string auto_answer(Endpoint e, const Request& r);
     std::optional<std::string> scripted(Endpoint e, bool& fail);
 
     std::unique_ptr<httplib::Server> server_;
@@ -132,6 +147,7 @@ private:
     std::map<std::string, int> body_requests_;
     bool refuse_ranges_ = false;
     std::vector<Request> log_;
+    std::set<std::string> downloaded_;
 };
 
 }  // namespace kadexa::test

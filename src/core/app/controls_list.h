@@ -5,6 +5,7 @@
 #include "core/app/shell_controls.h"
 #include "core/bmw/bmw_controls.h"
 #include "core/device/device_controls.h"
+#include "core/download/auto_update_controls.h"
 #include "core/download/download_controls.h"
 #include "core/factory/factory_controls.h"
 #include "core/files/files_controls.h"
@@ -14,8 +15,9 @@
 
 // Where blocks share a parent that has no layout recipe, this order keeps the siblings in
 // place: the shell's panels before what sits in them, download's screen before the installer's.
-#define KADEXA_CONTROLS(X)                                                         \
-    KADEXA_CONTROLS_SHELL(X)                                                       \
-    KADEXA_CONTROLS_UI(X) KADEXA_CONTROLS_DOWNLOAD(X) KADEXA_CONTROLS_BMW(X)       \
-        KADEXA_CONTROLS_PRINT(X) KADEXA_CONTROLS_FACTORY(X) KADEXA_CONTROLS_FS6(X) \
+#define KADEXA_CONTROLS(X)                                                           \
+    KADEXA_CONTROLS_SHELL(X)                                                         \
+    KADEXA_CONTROLS_UI(X)                                                            \
+    KADEXA_CONTROLS_DOWNLOAD(X) KADEXA_CONTROLS_AUTOUPDATE(X) KADEXA_CONTROLS_BMW(X) \
+        KADEXA_CONTROLS_PRINT(X) KADEXA_CONTROLS_FACTORY(X) KADEXA_CONTROLS_FS6(X)   \
             KADEXA_CONTROLS_DEVICE(X) KADEXA_CONTROLS_FILES(X)

@@ -4,6 +4,7 @@
 #include "core/app/settings.h"
 #include "core/app/start_checks.h"
 #include "core/bmw/bmw_screen.h"
+#include "core/download/auto_update_screen.h"
 #include "core/download/order_network.h"
 #include "core/tform_main.h"
 
@@ -177,6 +178,7 @@ void TForm_MAIN::FormCreate() {
         Main_Window.maximised = false;
         TabSheet1.tab_visible = TabSheet2.tab_visible = TabSheet_Print.tab_visible = false;
         PageControl_KDX.active_page = "TabSheet3";
+        AutoUpdate_Captions(*this);
     }
 }
 

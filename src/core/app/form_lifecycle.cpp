@@ -1,5 +1,6 @@
 // FormShow, the detection scheduler Timer1Timer, FormClose and the priority switch.
 #include "core/app/message_ids.h"
+#include "core/download/auto_update_screen.h"
 #include "core/link/serial_port.h"
 #include "core/tform_main.h"
 
@@ -39,6 +40,7 @@ void TForm_MAIN::Timer1Timer() {
             } else {
                 Timer2.set_enabled(false);
                 autoupdate_panel_base.visible = true;
+                AutoUpdate_Show(*this, Panel2);
             }
         }
         return;

@@ -1,0 +1,233 @@
+// Timer2Timer, the auto-update station's driver: login check, the downloader program's
+// files, and by the serial's state an order, a poll for its download, or the programming.
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+
+#include "core/app/atomic_file.h"
+#include "core/app/helpers.h"
+#include "core/download/auto_update_files.h"
+#include "core/download/auto_update_requests.h"
+#include "core/download/auto_update_screen.h"
+#include "core/download/order_network.h"
+#include "core/tform_main.h"
+
+namespace kadexa {
+
+namespace {
+
+namespace fs = std::filesystem;
+using autoupdate::StateLines;
+
+order::Account account(const TForm_MAIN& f) {
+    return {f.AutoUpdate_User_ID, f.AutoUpdate_User_Pswd};
+}
+
+// Network errors leave the reply empty.
+std::string get(TForm_MAIN& f, const std::string& url) {
+    return Order_Server_Get(f, url).value_or("");
+}
+
+void clear_login(TForm_MAIN& f) {
+    f.AutoUpdate_User_ID.clear();
+    f.AutoUpdate_User_Pswd.clear();
+}
+
+bool save_state(const std::string& path, const StateLines& s) {
+    AtomicFile out(path);
+    return out.write(autoupdate::state_text(s)) && out.commit();
+}
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y/%m/%d", &local);
+    return text;
+}
+
+bool is_bn(const fs::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".bn";
+}
+
+// The folder's "*.bn" files by name, as the file list shows them.
+std::vector<std::string> bn_files(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && is_bn(it->path())) files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void show_programming(TForm_MAIN& f, const std::string& status) {
+    f.Panel1.visible = false;
+    f.Label10.caption = status;
+    f.ProgressBar5.position = 0;
+    f.ProgressBar6.position = 0;
+    AutoUpdate_Show(f, f.Panel5);
+}
+
+void program_download(TForm_MAIN& f, const std::string& folder) {
+    show_programming(f, f.Msg_B(55));
+    f.FileListBox1.caption = folder;
+    for (const std::string& file : bn_files(folder)) {
+        f.loop.pump(0);
+        f.OpenDialog1.filter_index = 1;  // the .bn loader
+        (void)f.Function_LoadFromFile(file);
+    }
+    f.ItemFAT_IN();
+    for (ListItem& item : f.ListView_FAT_OUT.items) item.selected = true;
+    f.Button_DELClick();
+    f.Button_InstallClick();
+}
+
+void on_waiting(TForm_MAIN& f, StateLines& s, const std::string& path) {
+    const std::string reply =
+        get(f, autoupdate::querysuccess_request(f.Order_Server, account(f), s.order_no));
+    switch (autoupdate::read_querysuccess_reply(reply)) {
+        case autoupdate::QuerySuccess::NotYet:
+            f.Button8.visible = false;
+            f.Panel1.left = f.Panel1.top = 0;
+            f.Panel1.width = f.Main_Window.width;
+            f.Panel1.height = f.Main_Window.height;
+            AutoUpdate_Show(f, f.Panel1);
+            AutoUpdate_Start_Timer2(f, 30000);
+            break;
+        case autoupdate::QuerySuccess::Done:
+            s.state = autoupdate::kDownloaded;
+            if (!save_state(path, s)) {
+                AutoUpdate_Message(f, "Cant open File#2");
+                return;
+            }
+            AutoUpdate_Start_Timer2(f, 180000);
+            break;
+        case autoupdate::QuerySuccess::Other:
+            break;
+    }
+    if (!f.Device_Connected) {
+        f.Button8.caption = f.Msg_B(57);
+        f.Button8.visible = true;
+    }
+}
+
+void on_downloaded(TForm_MAIN& f, StateLines& s, const std::string& path) {
+    if (!f.Device_Connected) {
+        show_programming(f, "download ok, please plug usb");
+        return;
+    }
+    std::error_code ec;
+    const bool folder = fs::is_directory(s.folder, ec);
+    if (folder) program_download(f, s.folder);
+    s.state = autoupdate::kIdle;
+    s.date = today();
+    if (!save_state(path, s)) AutoUpdate_Message(f, "Cant open File#2");
+    if (folder) {
+        f.Button2.enabled = false;
+        f.Button3.enabled = false;
+    }
+}
+
+void on_idle(TForm_MAIN& f, StateLines& s, const std::string& path, const std::string& serial,
+             const std::string& work_dir) {
+    f.Label11.caption = f.Msg_B(53) + s.date + "\n" + f.Msg_B(54);
+    AutoUpdate_Show(f, f.Panel4);
+    if (f.AutoUpdate_Order_Request != 1) return;
+    const autoupdate::OrderSoftReply reply = autoupdate::read_ordersoft_reply(
+        get(f, autoupdate::ordersoft_request(f.Order_Server, account(f), serial)));
+    switch (reply.kind) {
+        case autoupdate::OrderSoft::Placed: {
+            // The order number names the download folder: only a plain one is taken.
+            if (!autoupdate::plain_order_no(reply.order_no)) return;
+            const StateLines ordered{
+                std::string(autoupdate::kOrdered), reply.order_no,
+                autoupdate::order_download_folder(work_dir, reply.order_no, serial), "0"};
+            if (!save_state(path, ordered)) {
+                AutoUpdate_Message(f, "Cant open File#2");
+                return;
+            }
+            f.AutoUpdate_Order_Request = 0;
+            AutoUpdate_Start_Timer2(f, 100);
+            break;
+        }
+        case autoupdate::OrderSoft::WrongAccount:
+            AutoUpdate_Message(f, f.Msg_B(52));
+            break;
+        case autoupdate::OrderSoft::NotServed:
+            clear_login(f);
+            AutoUpdate_Message(f, f.Msg_B(61));
+            break;
+        case autoupdate::OrderSoft::Other:
+            break;
+    }
+}
+
+}  // namespace
+
+void TForm_MAIN::Timer2Timer() {
+    Timer2.set_enabled(false);
+    if (Closing) return;
+    if (AutoUpdate_User_ID.empty()) {
+        AutoUpdate_Show_Login(*this);
+        AutoUpdate_Start_Timer2(*this, 100);
+        return;
+    }
+    if (!autoupdate::login_valid(
+            get(*this, autoupdate::login_request(Order_Server, account(*this))))) {
+        clear_login(*this);
+        AutoUpdate_Message(*this, Msg_B(52));
+        AutoUpdate_Start_Timer2(*this, 100);
+        return;
+    }
+    const std::optional<std::string> serial = AutoUpdate_Serial(*this);
+    if (!serial) {
+        AutoUpdate_Message(*this, Msg_B(61));
+        return;
+    }
+    const std::string vantrel = AutoUpdate_Vantrel_Dir(*this);
+    std::error_code ec;
+    if (!fs::is_directory(vantrel, ec)) {
+        AutoUpdate_Message(*this, "Err#1 Vantrel software not install");
+        return;
+    }
+    const std::string ini = vantrel + "vantrel.ini";
+    if (!fs::is_regular_file(ini, ec)) {
+        AutoUpdate_Message(*this, "Err#2 Vantrel software not install");
+        return;
+    }
+    const auto ini_lines = autoupdate::read_lines(ini);
+    const std::optional<std::string> work_dir =
+        ini_lines ? autoupdate::work_directory(*ini_lines) : std::nullopt;
+    if (!work_dir) {
+        AutoUpdate_Message(*this, "Cant open File#1");
+        return;
+    }
+    const std::string path = AutoUpdate_State_Path(*this, *serial);
+    if (!fs::exists(path, ec)) {
+        if (!Make_Dir_Path(vantrel + "info/") || !save_state(path, {})) {
+            AutoUpdate_Message(*this, "Cant open File#2");
+            return;
+        }
+        AutoUpdate_Start_Timer2(*this, 100);
+        return;
+    }
+    const auto lines = autoupdate::read_lines(path);
+    if (!lines) {
+        AutoUpdate_Message(*this, "Cant open File#2");
+        return;
+    }
+    StateLines state = autoupdate::read_state(*lines);
+    if (state.state == autoupdate::kOrdered)
+        on_waiting(*this, state, path);
+    else if (state.state == autoupdate::kDownloaded)
+        on_downloaded(*this, state, path);
+    else if (state.state == autoupdate::kIdle)
+        on_idle(*this, state, path, *serial, *work_dir);
+}
+
+}  // namespace kadexa

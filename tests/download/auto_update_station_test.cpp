@@ -1,0 +1,244 @@
+// The auto-update station's driver against the server double, with a simulated card plugged
+// in when a test asks for it, on virtual time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "core/catalogue/fat_record.h"
+#include "core/download/curl_http_client.h"
+#include "core/files/bn_encode.h"
+#include "core/files/sector.h"
+#include "factory/run_fixture.h"
+#include "support/bn_builder.h"
+#include "support/server_double.h"
+
+namespace kadexa {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ServerDouble;
+
+constexpr const char* kId = "shop1";
+constexpr const char* kPassword = "s3cret&PASSWORD=x";
+constexpr const char* kSerial = "00012C5A";  // the simulator's card
+constexpr const char* kQuery = "/new/autoinstall/querysuccess.php";
+constexpr const char* kOrder = "/new/autoinstall/ordersoft.php";
+
+std::vector<std::string> lines_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A software file holding BMW in two sectors.
+std::vector<std::uint8_t> bmw_bn() {
+    std::vector<std::uint8_t> image(2 * files::kSectorSize, 0x5A);
+    const KDX_FatData e = test::entry(2, "BMW", 0, 2);
+    const auto block = test::catalogue_block(std::span(&e, 1));
+    std::copy(block.begin(), block.end(), image.begin() + files::kSectorSize);
+    return files::encode_bn(image, {0, 0, 0, 0, 1, 2, 3, 4},
+                            [n = 0u]() mutable { return n++ * 2654435761u; })
+        .value();
+}
+
+class Station : public ::testing::Test {
+protected:
+    ServerDouble server;
+    CurlHttpClient http;
+    test::RunFixture f;
+    std::string work;  // the downloader's work directory
+    TForm_MAIN* form = nullptr;
+
+    // The window of edition 4 with no card, the downloader installed with ini as its settings.
+    TForm_MAIN& make(const std::string& ini = "") {
+        server.add_account(kId, kPassword);
+        server.add_order_files(kSerial, {});
+        f.http = &http;
+        form = &f.window("COM1", {.Edition = kEditionAutoUpdate});
+        form->Order_Server = server.base();
+        work = f.data.path() + "dl";
+        write_text(vantrel() + "vantrel.ini",
+                   ini.empty() ? "[Vantrel]\r\nwork directory=" + work + "\r\n" : ini);
+        return *form;
+    }
+    std::string vantrel() const { return f.data.path() + "vantrel/"; }
+    std::string state_path() const { return vantrel() + "info/KDX3_" + kSerial; }
+
+    // The typed serial and the login, then the driver's passes up to the question.
+    void log_in() {
+        form->CheckBox1.checked = true;
+        form->CheckBox1Click();
+        form->Edit3.caption = kSerial;
+        form->Edit3Change();
+        ASSERT_TRUE(form->Button4.enabled);
+        form->Button4Click();
+        ASSERT_TRUE(form->Panel3.visible);
+        form->Edit1.caption = kId;
+        form->MaskEdit1.caption = kPassword;
+        form->Button5Click();
+        pass(100);
+    }
+    void pass(int ms) { f.loop.pump(ms); }
+
+    void plug_card() {
+        test::SimPeer& card = f.card("COM1", 3);
+        test::load_card_image(
+            card.cartridge().flash(),
+            test::CardImageBuilder(static_cast<std::uint32_t>(card.cartridge().geometry().sectors))
+                .entry(test::fat_entry(2, "OBDII", 0, 2))
+                .build());
+        f.sim = &card;
+        f.dialogs.answers.assign(8, BoxAnswer::Yes);
+        form->Timer1Timer();
+    }
+};
+
+TEST_F(Station, ATypedSerialIsOrderedForAndProgrammedAtTheNextDetection) {
+    TForm_MAIN& w = make();
+    log_in();
+    pass(100);  // the new state file, then the idle pass
+    ASSERT_TRUE(w.Panel4.visible);
+    EXPECT_EQ(lines_of(state_path()), (std::vector<std::string>{"000", "0", "0", "0"}));
+    EXPECT_TRUE(server.requests_to(kOrder).empty()) << "no order before YES";
+
+    w.Button6Click();
+    pass(100);
+    const std::string order_no = server.last_order_no();
+    const std::string folder = work + "/OrderNumber_" + order_no + "/KDX[" + kSerial + "]";
+    EXPECT_EQ(lines_of(state_path()), (std::vector<std::string>{"001", order_no, folder, "0"}));
+    const auto orders = server.requests_to(kOrder);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].params.at("PASSWORD"), kPassword) << "the password survives encoding";
+    EXPECT_EQ(orders[0].params.at("KDXNUMBER"), kSerial);
+    EXPECT_EQ(w.AutoUpdate_Order_Request, 0);
+
+    pass(100);  // not downloaded yet
+    EXPECT_TRUE(w.Panel1.visible);
+    EXPECT_TRUE(w.Button8.visible) << "no tool connected";
+    EXPECT_EQ(w.Timer2.interval(), 30000);
+
+    server.mark_downloaded(order_no);
+    fs::create_directories(folder);
+    {
+        const auto bn = bmw_bn();
+        std::ofstream(folder + "/BMW.bn", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bn.data()),
+                   static_cast<std::streamsize>(bn.size()));
+    }
+    pass(30000);
+    EXPECT_EQ(lines_of(state_path())[0], "002");
+    EXPECT_EQ(w.Timer2.interval(), 180000);
+    pass(180000);
+    EXPECT_TRUE(w.Panel5.visible);
+    EXPECT_EQ(w.Label10.caption, "download ok, please plug usb");
+    EXPECT_FALSE(w.Timer2.enabled()) << "waits for the tool";
+
+    plug_card();
+    ASSERT_TRUE(w.Device_Connected);
+    ASSERT_EQ(w.Device_SN_Hex, kSerial);
+    pass(100);
+    const auto state = lines_of(state_path());
+    ASSERT_EQ(state.size(), 4u);
+    EXPECT_EQ(state[0], "000");
+    EXPECT_NE(state[3], "0") << "the date of the update";
+    const KDX_FatData* bmw = nullptr;
+    for (int s = 1; s <= w.FatHeader_CARD.EntryCount; ++s)
+        if (catalogue::fat_text(w.FatData_CARD[static_cast<std::size_t>(s)].Name) == "BMW")
+            bmw = &w.FatData_CARD[static_cast<std::size_t>(s)];
+    ASSERT_NE(bmw, nullptr) << "the downloaded software is on the card";
+    EXPECT_EQ(f.sim->cartridge().flash().read_block(bmw->Start),
+              std::vector<std::uint8_t>(files::kSectorSize, 0x5A));
+    EXPECT_FALSE(w.Button2.enabled);
+    EXPECT_FALSE(w.Button3.enabled);
+}
+
+TEST_F(Station, ATwoLineStateFileIsIdleAndCompletedToFourLinesAtItsNextSave) {
+    TForm_MAIN& w = make();
+    write_text(state_path(), "001\r\n1234\r\n");
+    log_in();
+    ASSERT_TRUE(w.Panel4.visible) << "read as idle, not as waiting for order 1234";
+    EXPECT_EQ(w.Label11.caption, w.Msg_B(53) + "0\n" + w.Msg_B(54));
+    EXPECT_TRUE(server.requests_to(kQuery).empty());
+    w.Button6Click();
+    pass(100);
+    const auto state = lines_of(state_path());
+    ASSERT_EQ(state.size(), 4u);
+    EXPECT_EQ(state[0], "001");
+    EXPECT_EQ(state[1], server.last_order_no());
+}
+
+TEST_F(Station, SettingsWithoutAUsableWorkDirectoryLineStopTheDriver) {
+    struct Case {
+        const char* why;
+        const char* ini;
+    };
+    const Case cases[] = {
+        {"only on the first line", "work directory=/first\r\n[Vantrel]\r\n"},
+        {"no such line at all", "[Vantrel]\r\nother=1"},
+    };
+    TForm_MAIN& w = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        write_text(vantrel() + "vantrel.ini", c.ini);
+        if (w.AutoUpdate_User_ID.empty()) {
+            log_in();
+        } else {
+            w.Button5Click();
+            pass(100);
+        }
+        EXPECT_EQ(f.dialogs.texts().back(), "Cant open File#1");
+        EXPECT_FALSE(fs::exists(state_path())) << "stops before the state file";
+        EXPECT_FALSE(w.Timer2.enabled());
+    }
+}
+
+TEST_F(Station, MissingDownloaderAndRefusedLoginsAreReported) {
+    TForm_MAIN& w = make();
+    fs::remove_all(vantrel());
+    log_in();
+    EXPECT_EQ(f.dialogs.texts().back(), "Err#1 Vantrel software not install");
+    fs::create_directories(vantrel());
+    w.Button5Click();
+    pass(100);
+    EXPECT_EQ(f.dialogs.texts().back(), "Err#2 Vantrel software not install");
+
+    w.MaskEdit1.caption = "wrong";
+    w.Button5Click();
+    pass(100);
+    EXPECT_EQ(f.dialogs.texts().back(), w.Msg_B(52));
+    EXPECT_TRUE(w.AutoUpdate_User_ID.empty());
+    EXPECT_TRUE(w.AutoUpdate_User_Pswd.empty());
+    pass(100);
+    EXPECT_TRUE(w.Panel3.visible) << "back to the login";
+}
+
+TEST_F(Station, AnUnservedSerialClearsTheLogin) {
+    TForm_MAIN& w = make();
+    w.CheckBox1.checked = true;
+    w.Edit3.caption = "0000FFFF";
+    w.Button4Click();
+    w.Edit1.caption = kId;
+    w.MaskEdit1.caption = kPassword;
+    w.Button5Click();
+    pass(100);
+    pass(100);
+    w.Button6Click();
+    pass(100);
+    EXPECT_EQ(f.dialogs.texts().back(), w.Msg_B(61));
+    EXPECT_TRUE(w.AutoUpdate_User_ID.empty());
+    EXPECT_TRUE(w.AutoUpdate_User_Pswd.empty());
+}
+
+}  // namespace
+}  // namespace kadexa
