@@ -21,6 +21,7 @@ void add_commands(kadexa::cli::CommandSet& set) {
     add_order_command(set);
     add_files_commands(set);
     add_fs6_files_commands(set);
+    add_print_commands(set);
     add_doctor_commands(set);
 }
 

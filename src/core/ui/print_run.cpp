@@ -53,7 +53,9 @@ void clear_run_files(TForm_MAIN& f) {
 // Converts and files every picture; false when a filing failed, which ends the run.
 bool file_pictures(TForm_MAIN& f, const std::string& customer) {
     const std::vector<std::string> paths = *f.Print_File_List;
+    f.ProgressBar6.max = static_cast<int>(paths.size());
     for (const std::string& path : paths) {
+        ++f.ProgressBar6.position;
         bool converted = false;
         switch (ui::picture_kind(path)) {
             case ui::PictureKind::Raw15:
@@ -70,6 +72,7 @@ bool file_pictures(TForm_MAIN& f, const std::string& customer) {
         const bool filed = f.CRM_Insert_File(customer, path + ".jpg", "");
         remove_file(path + ".jpg");
         if (!filed) return false;
+        f.Print_Filed.push_back(std::filesystem::path(path).filename().string());
     }
     return true;
 }
@@ -89,6 +92,8 @@ void TForm_MAIN::Button_printClick() {
     const ui::CrmPlaces places = ui::crm_places(Program_Dir, Settings_List.Value("crm_dir"),
                                                 Settings_List.Value("crm_program"));
     Print_File_List.emplace();
+    Print_Filed.clear();
+    ProgressBar6.position = 0;
     if (!Read_File_function(places.exchange, "", "list_view_print", 2) ||
         Print_File_List->empty()) {
         clear_run_files(*this);

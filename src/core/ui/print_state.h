@@ -1,8 +1,9 @@
 // State of the print tab: the folder tree of the screenshots and which OUT items are pictures,
-// both derived from the catalogue at the last rebuild.
+// both derived from the catalogue at the last rebuild; what the last print run filed.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "core/ui/folder_tree.h"
@@ -14,6 +15,8 @@ struct PrintTabState {
     ui::FolderTree Folders_Print;
     // Indices into ShowItems_OUT of the items whose entries are screenshots, in item order.
     std::vector<std::size_t> Print_Items;
+    // The PC names of the pictures the last print run filed, in order.
+    std::vector<std::string> Print_Filed;
 };
 
 }  // namespace kadexa
