@@ -61,6 +61,7 @@ void add_catalogue_commands(CommandSet& set);  // cli_catalogue.cpp
 void add_install_commands(CommandSet& set);    // cli_install.cpp
 void add_fs6_commands(CommandSet& set);        // cli_fs6.cpp
 void add_order_command(CommandSet& set);       // cli_download.cpp
+void add_download_commands(CommandSet& set);   // cli_downloads.cpp
 void add_print_commands(CommandSet& set);      // cli_print.cpp
 
 // Accepted forms of a sector number, for usage messages.

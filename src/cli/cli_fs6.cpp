@@ -100,6 +100,10 @@ struct Report {
         return card.uat_read && card.marker && card.check_word && card.dir_read && card.root &&
                check.sound();
     }
+    bool stale_check_word_only() const {
+        return !card.check_word && card.uat_read && card.marker && card.dir_read && card.root &&
+               check.sound();
+    }
 };
 
 Report check_card(CardTables card) {
@@ -195,7 +199,15 @@ int run_fsck(const Options& options, const FsckArgs& a) {
     }
     Report r = check_card(*card);
     bool repaired = false;
-    if (a.repair && !r.sound()) {
+    bool word_only = false;
+    if (a.repair && r.stale_check_word_only()) {
+        // Older writers leave the word stale: the software stays, the word is rewritten.
+        word_only = true;
+        f.KDX6_Tables = r.card.tables;
+        repaired = f.KDX6_update_alloc_table();
+        session.end_progress();
+        if (const auto again = read_card_tables(f); repaired && again) r = check_card(*again);
+    } else if (a.repair && !r.sound()) {
         if (interrupt_signal() != 0) return interrupted(session, "nothing repaired");
         session.answer_questions(a.answers.answer());
         f.KDX6_Tables = r.card.tables;
@@ -213,7 +225,8 @@ int run_fsck(const Options& options, const FsckArgs& a) {
         std::puts(j.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
     } else {
         print_report(f, r);
-        if (a.repair && repaired) std::printf("Re-initialised.\n");
+        if (a.repair && repaired)
+            std::printf(word_only ? "Check word brought up to date.\n" : "Re-initialised.\n");
     }
     return r.sound() ? kExitOk : kExitFailed;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/app/helpers.h"
+#include "core/download/curl_http_client.h"
 
 namespace kadexa::cli {
 
@@ -17,7 +18,7 @@ constexpr int kSliceMs = 50;
 
 }  // namespace
 
-CliSession::CliSession(const Options& options) : options_(options) {
+CliSession::CliSession(const Options& options, bool network) : options_(options) {
     Platform p;
     p.clock = &clock_;
     p.loop = &loop_;
@@ -26,8 +27,10 @@ CliSession::CliSession(const Options& options) : options_(options) {
     p.env = Process_Env;
     p.set_priority = Process_Set_Priority;
     p.port_facts = system_port_facts;
-    p.http = &http_;
-    p.make_http = [] { return std::make_unique<CurlHttpClient>(); };
+    if (network) {
+        p.http = &http_;
+        p.make_http = [] { return std::make_unique<CurlHttpClient>(); };
+    }
     if (options.port) {
         p.port_names = *options.port;
         p.only_named_ports = true;

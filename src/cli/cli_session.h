@@ -18,7 +18,9 @@ namespace kadexa::cli {
 
 class CliSession {
 public:
-    explicit CliSession(const Options& options);
+    // network: the order and download servers can be reached; false for a command that must
+    // send no request.
+    explicit CliSession(const Options& options, bool network = true);
     ~CliSession();
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;

@@ -19,6 +19,7 @@ void add_commands(kadexa::cli::CommandSet& set) {
     add_install_commands(set);
     add_fs6_commands(set);
     add_order_command(set);
+    add_download_commands(set);
     add_files_commands(set);
     add_fs6_files_commands(set);
     add_print_commands(set);

@@ -39,6 +39,7 @@
 #include "core/ui/ui_state.h"
 // ---- download: state headers ----
 #include "core/download/order_state.h"
+#include "core/download/download_list_state.h"
 // ---- bmw: state headers ----
 // ---- factory: state headers ----
 #include "core/factory/read_back.h"
@@ -52,26 +53,16 @@ struct KDX6_FILE_OP;
 class TForm_MAIN : public AppState,
                    public DeviceState,
                    public ImageState
-    // ---- further state bases: add ", public XxxState" lines here ----
-    ,
-                   public LinkState  // link
-    ,
-                   public DeviceDetectState,
-                   public Gen6SourceState  // device
-    ,
-                   public FilesState  // files
-    ,
-                   public CatalogueState  // catalogue
-    ,
-                   public Fs6State,
-                   public Fs6InstallState  // fs6
-    ,
-                   public SoftwareListsState,
-                   public PrintTabState  // ui
-    ,
-                   public OrderState  // download
-    ,
-                   public ReadBackState  // factory
+// ---- further state bases: add ", public XxxState" lines here ----
+                   , public LinkState  // link
+                   , public DeviceDetectState, public Gen6SourceState  // device
+                   , public FilesState  // files
+                   , public CatalogueState  // catalogue
+                   , public Fs6State, public Fs6InstallState  // fs6
+                   , public SoftwareListsState, public PrintTabState  // ui
+                   , public OrderState  // download
+                   , public DownloadListState  // download
+                   , public ReadBackState  // factory
 {
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
@@ -312,8 +303,8 @@ public:
     bool KDX6_Write_Both_Tables();
     std::uint32_t KDX6_Free_Units() const;
     // Reads file node into directory (mode 0 save, 2 print); target_name replaces its name.
-    bool KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::string& directory, int mode,
-                                        const std::string& target_name);
+    bool KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::string& directory,
+                                       int mode, const std::string& target_name);
     // list_name "list_view_print" or "list_view_out": its selected rows read back.
     bool Read_File_function(const std::string& directory, const std::string& target_name,
                             const std::string& list_name, int mode);
@@ -422,6 +413,25 @@ public:
     void AutoUpdate_input_ID_PSWD();
     static std::string get_http_part(const std::string& text);
     static std::string get_bracket_part(const std::string& text);
+    // Step 3: the next file of a "Downloading" record fetched on the download thread, or the
+    // record finished; the second argument is not used.
+    void download_step3_download_file(const std::string& serial, const std::string& order_no);
+    // The grid's columns, widths and rows at start.
+    void Download_List_Design();
+    void check_download_status();
+    void StringGrid1MouseUp(bool left_button, int col, int row);
+    // A left click on the cell StringGrid1's click_col and click_row name.
+    void StringGrid1Click() {
+        StringGrid1MouseUp(true, StringGrid1.click_col, StringGrid1.click_row);
+    }
+    void StringGrid1MouseMove(int col, int row);
+    void StringGrid1DblClick();
+    void Label_autoupdate_user_idClick();
+    // Loads every .bn file of folder and installs them into the connected cartridge; true
+    // only when the install succeeded.
+    bool AutoUpdate_program(const std::string& folder, bool show);
+    // The download thread's end, on the main loop: the thread is forgotten.
+    void AThreadTerminate(TMyThread* Sender);
 
     // ---- bmw: methods ----
     void BMWProgData_UI(int state, const std::string& text);

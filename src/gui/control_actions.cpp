@@ -40,6 +40,8 @@ constexpr std::array kActions = {
     ControlAction{"UpDown_ReadStartAddr", UserEvent::Change,
                   &TForm_MAIN::UpDown_ReadStartAddrClick},
     ControlAction{"UpDown_ReadStopAddr", UserEvent::Change, &TForm_MAIN::UpDown_ReadStopAddrClick},
+    ControlAction{"StringGrid1", UserEvent::Click, &TForm_MAIN::StringGrid1Click},
+    ControlAction{"StringGrid1", UserEvent::DoubleClick, &TForm_MAIN::StringGrid1DblClick},
 };
 
 constexpr std::array kKeyActions = {

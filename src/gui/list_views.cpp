@@ -348,6 +348,17 @@ GridView::GridView(std::string name, StringGrid& model)
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->hide();
     table_->verticalHeader()->hide();
+    // A click is the release of the button over a cell; a double click follows its click.
+    QObject::connect(table_, &QTableWidget::cellClicked, table_, [this](int row, int col) {
+        grid_.click_col = col;
+        grid_.click_row = row;
+        user_acted(UserEvent::Click);
+    });
+    QObject::connect(table_, &QTableWidget::cellDoubleClicked, table_, [this](int row, int col) {
+        grid_.click_col = col;
+        grid_.click_row = row;
+        user_acted(UserEvent::DoubleClick);
+    });
 }
 
 QWidget* GridView::widget() const {
@@ -359,6 +370,9 @@ void GridView::refresh_own(bool first) {
         return;
     table_->setColumnCount(std::max(grid_.col_count, 0));
     table_->setRowCount(std::max(grid_.row_count, 0));
+    for (std::size_t c = 0;
+         c < grid_.col_widths.size() && c < static_cast<std::size_t>(table_->columnCount()); ++c)
+        table_->setColumnWidth(static_cast<int>(c), grid_.col_widths[c]);
     for (int r = 0; r < table_->rowCount(); ++r)
         for (int c = 0; c < table_->columnCount(); ++c) {
             const QString text = to_qt(grid_.cell(c, r));

@@ -107,7 +107,9 @@ TEST(OrderStep1, NoServerSetIsNoNetwork) {
     auto& form = o.f.make();
     EXPECT_FALSE(form.new_order(kSerial));
     EXPECT_EQ(form.Label_network_status.caption, "1." + form.Msg_B(26));
-    EXPECT_TRUE(o.server.requests().empty());
+    // The first window, which had the network, asked only for the newest version at start.
+    EXPECT_EQ(o.server.requests().size(),
+              o.server.requests_to("/new/autoinstall/get_install_version.php").size());
 }
 
 TEST(OrderStep1, HostileAccountAndSerialCannotChangeTheRequest) {

@@ -1,6 +1,6 @@
 // kadexa-cli format and fsck against kadexa-sim generation VI cards: a blank card checked,
 // formatted and checked again; a card image with a sibling cycle found damaged without a
-// hang, and repaired.
+// hang, and repaired; a stale check word rewritten alone.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -92,6 +92,35 @@ TEST(CliFs6, ASiblingCycleIsFoundWithoutAHangAndRepaired) {
     const nlohmann::json j = nlohmann::json::parse(repair.out);
     EXPECT_EQ(j["repaired"], true);
     EXPECT_EQ(j["sound"], true);
+}
+
+// A card an older writer installed to carries the check word of its format: it lists its
+// software, fsck names the word, and --repair rewrites the word alone, asking nothing.
+TEST(CliFs6, AStaleCheckWordKeepsTheSoftwareAndIsRewrittenAlone) {
+    test::TempDir dir;
+    const std::string image = dir.path() + "card.img";
+    fs6::Tables t = test::formatted_gen6_tables(kUnits);
+    fs6::KDX6_FILE_OP op;
+    op.DirPath = "A";
+    op.FileName = "KEEP";
+    op.UnitCount = 2;
+    ASSERT_TRUE(fs6::KDX6_Create_file(t, op, 2).ok);
+    ASSERT_TRUE(test::write_gen6_image(image, t));
+    SimCard card(sim_args(image));
+    ASSERT_TRUE(card.ready());
+
+    const nlohmann::json stale = fsck_json(card, 1);
+    EXPECT_EQ(stale["allocation_table"]["check_word"], false) << stale.dump(2);
+    const CliResult list = run_cli({"list", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(list.rc, 0) << list.err;
+    EXPECT_NE(list.out.find("KEEP"), std::string::npos) << list.out;
+
+    const CliResult repair = run_cli({"fsck", "--repair", "--port", card.link()}, {}, 60000);
+    ASSERT_EQ(repair.rc, 0) << repair.err;
+    EXPECT_NE(repair.out.find("Check word brought up to date."), std::string::npos) << repair.out;
+    EXPECT_EQ(fsck_json(card, 0)["sound"], true);
+    const CliResult again = run_cli({"list", "--port", card.link()}, {}, 60000);
+    EXPECT_NE(again.out.find("KEEP"), std::string::npos) << again.out;
 }
 
 }  // namespace

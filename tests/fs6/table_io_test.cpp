@@ -123,24 +123,6 @@ TEST(Fs6TableIo, CardsThatAreNotMountedSayWhyAndAreNotConverted) {
          false,
          "File system is tool old",
          "a wrong root marker: the directory read fails and the renewal is offered"},
-        {15000,
-         [](sim::SparseStore& s, std::uint32_t n) {
-             const std::uint8_t b[] = {0, 0, 0, 9};
-             s.replace(n - 1, 0, b);
-         },
-         {},
-         false,
-         "The allocation table of this cartridge fails its check word",
-         "a bad check word: not mounted, the format offered and declined"},
-        {15000,
-         [](sim::SparseStore& s, std::uint32_t n) {
-             const std::uint8_t b[] = {0, 0, 0, 9};
-             s.replace(n - 1, 0, b);
-         },
-         {BoxAnswer::Yes, BoxAnswer::Yes},
-         true,
-         "The allocation table of this cartridge fails its check word",
-         "a bad check word: the format taken, the card mounted afresh"},
         {2200000,
          [](sim::SparseStore&, std::uint32_t) {},
          {},
@@ -167,6 +149,24 @@ TEST(Fs6TableIo, CardsThatAreNotMountedSayWhyAndAreNotConverted) {
         for (const auto& b : f.dialogs.boxes)
             EXPECT_EQ(b.text.find("File system is tool old"), std::string::npos);
     }
+}
+
+// Older writers set the check word only at a format, so cards they installed to fail it.
+// Such a card is read with its software, never refused or offered a format, and the next
+// table write brings the word up to date.
+TEST(Fs6TableIo, AStaleCheckWordIsLoggedAndTheCardIsReadWithItsSoftware) {
+    DeviceFixture f;
+    auto& card = f.card("COM1", 6, units(15000));
+    const std::uint8_t b[] = {0, 0, 0, 9};
+    card.cartridge().flash().replace(15000 - 1, 0, b);
+    auto& form = f.detected("COM1");
+    EXPECT_TRUE(form.Device_Connected);
+    EXPECT_FALSE(form.KDX6_Mount_Refused);
+    EXPECT_TRUE(f.dialogs.boxes.empty()) << f.dialogs.boxes.front().text;
+    EXPECT_TRUE(f.memo1_has(fs6::kCheckWordStale));
+    EXPECT_FALSE(fs6::uat_check_ok(form.KDX6_Tables.UnitAllocTable));
+    ASSERT_TRUE(form.KDX6_update_alloc_table());
+    EXPECT_TRUE(fs6::uat_check_ok(form.KDX6_Tables.UnitAllocTable));
 }
 
 TEST(Fs6TableIo, TheFreeSpaceCheckCountsAndComplains) {

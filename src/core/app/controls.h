@@ -138,6 +138,11 @@ struct TreeView : Control {
 
 struct StringGrid : Control {
     int col_count = 5, row_count = 5;
+    int fixed_cols = 1, fixed_rows = 1;
+    std::vector<int> col_widths;         // pixels per column; empty for the platform's own
+    std::string hint;                    // shown under the pointer; empty for none
+    bool hand_cursor = false;            // the pointer over a cell that acts on a double click
+    int click_col = -1, click_row = -1;  // the cell of the last click, as the front-end saw it
     std::vector<std::vector<std::string>> cells;  // [row][col]
     void set_cell(int col, int row, std::string text);
     std::string cell(int col, int row) const;

@@ -42,6 +42,7 @@ void TForm_MAIN::FormCreate() {
     Timer_download.set_interval(3000);
     Timer_download.set_enabled(true);
     Label_debug_info4.visible = Label_debug_info3.visible = Label_debug_info2.visible = false;
+    Download_List_Design();
 
     // 5.
     TabSheet3.tab_visible = Edition == kEditionBMW || Edition == kEditionAutoUpdate;

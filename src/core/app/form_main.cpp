@@ -31,6 +31,7 @@ TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
     Priority_Setter = platform.set_priority;
     IdHTTP1 = platform.http;
     Make_Http = platform.make_http;
+    Download_Inbox = std::make_unique<ThreadInbox>(loop);
     Timer1.attach(loop, [this] { Timer1Timer(); });
     Timer2.attach(loop, [this] { Timer2Timer(); });
     Timer_download.attach(loop, [this] { Timer_downloadTimer(); });
@@ -40,6 +41,11 @@ TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
     Form_Wait.FormCreate(Msg_A(msg::kPleaseWait), Language);
 }
 
-TForm_MAIN::~TForm_MAIN() = default;
+TForm_MAIN::~TForm_MAIN() {
+    // A running download is cancelled and waited for; what it handed over still runs, so that
+    // a finished file's record mark is not lost.
+    Download_Thread.reset();
+    Download_Inbox->drain();
+}
 
 }  // namespace kadexa

@@ -13,6 +13,7 @@
     X(GroupBox, GroupBox6, GroupBox, Panel_AutoUpdate_status) \
     X(Label, Label_network_status, Label, GroupBox6) \
     X(GroupBox, GroupBox7, GroupBox, Panel_AutoUpdate_status) \
+    X(Label, Label_debug_info1, Label, GroupBox7) \
     X(Label, Label_debug_info2, Label, GroupBox7) \
     X(Label, Label_debug_info3, Label, GroupBox7) \
     X(Label, Label_debug_info4, Label, GroupBox7) \

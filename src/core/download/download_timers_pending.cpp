@@ -1,5 +1,4 @@
-// Stand-in until the download service: its timers return at once, and the version check does
-// nothing.
+// Stand-in until the automatic-update station: its timer returns at once.
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -7,15 +6,5 @@ namespace kadexa {
 void TForm_MAIN::Timer2Timer() {
     if (Closing) return;
 }
-
-void TForm_MAIN::Timer_downloadTimer() {
-    if (Closing) return;
-}
-
-void TForm_MAIN::Timer_download_checkTimer() {
-    if (Closing) return;
-}
-
-void TForm_MAIN::check_is_newest_version() {}
 
 }  // namespace kadexa

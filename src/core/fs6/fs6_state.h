@@ -12,7 +12,7 @@ namespace kadexa {
 struct Fs6State {
     std::vector<std::uint8_t> Dir_Image;  // directory-table units, block = unit number
     std::vector<std::uint8_t> UAT_Image;  // allocation-table units
-    // The card was identified but its tables are not taken: too many entries or a bad check word.
+    // The card was identified but its tables are not taken: too many entries, or too few units.
     bool KDX6_Mount_Refused = false;
     std::uint32_t KDX6_N_max = 0;
     std::uint32_t KDX6_N_max_alligned64KB = 0;

@@ -28,8 +28,7 @@ inline std::string too_small_text(std::uint32_t n) {
            " units, too few for its tables: it is not mounted.";
 }
 
-inline constexpr const char* kCheckWordBad =
-    "The allocation table of this cartridge fails its check word: it is not mounted. "
-    "Re-Initialize builds a new file system (all software is cleared).";
+inline constexpr const char* kCheckWordStale =
+    "The allocation table's check word does not match; the tables are read as they are.";
 
 }  // namespace kadexa::fs6

@@ -1,6 +1,6 @@
 // The layout numbers of a generation-6 card and the reads of its two tables at detection:
 // the allocation table, the directory table and the free space check. A card whose tables
-// cannot be held or fail their check word is not mounted.
+// cannot be held is not mounted.
 #include <cstdio>
 
 #include "core/app/message_ids.h"
@@ -88,13 +88,10 @@ bool TForm_MAIN::KDX6_Read_alloc_table() {
         fs6::decode_uat_unit(Bulk_Stream, k, t.UnitAllocTable);
         t.UAT_Dirty[k] = 0;
     }
-    if (fs6::uat_check_ok(t.UnitAllocTable)) return true;
-    refuse_mount(*this, fs6::kCheckWordBad);
-    Button_ReInitializeClick();
-    // Taken after all when the person had the card formatted.
-    const bool formatted = fs6::uat_check_ok(t.UnitAllocTable);
-    KDX6_Mount_Refused = !formatted;
-    return formatted;
+    // Older writers set the check word only when they format, so a card they have installed
+    // to fails it: such a card is read as it is, and the next table write brings it up to date.
+    if (!fs6::uat_check_ok(t.UnitAllocTable)) Memo1.add(fs6::kCheckWordStale);
+    return true;
 }
 
 bool TForm_MAIN::KDX6_Function_ReadFAT() {
