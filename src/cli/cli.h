@@ -21,11 +21,25 @@ enum Exit : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitNoCartridge
 // A command stopped by SIGINT or SIGTERM exits with 128 plus the signal's number.
 inline constexpr int kExitInterruptedBase = 128;
 
+// What a station learns of the card one of its ports ran a command on.
+struct CardFacts {
+    std::string port, generation, serial;
+    std::string fault;  // the fault code the command failed with, else empty
+};
+
+// A command running for one port of a station: its progress and its card's facts go to the
+// station, and no question is asked on the terminal.
+struct StationPort {
+    std::function<void(int percent)> progress;
+    std::function<void(const CardFacts& facts)> facts;  // once, as the command's window ends
+};
+
 struct Options {
     std::optional<std::string> port;  // probe only this port
     int edition = 2;
     int language = 0;
-    bool verbose = false;  // operation-log lines on stderr as they appear
+    bool verbose = false;            // operation-log lines on stderr as they appear
+    StationPort* station = nullptr;  // null: a command of its own on the terminal
 };
 
 // What a command does once the command line is parsed; returns an Exit code.
@@ -61,8 +75,12 @@ void add_catalogue_commands(CommandSet& set);  // cli_catalogue.cpp
 void add_install_commands(CommandSet& set);    // cli_install.cpp
 void add_fs6_commands(CommandSet& set);        // cli_fs6.cpp
 void add_order_command(CommandSet& set);       // cli_download.cpp
+void add_logo_command(CommandSet& set);        // cli_logo.cpp
 void add_download_commands(CommandSet& set);   // cli_downloads.cpp
 void add_print_commands(CommandSet& set);      // cli_print.cpp
+void add_qc_command(CommandSet& set);          // cli_qc.cpp
+// station: a command of add_port_commands run on several ports at once (cli_station.cpp).
+void add_station_command(CommandSet& set, std::function<void(CommandSet&)> add_port_commands);
 
 // Accepted forms of a sector number, for usage messages.
 inline constexpr const char* kSectorForms = "a decimal number (16) or hexadecimal with 0x (0x10)";

@@ -254,7 +254,9 @@ int run_command_line(std::vector<std::string> args,
     const Run* run = set.chosen();
     if (run == nullptr)
         return usage_error(app, extra.empty() ? "no command" : "unknown command " + extra.front());
-    if (!extra.empty()) return usage_error(app, "unexpected argument " + extra.front());
+    // A command that takes a command line of its own (station) has the words after it.
+    if (!extra.empty() && !chosen_command(app)->get_prefix_command())
+        return usage_error(app, "unexpected argument " + extra.front());
     install_interrupt_handlers();
     return (*run)();
 }

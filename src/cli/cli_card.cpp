@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "cli/cli_output.h"
 #include "cli/interrupt.h"
 
 namespace kadexa::cli {
@@ -21,32 +22,33 @@ std::uint64_t capacity_sectors(const TForm_MAIN& f) {
 
 void print_card_facts(const TForm_MAIN& f) {
     const std::uint64_t sectors = capacity_sectors(f);
-    std::printf("Port: %s\n", f.Comm1_Port_Name.c_str());
-    std::printf("Generation: %s\n", generation_name(f.Device_Generation));
-    std::printf("Capacity: %llu MB (%llu sectors of 64 KB)\n",
-                static_cast<unsigned long long>(sectors / 16),
-                static_cast<unsigned long long>(sectors));
-    std::printf("Aux number: %s\n", f.Device_AuxNo_Text.c_str());
+    std::fprintf(out(), "Port: %s\n", f.Comm1_Port_Name.c_str());
+    std::fprintf(out(), "Generation: %s\n", generation_name(f.Device_Generation));
+    std::fprintf(out(), "Capacity: %llu MB (%llu sectors of 64 KB)\n",
+                 static_cast<unsigned long long>(sectors / 16),
+                 static_cast<unsigned long long>(sectors));
+    std::fprintf(out(), "Aux number: %s\n", f.Device_AuxNo_Text.c_str());
     if (f.StaticText_ID.caption != f.Device_SN_Text)
-        std::printf("Serial number: %s (shown as %s)\n", f.Device_SN_Text.c_str(),
-                    f.StaticText_ID.caption.c_str());
+        std::fprintf(out(), "Serial number: %s (shown as %s)\n", f.Device_SN_Text.c_str(),
+                     f.StaticText_ID.caption.c_str());
     else
-        std::printf("Serial number: %s\n", f.Device_SN_Text.c_str());
+        std::fprintf(out(), "Serial number: %s\n", f.Device_SN_Text.c_str());
 }
 
 int failed(CliSession& session, const char* what) {
     session.end_progress();
     const std::string fault = session.last_fault();
+    session.note_failure(fault);
     if (fault.empty())
-        std::fprintf(stderr, "kadexa-cli: %s failed\n", what);
+        std::fprintf(err(), "kadexa-cli: %s failed\n", what);
     else
-        std::fprintf(stderr, "kadexa-cli: %s failed, fault code %s\n", what, fault.c_str());
+        std::fprintf(err(), "kadexa-cli: %s failed, fault code %s\n", what, fault.c_str());
     return kExitFailed;
 }
 
 int interrupted(CliSession& session, const std::string& what_was_done) {
     session.end_progress();
-    std::fprintf(stderr, "kadexa-cli: interrupted; %s\n", what_was_done.c_str());
+    std::fprintf(err(), "kadexa-cli: interrupted; %s\n", what_was_done.c_str());
     return interrupted_exit();
 }
 
@@ -56,11 +58,12 @@ int detect_or_exit(CliSession& session) {
     if (found) return kExitOk;
     session.end_progress();
     const std::string fault = session.last_fault();
+    session.note_failure(fault);
     if (!fault.empty()) {
-        std::fprintf(stderr, "kadexa-cli: cartridge not usable, fault code %s\n", fault.c_str());
+        std::fprintf(err(), "kadexa-cli: cartridge not usable, fault code %s\n", fault.c_str());
         return kExitFailed;
     }
-    std::fprintf(stderr, "kadexa-cli: no cartridge found\n");
+    std::fprintf(err(), "kadexa-cli: no cartridge found\n");
     return kExitNoCartridge;
 }
 

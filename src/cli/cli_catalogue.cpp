@@ -9,6 +9,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_card.h"
+#include "cli/cli_output.h"
 #include "core/catalogue/catalogue_checks.h"
 #include "core/catalogue/mapping_usage.h"
 #include "core/fs6/fs6_messages.h"
@@ -52,7 +53,7 @@ std::vector<std::string> card_findings(const TForm_MAIN& f) {
 
 void print_findings(const TForm_MAIN& f) {
     for (const std::string& line : card_findings(f))
-        std::fprintf(stderr, "kadexa-cli: the card's catalogue: %s\n", line.c_str());
+        std::fprintf(err(), "kadexa-cli: the card's catalogue: %s\n", line.c_str());
 }
 
 // Characters, not bytes, so that columns of UTF-8 texts line up.
@@ -109,7 +110,7 @@ Json items_json(const TForm_MAIN& f) {
 }
 
 void print_json(const Json& j) {
-    std::puts(j.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
+    std::fprintf(out(), "%s\n", j.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
 }
 
 Json space_json(const TForm_MAIN& f) {
@@ -117,8 +118,8 @@ Json space_json(const TForm_MAIN& f) {
 }
 
 void print_space(const TForm_MAIN& f) {
-    std::printf("Used space: %u sectors\nFree space: %u sectors\n", f.Function_TotalUseSpace(),
-                f.Function_FreeSpace());
+    std::fprintf(out(), "Used space: %u sectors\nFree space: %u sectors\n",
+                 f.Function_TotalUseSpace(), f.Function_FreeSpace());
 }
 
 int run_list(const Options& options, bool json) {
@@ -173,11 +174,11 @@ int run_info(const Options& options, bool json) {
         return kExitOk;
     }
     print_card_facts(f);
-    std::printf("Entries: %zu\n", entry_count(f));
+    std::fprintf(out(), "Entries: %zu\n", entry_count(f));
     print_space(f);
     if (mapped)
-        std::printf("Mapping table: sectors %u and %u%s\n", unsigned{pair.a}, unsigned{pair.b},
-                    pair.valid ? "" : " (no valid copy: a fresh table)");
+        std::fprintf(out(), "Mapping table: sectors %u and %u%s\n", unsigned{pair.a},
+                     unsigned{pair.b}, pair.valid ? "" : " (no valid copy: a fresh table)");
     return kExitOk;
 }
 
@@ -198,12 +199,12 @@ void print_catalogue(const TForm_MAIN& f) {
         name_w = std::max(name_w, width(item.Name));
         version_w = std::max(version_w, width(item.Version));
     }
-    std::printf("%s  %s  %s  Space\n", padded("Folder", folder_w).c_str(),
-                padded("Brand", name_w).c_str(), padded("Version", version_w).c_str());
+    std::fprintf(out(), "%s  %s  %s  Space\n", padded("Folder", folder_w).c_str(),
+                 padded("Brand", name_w).c_str(), padded("Version", version_w).c_str());
     for (const ui::FAT_ShowItem& item : f.ShowItems_OUT)
-        std::printf("%s  %s  %s  %d\n", padded(folder_text(item), folder_w).c_str(),
-                    padded(item.Name, name_w).c_str(), padded(item.Version, version_w).c_str(),
-                    item.Space);
+        std::fprintf(out(), "%s  %s  %s  %d\n", padded(folder_text(item), folder_w).c_str(),
+                     padded(item.Name, name_w).c_str(), padded(item.Version, version_w).c_str(),
+                     item.Space);
     print_space(f);
 }
 

@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 #include "cli/cli_card.h"
 #include "cli/cli_dialogs.h"
+#include "cli/cli_output.h"
 #include "cli/cli_session.h"
 #include "cli/interrupt.h"
 #include "core/app/atomic_file.h"
@@ -53,7 +54,7 @@ int run_erase(const Options& options, bool yes) {
                             std::string(generation_name(f.Device_Generation)) + " cartridge " +
                             f.Device_SN_Text + "?")) {
         if (interrupt_signal() != 0) return interrupted(session, "nothing erased");
-        std::fprintf(stderr, "kadexa-cli: not erased (confirm with --yes)\n");
+        std::fprintf(err(), "kadexa-cli: not erased (confirm with --yes)\n");
         return kExitFailed;
     }
     if (interrupt_signal() != 0) return interrupted(session, "nothing erased");
@@ -65,8 +66,8 @@ int run_erase(const Options& options, bool yes) {
     const auto& log = f.Memo1.lines;
     if (std::find(log.begin(), log.end(), f.Message_Cache[msg::kEraseOk]) == log.end())
         return failed(session, "erase");
-    std::printf("%s %s\n", f.Message_Cache[msg::kEraseOk].c_str(),
-                f.StaticText_EraseTime.caption.c_str());
+    std::fprintf(out(), "%s %s\n", f.Message_Cache[msg::kEraseOk].c_str(),
+                 f.StaticText_EraseTime.caption.c_str());
     if (interrupt_signal() != 0) return interrupted(session, "the erase was completed");
     return kExitOk;
 }
@@ -80,7 +81,7 @@ int run_read_sectors(const Options& options, const ReadSectorsArgs& a) {
     const bool raw = a.raw;
     std::uint32_t start = 0, stop = 0;
     if (!parse_sector(a.start, start) || !parse_sector(a.stop, stop) || start > stop) {
-        std::fprintf(stderr, "kadexa-cli: read-sectors START STOP FILE (START <= STOP; each %s)\n",
+        std::fprintf(err(), "kadexa-cli: read-sectors START STOP FILE (START <= STOP; each %s)\n",
                      kSectorForms);
         return kExitUsage;
     }
@@ -90,25 +91,25 @@ int run_read_sectors(const Options& options, const ReadSectorsArgs& a) {
     TForm_MAIN& f = session.form();
     const std::optional<std::uint64_t> limit = sector_limit(f, raw);
     if (limit && *limit == 0) {
-        std::fprintf(stderr, "kadexa-cli: the card reports no sectors\n");
+        std::fprintf(err(), "kadexa-cli: the card reports no sectors\n");
         return kExitFailed;
     }
     if (limit && stop >= *limit) {
-        std::fprintf(stderr, "kadexa-cli: the card has %s 0 to %llu\n",
+        std::fprintf(err(), "kadexa-cli: the card has %s 0 to %llu\n",
                      raw && mapped_card(f) ? "physical sectors" : "sectors",
                      static_cast<unsigned long long>(*limit - 1));
         return kExitUsage;
     }
     // Each sector goes to the temporary file as it arrives, so a full disk stops the command
     // at once; FILE appears only when every sector is in.
-    AtomicFile out(file);
+    AtomicFile sectors_file(file);
     const auto cannot_write = [&] {
         session.end_progress();
-        std::fprintf(stderr, "kadexa-cli: cannot write %s: %s\n", file.c_str(),
-                     out.error().c_str());
+        std::fprintf(err(), "kadexa-cli: cannot write %s: %s\n", file.c_str(),
+                     sectors_file.error().c_str());
         return kExitFailed;
     };
-    if (!out.ok()) return cannot_write();
+    if (!sectors_file.ok()) return cannot_write();
     const std::uint32_t total = stop - start + 1;
     f.ProgressBar1.position = 0;
     std::uint32_t unmapped = 0, first_unmapped = 0;
@@ -116,27 +117,27 @@ int run_read_sectors(const Options& options, const ReadSectorsArgs& a) {
         if (logical_unmapped(f, s, raw) && unmapped++ == 0) first_unmapped = s;
         if (!f.Function_ReadSector(s, raw))
             return failed(session, ("reading sector " + std::to_string(s)).c_str());
-        if (!out.write(f.Bulk_Stream)) return cannot_write();
+        if (!sectors_file.write(f.Bulk_Stream)) return cannot_write();
         const std::uint32_t done = s - start + 1;
         f.UI_Program_ProgressBar_Status(static_cast<std::int32_t>(done),
                                         static_cast<std::int32_t>(total));
         if (s == stop) break;
         if (interrupt_signal() != 0) {
-            out.discard();
+            sectors_file.discard();
             return interrupted(session, "read " + std::to_string(done) + " of " +
                                             std::to_string(total) + " sectors, " + file +
                                             " not written");
         }
     }
-    if (!out.commit()) return cannot_write();
+    if (!sectors_file.commit()) return cannot_write();
     session.end_progress();
     if (unmapped != 0)
-        std::fprintf(stderr,
+        std::fprintf(err(),
                      "kadexa-cli: %u of the sectors are not mapped and were written as blank "
                      "(0xFF), the first of them sector %u\n",
                      unmapped, first_unmapped);
-    std::printf("Read %u sectors (%llu bytes) into %s\n", total,
-                static_cast<unsigned long long>(total) * 65536, file.c_str());
+    std::fprintf(out(), "Read %u sectors (%llu bytes) into %s\n", total,
+                 static_cast<unsigned long long>(total) * 65536, file.c_str());
     if (interrupt_signal() != 0) return interrupted(session, "every sector was read");
     return kExitOk;
 }

@@ -9,14 +9,16 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/cli_output.h"
+
 extern char** environ;
 
 namespace kadexa::cli {
 
 bool ask_yes_no(const std::string& question) {
     if (!isatty(STDIN_FILENO)) return false;
-    std::fprintf(stderr, "%s [y/N] ", question.c_str());
-    std::fflush(stderr);
+    std::fprintf(err(), "%s [y/N] ", question.c_str());
+    std::fflush(err());
     std::string answer;
     if (!std::getline(std::cin, answer)) return false;
     return answer == "y" || answer == "Y" || answer == "yes";
@@ -28,26 +30,28 @@ BoxAnswer CliDialogs::message_box(BoxKind kind, const std::string&, const std::s
                         : kind == BoxKind::Error ? "error"
                                                  : "note";
     if (buttons == BoxButtons::YesNo) {
-        if (answer_) std::fprintf(stderr, "%s %s\n", text.c_str(), *answer_ ? "yes" : "no");
-        const bool yes = answer_ ? *answer_ : ask_yes_no(text);
+        if (answer_) std::fprintf(err(), "%s %s\n", text.c_str(), *answer_ ? "yes" : "no");
+        if (!answer_ && !ask_terminal_)
+            std::fprintf(err(), "%s no (answer with --yes or --no)\n", text.c_str());
+        const bool yes = answer_ ? *answer_ : ask_terminal_ && ask_yes_no(text);
         return yes ? BoxAnswer::Yes : BoxAnswer::No;
     }
-    std::fprintf(stderr, "kadexa-cli: %s: %s\n", label, text.c_str());
+    std::fprintf(err(), "kadexa-cli: %s: %s\n", label, text.c_str());
     return BoxAnswer::Ok;
 }
 
 std::optional<std::string> CliDialogs::input_box(const std::string&, const std::string& prompt,
                                                  const std::string&) {
-    if (!isatty(STDIN_FILENO)) return std::nullopt;
-    std::fprintf(stderr, "%s ", prompt.c_str());
-    std::fflush(stderr);
+    if (!ask_terminal_ || !isatty(STDIN_FILENO)) return std::nullopt;
+    std::fprintf(err(), "%s ", prompt.c_str());
+    std::fflush(err());
     std::string line;
     if (!std::getline(std::cin, line)) return std::nullopt;
     return line;
 }
 
 std::optional<std::string> CliDialogs::password_box(const std::string&, const std::string& prompt) {
-    if (!isatty(STDIN_FILENO)) return std::nullopt;
+    if (!ask_terminal_ || !isatty(STDIN_FILENO)) return std::nullopt;
     termios shown{};
     const bool hidden = tcgetattr(STDIN_FILENO, &shown) == 0;
     if (hidden) {
@@ -70,11 +74,12 @@ std::optional<OpenFileResult> CliDialogs::open_file(const OpenFileRequest&) {
 }
 
 void CliDialogs::beep() {
-    if (isatty(STDERR_FILENO)) std::fputc('\a', stderr);
+    // A port of a station has no terminal of its own to ring.
+    if (err() == stderr && isatty(STDERR_FILENO)) std::fputc('\a', stderr);
 }
 
 bool CliDialogs::open_url(const std::string& url) {
-    std::fprintf(stderr, "kadexa-cli: open %s in a browser\n", url.c_str());
+    std::fprintf(err(), "kadexa-cli: open %s in a browser\n", url.c_str());
     return false;
 }
 

@@ -25,9 +25,13 @@ public:
 
     // The answer every Yes/No question gets (--yes, --no); without one the terminal is asked.
     void answer_questions(std::optional<bool> answer) { answer_ = answer; }
+    // False: a question without a given answer is answered No and an input box gets nothing,
+    // the terminal left alone (several ports of a station cannot share it).
+    void ask_terminal(bool ask) { ask_terminal_ = ask; }
 
 private:
     std::optional<bool> answer_;
+    bool ask_terminal_ = true;
 };
 
 // Asks question on stderr and reads y/n from stdin; false when stdin is not a terminal.

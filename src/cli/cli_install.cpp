@@ -13,6 +13,7 @@
 #include "cli/cli.h"
 #include "cli/cli_card.h"
 #include "cli/cli_install_plan.h"
+#include "cli/cli_output.h"
 #include "cli/cli_verify.h"
 #include "cli/interrupt.h"
 #include "core/app/message_ids.h"
@@ -74,21 +75,21 @@ Options edition_two(Options options) {
 // said to be so: the working catalogue would show the install as if it had been made.
 void print_card_now(TForm_MAIN& f) {
     if (!f.Written_Sectors.empty())
-        std::fprintf(stderr, "kadexa-cli: %zu sectors were written before the fault\n",
+        std::fprintf(err(), "kadexa-cli: %zu sectors were written before the fault\n",
                      f.Written_Sectors.size());
     // A table that does not read leaves a fresh one, through which the catalogue reads blank.
-    const bool read_again = f.Device_Generation == Generation::KDX6
-                                ? f.KDX6_Read_alloc_table() && f.KDX6_Function_ReadFAT()
-                                : (!is_mapped(f.Device_Generation) ||
-                                   f.Function_Read_MAPPING_TABLE()) &&
-                                      f.Function_ReadFAT();
+    const bool read_again =
+        f.Device_Generation == Generation::KDX6
+            ? f.KDX6_Read_alloc_table() && f.KDX6_Function_ReadFAT()
+            : (!is_mapped(f.Device_Generation) || f.Function_Read_MAPPING_TABLE()) &&
+                  f.Function_ReadFAT();
     if (!read_again) {
-        std::fprintf(stderr,
+        std::fprintf(err(),
                      "kadexa-cli: the card could not be read again; what it holds is not known "
                      "(kadexa-cli list once it answers)\n");
         return;
     }
-    std::printf("On the card now:\n");
+    std::fprintf(out(), "On the card now:\n");
     print_catalogue(f);
 }
 
@@ -99,7 +100,7 @@ bool load_files(CliSession& session, const std::vector<std::string>& files) {
         f.OpenDialog1.filter_index = software_filter(file);
         if (!f.Function_LoadFromFile(file)) {
             session.end_progress();
-            std::fprintf(stderr, "kadexa-cli: %s: not loaded; nothing installed\n", file.c_str());
+            std::fprintf(err(), "kadexa-cli: %s: not loaded; nothing installed\n", file.c_str());
             return false;
         }
     }
@@ -116,7 +117,7 @@ int run_install_plain(CliSession& session, const InstallArgs& a) {
     if (!load_files(session, a.files)) return kExitFailed;
     session.end_progress();
     if (f.Image_Sector_Count > f.Device_SectorCount) {
-        std::fprintf(stderr, "kadexa-cli: %s: %u sectors, the card has %u; nothing installed\n",
+        std::fprintf(err(), "kadexa-cli: %s: %u sectors, the card has %u; nothing installed\n",
                      file.c_str(), unsigned{f.Image_Sector_Count}, f.Device_SectorCount);
         return kExitFailed;
     }
@@ -126,7 +127,7 @@ int run_install_plain(CliSession& session, const InstallArgs& a) {
     if (f.dialogs.message_box(BoxKind::Information, "Kadexa", question, BoxButtons::YesNo) !=
         BoxAnswer::Yes) {
         if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
-        std::fprintf(stderr, "kadexa-cli: nothing installed (confirm with --yes)\n");
+        std::fprintf(err(), "kadexa-cli: nothing installed (confirm with --yes)\n");
         return kExitFailed;
     }
     if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
@@ -139,19 +140,20 @@ int run_install_plain(CliSession& session, const InstallArgs& a) {
         print_card_now(f);
         return interrupt_signal() != 0 ? interrupted(session, "the install was stopped") : rc;
     }
-    std::printf("Installed: %s (%u sectors)\n", file.c_str(), unsigned{f.Image_Sector_Count});
+    std::fprintf(out(), "Installed: %s (%u sectors)\n", file.c_str(),
+                 unsigned{f.Image_Sector_Count});
     if (a.verify && !read_back_written(session)) return kExitFailed;
     if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
     f.Function_ReadFAT();
     session.end_progress();
-    std::printf("Free space: %u sectors\n", f.Function_FreeSpace());
+    std::fprintf(out(), "Free space: %u sectors\n", f.Function_FreeSpace());
     if (interrupt_signal() != 0) return interrupted(session, "the install was completed");
     return kExitOk;
 }
 
 int run_install(const Options& options, const InstallArgs& a) {
     if (const std::string mistake = usage_mistake(a); !mistake.empty()) {
-        std::fprintf(stderr, "kadexa-cli: %s\n", mistake.c_str());
+        std::fprintf(err(), "kadexa-cli: %s\n", mistake.c_str());
         return kExitUsage;
     }
     CliSession session(edition_two(options));
@@ -161,7 +163,7 @@ int run_install(const Options& options, const InstallArgs& a) {
     // Generation VI keeps a file system of its own: neither plan nor read-back fits it.
     if ((a.dry_run || a.verify) && f.Device_Generation == Generation::KDX6) {
         session.end_progress();
-        std::fprintf(stderr, "kadexa-cli: %s is for generations I to V; nothing installed\n",
+        std::fprintf(err(), "kadexa-cli: %s is for generations I to V; nothing installed\n",
                      a.dry_run ? "--dry-run" : "--verify");
         return kExitFailed;
     }
@@ -185,8 +187,8 @@ int run_install(const Options& options, const InstallArgs& a) {
         if (interrupt_signal() != 0) return interrupted(session, "the install was stopped");
         return rc;
     }
-    for (const std::string& name : installed) std::printf("Installed: %s\n", name.c_str());
-    std::printf("Free space: %u sectors\n", f.Function_FreeSpace());
+    for (const std::string& name : installed) std::fprintf(out(), "Installed: %s\n", name.c_str());
+    std::fprintf(out(), "Free space: %u sectors\n", f.Function_FreeSpace());
     if (a.verify && !read_back_written(session)) return kExitFailed;
     if (interrupt_signal() != 0) return interrupted(session, "the install was completed");
     return kExitOk;
@@ -247,7 +249,7 @@ bool select_rows(TForm_MAIN& f, const RemoveArgs& a) {
         for (Wanted& w : wanted) {
             if (!item_matches(f, item, w)) continue;
             if (system) {
-                std::fprintf(stderr, "kadexa-cli: %s is the system software, never removed\n",
+                std::fprintf(err(), "kadexa-cli: %s is the system software, never removed\n",
                              item.Name.c_str());
                 return false;
             }
@@ -257,7 +259,7 @@ bool select_rows(TForm_MAIN& f, const RemoveArgs& a) {
     bool all_found = true;
     for (const Wanted& w : wanted)
         if (!w.found) {
-            std::fprintf(stderr, "kadexa-cli: no %s%s%s on the card to remove\n", w.brand.c_str(),
+            std::fprintf(err(), "kadexa-cli: no %s%s%s on the card to remove\n", w.brand.c_str(),
                          w.version.empty() ? "" : " ", w.version.c_str());
             all_found = false;
         }
@@ -266,7 +268,7 @@ bool select_rows(TForm_MAIN& f, const RemoveArgs& a) {
 
 int run_remove(const Options& options, const RemoveArgs& a) {
     if (a.all == !a.names.empty()) {
-        std::fprintf(stderr, "kadexa-cli: remove takes NAME... or --all\n");
+        std::fprintf(err(), "kadexa-cli: remove takes NAME... or --all\n");
         return kExitUsage;
     }
     CliSession session(edition_two(options));
@@ -276,7 +278,7 @@ int run_remove(const Options& options, const RemoveArgs& a) {
     TForm_MAIN& f = session.form();
     if (!select_rows(f, a)) return kExitFailed;
     if (f.ListView_FAT_OUT.selected_count() == 0) {
-        std::fprintf(stderr, "kadexa-cli: nothing to remove\n");
+        std::fprintf(err(), "kadexa-cli: nothing to remove\n");
         return kExitOk;
     }
     if (interrupt_signal() != 0) return interrupted(session, "nothing removed");
@@ -286,11 +288,11 @@ int run_remove(const Options& options, const RemoveArgs& a) {
     const std::string& status = f.StaticText_Status1.caption;
     if (status.empty()) {
         if (interrupt_signal() != 0) return interrupted(session, "nothing removed");
-        std::fprintf(stderr, "kadexa-cli: nothing removed (confirm with --yes)\n");
+        std::fprintf(err(), "kadexa-cli: nothing removed (confirm with --yes)\n");
         return kExitFailed;
     }
     if (status != f.Message_Cache[msg::kRemoveOk]) return failed(session, "remove");
-    std::printf("%s\nFree space: %u sectors\n", status.c_str(), f.Function_FreeSpace());
+    std::fprintf(out(), "%s\nFree space: %u sectors\n", status.c_str(), f.Function_FreeSpace());
     if (interrupt_signal() != 0) return interrupted(session, "the removal was completed");
     return kExitOk;
 }

@@ -9,6 +9,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_card.h"
+#include "cli/cli_output.h"
 #include "core/catalogue/install_plan.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
@@ -51,16 +52,18 @@ std::string answer_text(std::optional<bool> answer) {
 
 void print_text(const TForm_MAIN& f, const catalogue::InstallPlan& plan,
                 std::optional<bool> answer) {
-    std::printf("Plan for the %s cartridge (%u sectors, %u free):\n",
-                generation_name(f.Device_Generation), f.Device_SectorCount, f.Function_FreeSpace());
+    std::fprintf(out(), "Plan for the %s cartridge (%u sectors, %u free):\n",
+                 generation_name(f.Device_Generation), f.Device_SectorCount,
+                 f.Function_FreeSpace());
     for (const catalogue::PlannedItem& p : plan.items) {
         const std::string name = p.name + (p.version.empty() ? "" : " " + p.version);
         for (const std::string& q : p.questions)
-            std::printf("  %s: asks \"%s\": %s\n", name.c_str(), q.c_str(),
-                        answer_text(answer).c_str());
+            std::fprintf(out(), "  %s: asks \"%s\": %s\n", name.c_str(), q.c_str(),
+                         answer_text(answer).c_str());
         for (const catalogue::EntryMove& m : p.moves)
-            std::printf("  compaction moves %s to %s\n", range_text(m.from, m.sectors).c_str(),
-                        range_text(m.to, m.sectors).c_str());
+            std::fprintf(out(), "  compaction moves %s to %s\n",
+                         range_text(m.from, m.sectors).c_str(),
+                         range_text(m.to, m.sectors).c_str());
         std::string what;
         switch (p.outcome) {
             case PlanOutcome::Placed:
@@ -76,10 +79,11 @@ void print_text(const TForm_MAIN& f, const catalogue::InstallPlan& plan,
                 what = std::string(catalogue::outcome_text(p.outcome)) + ": " + p.reason;
                 break;
         }
-        std::printf("  %s (%u sectors): %s\n", name.c_str(), p.sectors, what.c_str());
+        std::fprintf(out(), "  %s (%u sectors): %s\n", name.c_str(), p.sectors, what.c_str());
     }
-    std::printf("Sectors to write: %llu (and the catalogue). Dry run: nothing was written.\n",
-                static_cast<unsigned long long>(plan.sectors_written));
+    std::fprintf(out(),
+                 "Sectors to write: %llu (and the catalogue). Dry run: nothing was written.\n",
+                 static_cast<unsigned long long>(plan.sectors_written));
 }
 
 Json plan_json(const TForm_MAIN& f, const catalogue::InstallPlan& plan,
@@ -129,7 +133,8 @@ int print_install_plan(TForm_MAIN& f, std::optional<bool> answer, bool json) {
          .answer = answer,
          .packs_with = is_mapped(f.Device_Generation) ? &f.Mapping_Table : nullptr});
     if (json)
-        std::puts(
+        std::fprintf(
+            out(), "%s\n",
             plan_json(f, plan, answer).dump(2, ' ', false, Json::error_handler_t::replace).c_str());
     else
         print_text(f, plan, answer);

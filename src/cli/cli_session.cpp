@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/cli_card.h"
+#include "cli/cli_output.h"
 #include "core/app/helpers.h"
 #include "core/download/curl_http_client.h"
 
@@ -24,6 +26,7 @@ CliSession::CliSession(const Options& options, bool network) : options_(options)
     p.loop = &loop_;
     p.dialogs = &dialogs_;
     p.comm = &port_;
+    p.make_port = [this] { return std::make_unique<TermiosPort>(loop_); };
     p.env = Process_Env;
     p.set_priority = Process_Set_Priority;
     p.port_facts = system_port_facts;
@@ -38,12 +41,13 @@ CliSession::CliSession(const Options& options, bool network) : options_(options)
         p.ports = &system_ports_;
         if (const char* named = std::getenv("KADEXA_PORTS")) p.port_names = named;
     }
+    if (options.station) dialogs_.ask_terminal(false);
     form_ = std::make_unique<TForm_MAIN>(BuildSettings{static_cast<std::uint8_t>(options.edition),
                                                        static_cast<std::uint8_t>(options.language)},
                                          p);
     if (!options.verbose)
         for (const std::string& notice : form_->Start_Notices)
-            std::fprintf(stderr, "kadexa-cli: %s\n", notice.c_str());
+            std::fprintf(err(), "kadexa-cli: %s\n", notice.c_str());
     // A command does one thing: no background polling of the download list.
     form_->Timer_download.set_enabled(false);
     loop_.set_external_events([this] { show(); }, kSliceMs);
@@ -51,6 +55,15 @@ CliSession::CliSession(const Options& options, bool network) : options_(options)
 
 CliSession::~CliSession() {
     end_progress();
+    if (options_.station && options_.station->facts) {
+        const TForm_MAIN& f = *form_;
+        const bool named = !f.Device_SN_Text.empty();
+        options_.station->facts(
+            {.port = f.Comm1_Port_Name.empty() ? options_.port.value_or("") : f.Comm1_Port_Name,
+             .generation = named ? generation_name(f.Device_Generation) : "",
+             .serial = f.Device_SN_Text,
+             .fault = failure_.value_or(f.Last_Fault)});
+    }
     if (form_->Device_Connected) form_->Device_Leave();
     port_.close();
 }
@@ -61,7 +74,7 @@ bool CliSession::detect() {
     // Why a port could not be used matters even without the log: the verbose log has it.
     if (!options_.verbose)
         for (const std::string& advice : form_->Port_Advice)
-            std::fprintf(stderr, "kadexa-cli: %s\n", advice.c_str());
+            std::fprintf(err(), "kadexa-cli: %s\n", advice.c_str());
     return form_->Device_Connected;
 }
 
@@ -69,10 +82,14 @@ std::string CliSession::last_fault() const {
     return form_->Last_Fault;
 }
 
+void CliSession::note_failure(const std::string& fault) {
+    if (!failure_) failure_ = fault;
+}
+
 void CliSession::end_progress() {
     show();  // the bar's last position, then the line ends
     if (!progress_line_open_) return;
-    std::fputc('\n', stderr);
+    std::fputc('\n', err());
     progress_line_open_ = false;
 }
 
@@ -82,10 +99,10 @@ void CliSession::show() {
         if (memo_shown_ > lines.size()) memo_shown_ = 0;  // the log was cleared
         for (; memo_shown_ < lines.size(); ++memo_shown_) {
             if (progress_line_open_) {
-                std::fputc('\n', stderr);
+                std::fputc('\n', err());
                 progress_line_open_ = false;
             }
-            std::fprintf(stderr, "%s\n", lines[memo_shown_].c_str());
+            std::fprintf(err(), "%s\n", lines[memo_shown_].c_str());
         }
     }
     const ProgressBar& bar = form_->ProgressBar1;
@@ -94,12 +111,16 @@ void CliSession::show() {
     const int percent = static_cast<int>(100LL * (bar.position - bar.min) / span);
     if (percent == progress_shown_) return;
     progress_shown_ = percent;
+    if (options_.station) {
+        if (options_.station->progress) options_.station->progress(percent);
+        return;
+    }
     progress_line_open_ = true;
     const int filled = percent * kBarWidth / 100;
-    std::fprintf(stderr, "\r[%s%s] %3d%%",
+    std::fprintf(err(), "\r[%s%s] %3d%%",
                  std::string(static_cast<std::size_t>(filled), '#').c_str(),
                  std::string(static_cast<std::size_t>(kBarWidth - filled), ' ').c_str(), percent);
-    std::fflush(stderr);
+    std::fflush(err());
 }
 
 }  // namespace kadexa::cli

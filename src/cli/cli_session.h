@@ -30,6 +30,9 @@ public:
     bool detect();
     // The fault code of the last failure (fault::kProgramNoAnswer ...), or empty.
     std::string last_fault() const;
+    // The fault the command reports as its failure; later faults (of a read after it) do
+    // not replace it in what a station is told.
+    void note_failure(const std::string& fault);
     // The answer the window's Yes/No questions get; nullopt asks on the terminal.
     void answer_questions(std::optional<bool> answer) { dialogs_.answer_questions(answer); }
     // Ends the progress line, if one is shown.
@@ -49,6 +52,7 @@ private:
     std::size_t memo_shown_ = 0;
     int progress_shown_ = -1;  // percent last drawn
     bool progress_line_open_ = false;
+    std::optional<std::string> failure_;
 };
 
 }  // namespace kadexa::cli

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/cli_card.h"
+#include "cli/cli_output.h"
 #include "cli/interrupt.h"
 #include "core/catalogue/placement.h"
 #include "core/files/sector.h"
@@ -104,13 +105,13 @@ bool load_references(TForm_MAIN& f, const std::vector<std::string>& files,
     for (const std::string& file : files) {
         const int filter = software_filter(file);
         if (filter == kFilterBundle || filter == 0) {
-            std::fprintf(stderr, "kadexa-cli: %s: verify compares with .bn, .hx and .bin files\n",
+            std::fprintf(err(), "kadexa-cli: %s: verify compares with .bn, .hx and .bin files\n",
                          file.c_str());
             return false;
         }
         f.OpenDialog1.filter_index = filter;
         if (!f.Function_LoadFromFile(file)) {
-            std::fprintf(stderr, "kadexa-cli: %s: not loaded\n", file.c_str());
+            std::fprintf(err(), "kadexa-cli: %s: not loaded\n", file.c_str());
             return false;
         }
         if (filter != kFilterBn) plain_file = file;
@@ -145,9 +146,9 @@ bool read_back_written(CliSession& session) {
     const bool ok = f.Function_ReadBack();
     session.end_progress();
     for (const WrittenSector& w : f.Read_Back_Differs)
-        std::fprintf(stderr, "kadexa-cli: read-back: %s %u does not hold what was written\n",
+        std::fprintf(err(), "kadexa-cli: read-back: %s %u does not hold what was written\n",
                      w.raw ? "physical sector" : "sector", w.sector);
-    if (ok) std::printf("Read back: %zu sectors as written\n", f.Written_Sectors.size());
+    if (ok) std::fprintf(out(), "Read back: %zu sectors as written\n", f.Written_Sectors.size());
     return ok;
 }
 
@@ -159,7 +160,7 @@ int run_verify(const Options& options, const VerifyArgs& a) {
     TForm_MAIN& f = session.form();
     if (f.Device_Generation == Generation::KDX6) {
         session.end_progress();
-        std::fprintf(stderr, "kadexa-cli: verify reads cards of generations I to V\n");
+        std::fprintf(err(), "kadexa-cli: verify reads cards of generations I to V\n");
         return kExitFailed;
     }
     std::vector<std::string> file_of_in_slot;
@@ -260,7 +261,7 @@ int run_verify(const Options& options, const VerifyArgs& a) {
                         {"card_sums_agree", sums ? Json(*sums) : Json(nullptr)},
                         {"files_not_on_card", unmatched},
                         {"ok", ok}};
-        std::puts(j.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
+        std::fprintf(out(), "%s\n", j.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
     } else {
         for (std::size_t i = 0; i < places.size(); ++i) {
             const Place& p = places[i];
@@ -279,14 +280,16 @@ int run_verify(const Options& options, const VerifyArgs& a) {
                 what = "equal to " + *o.compared_with;
             else
                 what = "read; no file given to compare with";
-            std::printf("%s (sectors %u-%u): %s\n", names.c_str(), p.start, p.start + p.sectors - 1,
-                        what.c_str());
+            std::fprintf(out(), "%s (sectors %u-%u): %s\n", names.c_str(), p.start,
+                         p.start + p.sectors - 1, what.c_str());
         }
         for (const std::string& file : unmatched)
-            std::printf("%s: its software is not on the card\n", file.c_str());
+            std::fprintf(out(), "%s: its software is not on the card\n", file.c_str());
         if (sums)
-            std::printf("Card sums: %s\n", *sums ? "every sector as read" : "a sector differs");
-        std::printf("Verified %zu sectors: %s\n", read_sectors.size(), ok ? "OK" : "FAILED");
+            std::fprintf(out(), "Card sums: %s\n",
+                         *sums ? "every sector as read" : "a sector differs");
+        std::fprintf(out(), "Verified %zu sectors: %s\n", read_sectors.size(),
+                     ok ? "OK" : "FAILED");
     }
     if (interrupt_signal() != 0) return interrupted(session, "the verify was completed");
     return ok ? kExitOk : kExitFailed;

@@ -3,22 +3,27 @@
 
 #include <signal.h>
 
+#include <atomic>
+
 #include "cli/cli.h"
 
 namespace kadexa::cli {
 
 namespace {
 
-volatile sig_atomic_t g_signal = 0;
+// Every port of a station reads it from its own thread; a lock-free atomic is also safe to
+// set from the handler.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void note_signal(int sig) {
-    if (g_signal != 0) {
+    if (g_signal.load() != 0) {
         // Asked twice: the person wants out now.
         ::signal(sig, SIG_DFL);
         ::raise(sig);
         return;
     }
-    g_signal = sig;
+    g_signal.store(sig);
 }
 
 }  // namespace
@@ -33,11 +38,11 @@ void install_interrupt_handlers() {
 }
 
 int interrupt_signal() {
-    return g_signal;
+    return g_signal.load();
 }
 
 int interrupted_exit() {
-    return kExitInterruptedBase + g_signal;
+    return kExitInterruptedBase + g_signal.load();
 }
 
 }  // namespace kadexa::cli

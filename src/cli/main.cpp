@@ -12,18 +12,27 @@
 
 namespace {
 
-void add_commands(kadexa::cli::CommandSet& set) {
+// The commands that work on one card, which a station can run on several.
+void add_card_commands(kadexa::cli::CommandSet& set) {
     using namespace kadexa::cli;
     add_device_commands(set);
     add_catalogue_commands(set);
     add_install_commands(set);
     add_fs6_commands(set);
+}
+
+void add_commands(kadexa::cli::CommandSet& set) {
+    using namespace kadexa::cli;
+    add_card_commands(set);
     add_order_command(set);
     add_download_commands(set);
+    add_qc_command(set);
     add_files_commands(set);
     add_fs6_files_commands(set);
     add_print_commands(set);
     add_doctor_commands(set);
+    add_logo_command(set);
+    add_station_command(set, add_card_commands);
 }
 
 }  // namespace

@@ -160,6 +160,9 @@ public:
     // Device_Connected.
     bool Function_Detect();
     bool Function_Device();
+    // The ports that answer the identify byte, in listed order, all probed at once (each
+    // receives the byte); empty without a way to open further ports.
+    std::vector<std::string> Answering_Ports();
     void Button_detect_deviceClick() {
         Function_Detect();
     }
@@ -449,7 +452,7 @@ public:
     bool Function_ReadBack();
     // The read range to memory and, outside edition 2, to a .BIN file in Program_Dir.
     bool Function_Read();
-    // The start-up logo of generation VI; filled by the logo writer.
+    // The start-up set for the tool's serial into the reserved area of generations V and VI.
     void write_LOGOClick();
     void Button_ProgramClick();
     void Button_VerifyClick();
@@ -458,6 +461,15 @@ public:
     void Button_ReadClick();
     void UpDown_ReadStartAddrClick();
     void UpDown_ReadStopAddrClick();
+    // The Q.C.: self-test STEP1 and STEP2, then the Q.C. image programmed and checked.
+    void Button_QCClick();
+    void Button_QC_BlankClick();  // STEP1 only
+    void Button_QC_LoopClick();   // STEP2 only
+    // One self-test step (0 STEP1 blank, 1 STEP2 loop) of generations I-II, III-VI.
+    bool KDX1_2_Function_QC(int step);
+    bool KDX3_Function_QC(int step);
+    void Button3Click();         // blanks the card's catalogue
+    void Button_CF_testClick();  // programs the typed sector range twice each
 };
 
 }  // namespace kadexa

@@ -37,17 +37,28 @@ constexpr std::array kActions = {
     ControlAction{"Button_CHECK", UserEvent::Click, &TForm_MAIN::Button_CHECKClick},
     ControlAction{"Button_Auto", UserEvent::Click, &TForm_MAIN::Button_AutoClick},
     ControlAction{"Button_Read", UserEvent::Click, &TForm_MAIN::Button_ReadClick},
+    ControlAction{"Button_QC", UserEvent::Click, &TForm_MAIN::Button_QCClick},
+    ControlAction{"Button_QC_Blank", UserEvent::Click, &TForm_MAIN::Button_QC_BlankClick},
+    ControlAction{"Button_QC_Loop", UserEvent::Click, &TForm_MAIN::Button_QC_LoopClick},
+    ControlAction{"Button3", UserEvent::Click, &TForm_MAIN::Button3Click},
+    ControlAction{"Button_CF_test", UserEvent::Click, &TForm_MAIN::Button_CF_testClick},
     ControlAction{"UpDown_ReadStartAddr", UserEvent::Change,
                   &TForm_MAIN::UpDown_ReadStartAddrClick},
     ControlAction{"UpDown_ReadStopAddr", UserEvent::Change, &TForm_MAIN::UpDown_ReadStopAddrClick},
     ControlAction{"StringGrid1", UserEvent::Click, &TForm_MAIN::StringGrid1Click},
     ControlAction{"StringGrid1", UserEvent::DoubleClick, &TForm_MAIN::StringGrid1DblClick},
+    ControlAction{"Label_autoupdate_user_id", UserEvent::Click,
+                  &TForm_MAIN::Label_autoupdate_user_idClick},
 };
 
 constexpr std::array kKeyActions = {
     KeyAction{"ListView_FAT_OUT", UserEvent::KeyDown, &TForm_MAIN::ListView_FAT_OUTKeyDown},
     KeyAction{"ListView_FAT_IN", UserEvent::KeyDown, &TForm_MAIN::ListView_FAT_INKeyDown},
     KeyAction{"ListView_FAT_OUT", UserEvent::KeyPress, &TForm_MAIN::ListView_FAT_OUTKeyPress},
+};
+
+constexpr std::array kCellActions = {
+    CellAction{"StringGrid1", UserEvent::MouseMove, &TForm_MAIN::StringGrid1MouseMove},
 };
 
 }  // namespace
@@ -60,6 +71,10 @@ std::span<const KeyAction> key_actions() {
     return kKeyActions;
 }
 
+std::span<const CellAction> cell_actions() {
+    return kCellActions;
+}
+
 Handler find_action(std::string_view control, UserEvent event) {
     for (const ControlAction& a : kActions)
         if (a.control == control && a.event == event) return a.handler;
@@ -68,6 +83,12 @@ Handler find_action(std::string_view control, UserEvent event) {
 
 KeyHandler find_key_action(std::string_view control, UserEvent event) {
     for (const KeyAction& a : kKeyActions)
+        if (a.control == control && a.event == event) return a.handler;
+    return nullptr;
+}
+
+CellHandler find_cell_action(std::string_view control, UserEvent event) {
+    for (const CellAction& a : kCellActions)
         if (a.control == control && a.event == event) return a.handler;
     return nullptr;
 }

@@ -65,6 +65,12 @@ bool ControlView::user_key(UserEvent event, std::uint16_t key) {
     return user_acted(event);
 }
 
+bool ControlView::user_cell(UserEvent event, int col, int row) {
+    cell_col_ = col;
+    cell_row_ = row;
+    return user_acted(event);
+}
+
 void ControlView::show_font() {
     QFont font = QApplication::font();
     if (model_.font_size != kDesignFontSize && model_.font_size > 0)

@@ -14,8 +14,9 @@ class QWidget;
 
 namespace kadexa::gui {
 
-// Enter: the control took the focus. KeyDown and KeyPress carry the key (ControlView::key()).
-enum class UserEvent { Click, Change, DoubleClick, Enter, KeyDown, KeyPress };
+// Enter: the control took the focus. KeyDown and KeyPress carry the key (ControlView::key());
+// MouseMove carries the cell now under the pointer (ControlView::cell_col() and cell_row()).
+enum class UserEvent { Click, Change, DoubleClick, Enter, KeyDown, KeyPress, MouseMove };
 
 class ControlView;
 
@@ -46,6 +47,9 @@ public:
     const ControlStyle& style() const { return style_; }
     // The key of the last KeyDown (a virtual-key code) or KeyPress (a character).
     std::uint16_t key() const { return key_; }
+    // The cell of the last MouseMove; -1 off the cells.
+    int cell_col() const { return cell_col_; }
+    int cell_row() const { return cell_row_; }
 
     // Null for controls that show nothing themselves (dialog settings, the media player).
     virtual QWidget* widget() const = 0;
@@ -65,6 +69,7 @@ protected:
     // The person did something; the model is already updated. True when the program reacted.
     bool user_acted(UserEvent event);
     bool user_key(UserEvent event, std::uint16_t key);
+    bool user_cell(UserEvent event, int col, int row);
     // Accepts the model's caption as shown (after the person typed it).
     void caption_taken() { shown_.caption = model_.caption; }
     bool acts() const { return model_.enabled && model_.visible; }
@@ -82,6 +87,7 @@ private:
     ChildLayout* placement_ = nullptr;
     UserAction action_;
     std::uint16_t key_ = 0;
+    int cell_col_ = -1, cell_row_ = -1;
 };
 
 }  // namespace kadexa::gui

@@ -4,10 +4,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <algorithm>
+#include <functional>
 
 #include "gui/qt_text.h"
 
@@ -27,6 +29,22 @@ protected:
         return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
     }
     int valueFromText(const QString& text) const override { return text.toInt(nullptr, 16); }
+};
+
+// A label reports the release of the left button over it, as the platform's click.
+class ClickableLabel final : public QLabel {
+public:
+    explicit ClickableLabel(std::function<void()> clicked) : clicked_(std::move(clicked)) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            clicked_();
+    }
+
+private:
+    std::function<void()> clicked_;
 };
 
 std::string hex4(int v) {
@@ -60,7 +78,9 @@ void ButtonView::show_caption(const std::string& caption) {
 }
 
 LabelView::LabelView(std::string name, ControlKind kind, Control& model)
-    : ControlView(std::move(name), kind, model), label_(new QLabel) {
+    : ControlView(std::move(name), kind, model), label_(new ClickableLabel([this] {
+          if (acts()) user_acted(UserEvent::Click);
+      })) {
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(kind == ControlKind::Label);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // text cut short loses its end

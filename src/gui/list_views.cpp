@@ -4,10 +4,13 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
@@ -359,13 +362,54 @@ GridView::GridView(std::string name, StringGrid& model)
         grid_.click_row = row;
         user_acted(UserEvent::DoubleClick);
     });
+    table_->viewport()->setMouseTracking(true);
+    new EventHook(table_->viewport(), [this](QEvent* e) { return pointer_moved(e); });
 }
 
 QWidget* GridView::widget() const {
     return table_;
 }
 
+// The program hears of the pointer only when it reaches another cell, not at every pixel.
+bool GridView::pointer_moved(QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        const QModelIndex at =
+            table_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        const int col = at.isValid() ? at.column() : -1;
+        const int row = at.isValid() ? at.row() : -1;
+        if (col != hover_col_ || row != hover_row_) {
+            hover_col_ = col;
+            hover_row_ = row;
+            if (acts()) user_cell(UserEvent::MouseMove, col, row);
+        }
+    } else if (event->type() == QEvent::ToolTip) {
+        // The grid's hint, not the cells' own tooltips (they have none).
+        if (shown_hint_.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), to_qt(shown_hint_),
+                               table_->viewport());
+        return true;
+    }
+    return false;
+}
+
+void GridView::show_pointer(bool first) {
+    if (first || grid_.hand_cursor != shown_hand_) {
+        if (grid_.hand_cursor)
+            table_->viewport()->setCursor(Qt::PointingHandCursor);
+        else
+            table_->viewport()->unsetCursor();
+        shown_hand_ = grid_.hand_cursor;
+    }
+    if (first || grid_.hint != shown_hint_) {
+        table_->viewport()->setToolTip(to_qt(grid_.hint));
+        shown_hint_ = grid_.hint;
+    }
+}
+
 void GridView::refresh_own(bool first) {
+    show_pointer(first);
     if (!first && grid_.col_count == cols_ && grid_.row_count == rows_ && grid_.cells == cells_)
         return;
     table_->setColumnCount(std::max(grid_.col_count, 0));

@@ -9,6 +9,7 @@
 
 #include "gui/control_view.h"
 
+class QEvent;
 class QListWidget;
 class QPlainTextEdit;
 class QTableWidget;
@@ -76,8 +77,13 @@ public:
 
 private:
     void refresh_own(bool first) override;
+    void show_pointer(bool first);
+    bool pointer_moved(QEvent* event);
     StringGrid& grid_;
     int cols_ = -1, rows_ = -1;
+    int hover_col_ = -2, hover_row_ = -2;  // none reported yet
+    bool shown_hand_ = false;
+    std::string shown_hint_;
     std::vector<std::vector<std::string>> cells_;
     QTableWidget* table_;
 };

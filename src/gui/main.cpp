@@ -45,6 +45,7 @@ int main(int argc, char** argv) try {
     const std::string named = kadexa::Process_Env("KADEXA_PORTS").value_or("");
     kadexa::UdevNotifier notifier(loop, kadexa::split_port_names(named));
     platform.comm = &port;
+    platform.make_port = [&loop] { return std::make_unique<kadexa::TermiosPort>(loop); };
     platform.ports = &system_ports;
     platform.port_names = named;
     platform.notifier = &notifier;

@@ -84,6 +84,9 @@ bool KadexaWindow::dispatch(ControlView& view, UserEvent event) {
     if (KeyHandler k = find_key_action(view.name(), event)) {
         (form_.*k)(view.key());
         handled = true;
+    } else if (CellHandler c = find_cell_action(view.name(), event)) {
+        (form_.*c)(view.cell_col(), view.cell_row());
+        handled = true;
     } else if (Handler h = find_action(view.name(), event)) {
         (form_.*h)();
         handled = true;

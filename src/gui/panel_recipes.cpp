@@ -58,7 +58,7 @@ const std::array<PanelRecipe, 11>& recipes() {
             {"StaticText_PROG_Size", "StaticText_PROG_FINISH", "StaticText_Checksum"},
             {"UpDown_ReadStartAddr", "UpDown_ReadStopAddr", "CheckBox_write_to_here",
              "Edit_asign_sector_number"},
-            {"kdx4_read_sector_start", "kdx4_read_sector_stop"},
+            {"kdx4_read_sector_start", "kdx4_read_sector_stop", "Button_CF_test"},
             {"ProgressBar1"},
             {"Memo1"}}}}},
         {"Panel_Debug",

@@ -1,5 +1,5 @@
 // AtomicFile: the target appears only complete, a failed write keeps the old file, and no
-// temporary file is left behind either way.
+// temporary file is left behind either way; writers on several threads share the umask.
 #include "core/app/atomic_file.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <vector>
 
 #include "support/small_tmpfs.h"
 #include "support/temp_dir.h"
@@ -122,6 +124,49 @@ TEST(AtomicFile, ANewFileGetsTheUsualModeAndAnOldOneKeepsItsOwn) {
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     ASSERT_EQ(::stat(old.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(AtomicFile, FilesWrittenOnSeveralThreadsAtOnceLeaveTheUmaskAlone) {
+    test::TempDir dir;
+    const mode_t mask = ::umask(027);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&dir, t] {
+            for (int k = 0; k < 50; ++k)
+                EXPECT_EQ(write_file_atomically(dir.path() + "f" + std::to_string(t * 100 + k),
+                                                bytes_of("x")),
+                          "");
+        });
+    for (auto& w : writers) w.join();
+    EXPECT_EQ(::umask(mask), 027u);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() + "f0").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(ParseStatusUmask, TheUmaskLineGivesItsMaskAndOthersNothing) {
+    struct Case {
+        const char* line;
+        int mask;  // -1: not a umask line
+        const char* why;
+    };
+    constexpr Case kCases[] = {
+        {"Umask:\t0022", 022, "the usual line"},
+        {"Umask:\t0077", 077, "a private mask"},
+        {"Umask: 0002", 02, "a blank instead of the tab"},
+        {"Umask:\t", -1, "no digits"},
+        {"Umask:\t0089", -1, "not octal"},
+        {"Umask:\t000022", -1, "too long"},
+        {"Uid:\t1000", -1, "another line"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const std::optional<mode_t> got = parse_status_umask(c.line);
+        if (c.mask < 0)
+            EXPECT_FALSE(got.has_value());
+        else
+            EXPECT_EQ(got, static_cast<mode_t>(c.mask));
+    }
 }
 
 TEST(AtomicFile, ATargetThatIsALinkIsWrittenWhereItPoints) {

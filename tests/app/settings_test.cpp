@@ -2,11 +2,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "core/app/protected_password.h"
+#include "core/app/settings_list.h"
 #include "support/form_fixture.h"
+#include "support/temp_dir.h"
 
 namespace kadexa {
 namespace {
@@ -61,6 +68,67 @@ TEST(Settings, PasswordIsStoredSealedAndReadBack) {
     EXPECT_EQ(again.User_ID, "shop42");
     EXPECT_EQ(again.User_Password, "s3cret pass");
     EXPECT_EQ(again.Label_autoupdate_user_id.caption, "shop42");
+}
+
+TEST(Settings, WindowsMakingTheKeyAtOnceAgreeOnOneKey) {
+    test::TempDir keys;
+    constexpr int kWindows = 8;
+    std::vector<std::optional<std::string>> sealed(kWindows);
+    std::vector<std::thread> windows;
+    for (int w = 0; w < kWindows; ++w)
+        windows.emplace_back(
+            [&, w] { sealed[w] = Protect_Password("pw" + std::to_string(w), keys.path()); });
+    for (auto& w : windows) w.join();
+    for (int w = 0; w < kWindows; ++w) {
+        SCOPED_TRACE(w);
+        ASSERT_TRUE(sealed[w].has_value());
+        EXPECT_EQ(Unprotect_Password(*sealed[w], keys.path()), "pw" + std::to_string(w));
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(keys.path()), {}), 1)
+        << "the key alone, no temporary file";
+}
+
+TEST(Settings, WindowsSavingOneSettingsFileAtOnceLeaveItWholeAtEveryMoment) {
+    test::TempDir data, keys;
+    constexpr int kWindows = 4, kSaves = 25;
+    std::atomic<bool> saving{true};
+    std::atomic<int> torn{0};
+    // A reader meanwhile: every version it sees is one window's whole file.
+    std::thread reader([&] {
+        while (saving) {
+            SettingsList seen;
+            if (seen.Load(data.path() + "info/KDX.ini") != SettingsList::LoadResult::Ok) continue;
+            const std::string id = seen.Value("user_id");
+            if (id.rfind("shop", 0) != 0 || seen.Value("user_pswd").empty()) ++torn;
+        }
+    });
+    std::vector<std::thread> windows;
+    for (int w = 0; w < kWindows; ++w)
+        windows.emplace_back([&, w] {
+            VirtualClock clock;
+            EventLoop loop(clock);
+            test::ScriptedDialogs dialogs;
+            test::TestPlatform world;
+            // On the heap: a window is too big for a thread's stack under the sanitizers.
+            const auto window = std::make_unique<TForm_MAIN>(
+                BuildSettings{},
+                world.make(clock, loop, dialogs, nullptr, data.path(), keys.path()));
+            TForm_MAIN& form = *window;
+            for (int k = 0; k < kSaves; ++k) {
+                form.User_ID = "shop" + std::to_string(w);
+                form.User_Password = "pw";
+                EXPECT_TRUE(form.Save_Settings());
+            }
+        });
+    for (auto& w : windows) w.join();
+    saving = false;
+    reader.join();
+    EXPECT_EQ(torn, 0);
+    SettingsList last;
+    ASSERT_EQ(last.Load(data.path() + "info/KDX.ini"), SettingsList::LoadResult::Ok);
+    EXPECT_EQ(last.Value("user_id").rfind("shop", 0), 0u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path() + "info"), {}), 1)
+        << "the settings file alone, no temporary file";
 }
 
 TEST(Settings, OlderPlainPasswordIsUsedAndSealedAtTheNextSave) {

@@ -38,6 +38,9 @@ public:
     std::vector<std::unique_ptr<SimPeer>> cards;
     std::vector<std::unique_ptr<ScriptedPeer>> scripted;
 
+    DeviceFixture() {
+        make_port = [this] { return std::make_unique<InProcessPort>(loop, bus); };
+    }
     ~DeviceFixture() { form.reset(); }
 
     // A generation-VI card carries a formatted file system unless blank is asked for.

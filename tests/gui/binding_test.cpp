@@ -190,6 +190,11 @@ TEST(Binding, EveryActionNamesAControlOfTheList) {
         EXPECT_NE(g.window->widget_for(a.control), nullptr);
         EXPECT_NE(a.handler, nullptr);
     }
+    for (const gui::CellAction& a : gui::cell_actions()) {
+        SCOPED_TRACE(std::string(a.control));
+        EXPECT_NE(g.window->widget_for(a.control), nullptr);
+        EXPECT_NE(a.handler, nullptr);
+    }
 }
 
 TEST(Binding, TheReadButtonAndTheReadRangeRunTheirHandlers) {

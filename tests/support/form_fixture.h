@@ -2,6 +2,7 @@
 // Example: FormFixture f; auto& form = f.make({.Edition = 2}); form.FormShow();
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "core/tform_main.h"
@@ -19,6 +20,7 @@ public:
     TempDir data;    // the program's data folder (Program_Dir)
     TempDir config;  // the per-user key folder
     SerialPort* comm = nullptr;
+    std::function<std::unique_ptr<SerialPort>()> make_port;  // further ports; null: none
     ScreenSize screen{1280, 1024};
     TestPlatform world;          // environment, priority and port facts the window sees
     HttpClient* http = nullptr;  // the window's HTTP client; null: no network
@@ -28,6 +30,7 @@ public:
         form.reset();
         Platform p = world.make(clock, loop, dialogs, comm, data.path(), config.path());
         p.screen = screen;
+        p.make_port = make_port;
         p.http = http;
         form = std::make_unique<TForm_MAIN>(build, p);
         return *form;

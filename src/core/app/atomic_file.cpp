@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace kadexa {
@@ -27,16 +28,39 @@ std::string resolved_target(const std::string& target) {
     return ec || resolved.empty() ? target : resolved.string();
 }
 
+// The process's umask as the system reports it. Setting and restoring it with umask(2)
+// would race with another thread writing a file at the same time and could leave the
+// process with no umask at all; unknown, the usual 022 is taken.
+mode_t process_umask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (const auto mask = parse_status_umask(line)) return *mask;
+    return 022;
+}
+
 // The mode a plain open(O_CREAT, 0666) would give: the old file's, or 0666 less the umask.
 mode_t new_file_mode(const std::string& target) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~process_umask();
 }
 
 }  // namespace
+
+std::optional<mode_t> parse_status_umask(std::string_view line) {
+    constexpr std::string_view kKey = "Umask:";
+    if (line.substr(0, kKey.size()) != kKey) return std::nullopt;
+    line.remove_prefix(kKey.size());
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (line.empty() || line.size() > 4) return std::nullopt;
+    mode_t mask = 0;
+    for (const char c : line) {
+        if (c < '0' || c > '7') return std::nullopt;
+        mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(c - '0'));
+    }
+    return mask & 0777;
+}
 
 AtomicFile::AtomicFile(std::string target, WriteCall write_call)
     : target_(resolved_target(target)), write_call_(write_call ? write_call : system_write) {

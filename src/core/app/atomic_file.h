@@ -6,8 +6,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kadexa {
 
@@ -52,6 +54,9 @@ private:
 // Writes bytes as the whole new content of target; the reason on failure, empty on success.
 std::string write_file_atomically(const std::string& target, std::span<const std::uint8_t> bytes,
                                   WriteCall write_call = nullptr);
+
+// The mask of a "Umask:\t0022" line of /proc/self/status; nullopt for any other line.
+std::optional<mode_t> parse_status_umask(std::string_view line);
 
 // True when both paths name one existing file (same device and inode), links followed.
 bool same_file(const std::string& a, const std::string& b);

@@ -39,6 +39,13 @@ inline constexpr std::string_view kCheckDiffers = "0070";
 inline constexpr std::string_view kCheckNoReply = "0071";
 inline constexpr std::string_view kEraseTooFast = "0090";     // faster than the standard time
 
+// Q.C. runs; generations I-II and III-VI give the same codes different causes.
+inline constexpr std::string_view kQcErase = "1000";    // I-II erase, 3 tries; III-VI no exchange
+inline constexpr std::string_view kQcAnswer = "1001";   // I-II answer wrong; III-VI failed a "\"
+inline constexpr std::string_view kQcNoReply = "1002";  // I-II silent; III-VI unexpected, silent
+inline constexpr std::string_view kQcCheck = "1020";    // I-II sums wrong; III-VI failed otherwise
+inline constexpr std::string_view kQcCheckNoReply = "1021";  // I-II check unanswered
+
 // A sector of a read-back to a file delivered nothing; shown as it stands.
 inline constexpr std::string_view kReadBackFail = "Read fail!!";
 

@@ -29,6 +29,9 @@ struct Platform {
     EventLoop* loop = nullptr;
     Dialogs* dialogs = nullptr;
     SerialPort* comm = nullptr;  // `Comm1`; null: no port (nothing can be detected)
+    // A further port of comm's kind on the same loop, for probing several ports at once; the
+    // caller owns it. Null: ports are probed one after another only.
+    std::function<std::unique_ptr<SerialPort>()> make_port;
     ScreenSize screen;
     std::string program_dir;             // ends with "/"; empty: resolved from the program file
     std::string config_dir;              // per-user key folder; empty: $XDG_CONFIG_HOME/kadexa
@@ -44,7 +47,8 @@ struct Platform {
     // Sets the process's scheduling priority to a nice value; null: left as it is.
     std::function<void(int nice)> set_priority;
     // What the system says about a port's path, another holder included; null: nothing known
-    // (and no holder is looked for).
+    // (and no holder is looked for). A probe of several ports at once asks from several
+    // threads at the same time.
     std::function<PortFacts(const std::string& device)> port_facts;
 };
 

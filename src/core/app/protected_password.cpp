@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/app/helpers.h"
@@ -32,32 +34,50 @@ bool read_exact(int fd, unsigned char* p, std::size_t n) {
     return true;
 }
 
-// The user's key; made when missing (create_if_missing) with mode 0600.
+// The key file's bytes; nullopt when it is not a regular file of the key's size. Missing:
+// errno is ENOENT.
+std::optional<std::vector<unsigned char>> read_key(const std::string& path) {
+    std::vector<unsigned char> key(crypto_secretbox_KEYBYTES);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    static_cast<std::uint64_t>(st.st_size) == key.size() &&
+                    read_exact(fd, key.data(), key.size());
+    ::close(fd);
+    if (!ok) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    return key;
+}
+
+// The user's key; made when missing (create_if_missing) with mode 0600. A new key is written
+// whole beside the file and linked into place, so that two windows making it at once agree
+// on one key and neither reads a half-written file.
 std::optional<std::vector<unsigned char>> user_key(const std::string& key_dir,
                                                    bool create_if_missing) {
-    std::vector<unsigned char> key(crypto_secretbox_KEYBYTES);
     const std::string path = key_path(key_dir);
     const std::string dir =
         path.substr(0, path.size() - std::char_traits<char>::length(kPasswordKeyFile));
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat st {};
-        const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                        static_cast<std::uint64_t>(st.st_size) == key.size() &&
-                        read_exact(fd, key.data(), key.size());
-        ::close(fd);
-        if (ok) return key;
-        return std::nullopt;
-    }
+    if (auto key = read_key(path)) return key;
     if (errno != ENOENT || !create_if_missing || !Make_Dir_Path(dir)) return std::nullopt;
     ::chmod(dir.c_str(), 0700);
+    std::vector<unsigned char> key(crypto_secretbox_KEYBYTES);
     randombytes_buf(key.data(), key.size());
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::string temp = path + ".new-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    const bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+    const bool written = ::fchmod(fd, 0600) == 0 &&
+                         ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
+                         ::fsync(fd) == 0;
     ::close(fd);
-    if (!ok) return std::nullopt;
-    return key;
+    const bool linked = written && ::link(temp.c_str(), path.c_str()) == 0;
+    const int link_error = errno;
+    ::unlink(temp.c_str());
+    if (linked) return key;
+    if (written && link_error == EEXIST) return read_key(path);  // another window was first
+    return std::nullopt;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/catalogue/catalogue_state.h"
+#include "core/device/generation.h"
 
 namespace kadexa::catalogue {
 
@@ -21,6 +22,14 @@ void retire_sector(CatalogueState& state, std::uint16_t logical, std::uint32_t l
 // Frees every retired sector the table in memory no longer names: called once that table is
 // on the card.
 void free_retired(CatalogueState& state, std::uint32_t last);
+
+// The highest physical sector a program may take. Generation IV's count ends below its table
+// pair; on V (and the old-layout VI) the count U - 32 is the first sector of the reserved top,
+// where the start-up set lives, so the allocation stops below it.
+constexpr std::uint32_t allocation_last(Generation g, std::uint32_t sector_count) {
+    if (g == Generation::KDX4 || sector_count == 0) return sector_count;
+    return sector_count - 1;
+}
 
 // Maps logical to the lowest free physical sector in 0..last (never kUnmapped, which
 // means "no sector") and marks it in use; nullopt, with nothing changed, when none is free.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace kadexa {
 
 class PortSource;
+class SerialPort;
 
 struct DeviceDetectState {
     PortSource* Port_Source = nullptr;
@@ -21,7 +23,8 @@ struct DeviceDetectState {
     std::string Comm1_Port_Name;              // the port of the identified cartridge
     std::set<std::string> Port_Advice_Shown;  // busy or forbidden ports already explained
     std::vector<std::string> Port_Advice;     // the explanations the last scan gave
-    std::function<PortFacts(const std::string&)> Port_Facts;  // the platform's; may be null
+    std::function<PortFacts(const std::string&)> Port_Facts;       // the platform's; may be null
+    std::function<std::unique_ptr<SerialPort>()> Make_Probe_Port;  // the platform's; may be null
     TWinCallBackOBJ WinCallBackOBJ1;
 };
 

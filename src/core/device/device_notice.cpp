@@ -12,6 +12,7 @@ void TForm_MAIN::Device_Attach(const Platform& platform) {
     Port_Names = platform.port_names;
     Only_Named_Ports = platform.only_named_ports;
     Port_Facts = platform.port_facts;
+    Make_Probe_Port = platform.make_port;
     CheckBox_write_to_here.caption = "Write_to_here";
     WinCallBackOBJ1.attach(platform.notifier,
                            [this](const OsMessage& m) { WinCallBackOBJ1OsCallBack(m); });

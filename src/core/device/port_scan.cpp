@@ -1,8 +1,15 @@
-// Function_Device: probing every serial port with the identify byte and taking over the
-// identification of the cartridge that answers.
+// Function_Device: probing every serial port with the identify byte (one after another, or
+// all at once when the setting parallel_probe is 1) and taking over the identification of
+// the cartridge that answers; and the ports that answer a probe at once.
+#include <future>
+#include <memory>
+#include <optional>
+
 #include "core/app/fault_codes.h"
 #include "core/app/message_ids.h"
 #include "core/device/identification.h"
+#include "core/device/probe_answers.h"
+#include "core/link/answer_length.h"
 #include "core/link/port_advice.h"
 #include "core/link/protocol_constants.h"
 #include "core/link/traffic_log.h"
@@ -50,29 +57,35 @@ std::span<const std::uint8_t> collected_answer(const TForm_MAIN& f) {
     return {f.Rx_Buffer.data(), collected};
 }
 
-bool Probe_Port(TForm_MAIN& f, const std::string& port) {
-    f.loop.pump(10);
-    const PortFacts facts = f.Port_Facts ? f.Port_Facts(port) : PortFacts{};
+// Opens port on the probe settings, given what the system says about it; a port that cannot
+// be used is explained once.
+bool Open_For_Probe(TForm_MAIN& f, SerialPort& comm, const std::string& port,
+                    const PortFacts& facts) {
     // Another process's hold counts even where the system would let us in (running as root
     // passes TIOCEXCL); a path that is no terminal is not opened at all.
     OpenResult opened{OpenError::Busy, "held by " + facts.holder};
     if (is_known_non_terminal(facts))
         opened = {OpenError::Other, "not a terminal"};
     else if (facts.holder.empty())
-        opened = f.Comm1->open(port, probe_settings());
-    if (!opened.ok()) {
-        // A missing port is skipped quietly; a busy or forbidden one is explained once.
-        if (f.Port_Advice_Shown.insert(port).second) {
-            const std::string advice = port_open_advice(port, opened.error, facts);
-            if (!advice.empty()) {
-                f.Memo1.add(advice);
-                f.Port_Advice.push_back(advice);
-            } else {
-                f.Port_Advice_Shown.erase(port);
-            }
+        opened = comm.open(port, probe_settings());
+    if (opened.ok()) return true;
+    // A missing port is skipped quietly; a busy or forbidden one is explained once.
+    if (f.Port_Advice_Shown.insert(port).second) {
+        const std::string advice = port_open_advice(port, opened.error, facts);
+        if (!advice.empty()) {
+            f.Memo1.add(advice);
+            f.Port_Advice.push_back(advice);
+        } else {
+            f.Port_Advice_Shown.erase(port);
         }
-        return false;
     }
+    return false;
+}
+
+bool Probe_Port(TForm_MAIN& f, const std::string& port) {
+    f.loop.pump(10);
+    if (!Open_For_Probe(f, *f.Comm1, port, f.Port_Facts ? f.Port_Facts(port) : PortFacts{}))
+        return false;
     f.loop.pump(1);
     f.Memo2_Lines_Add(traffic::kTag, "");
     f.Memo2_Lines_Add(traffic::kTag, "< 80 >");
@@ -85,6 +98,64 @@ bool Probe_Port(TForm_MAIN& f, const std::string& port) {
                       f.loop.now_ms() + protocol::kStandardTryMs);
     f.Comm1->close();
     return f.Reply_Received && identify_answer_complete(collected_answer(*(&f)));
+}
+
+// Every port opened, sent the identify byte and listened to at once, for as long as one
+// probe waits; all: until every port answered, else until the winner is known.
+std::vector<ProbeAnswer> Probe_At_Once(TForm_MAIN& f, const std::vector<std::string>& ports,
+                                       bool all) {
+    std::vector<ProbeAnswer> answers(ports.size());
+    std::vector<std::unique_ptr<SerialPort>> probes;
+    if (!f.Make_Probe_Port) return answers;
+    const bool framed = is_framed(f.Device_Generation);
+    // Looking for another holder reads every process's descriptors: one port at a time that
+    // would cost more than the probe's own wait.
+    std::vector<std::future<PortFacts>> facts;
+    for (const std::string& port : ports)
+        facts.push_back(std::async(std::launch::async, [&f, &port] {
+            return f.Port_Facts ? f.Port_Facts(port) : PortFacts{};
+        }));
+    f.loop.pump(10);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        probes.push_back(f.Make_Probe_Port());
+        SerialPort& probe = *probes.back();
+        ProbeAnswer& answer = answers[i];
+        probe.set_receiver([&answer, framed](const std::uint8_t* data, std::size_t n) {
+            probe_receive(answer, framed, {data, n});
+        });
+        probe.set_answer_length([&answer, framed](std::span<const std::uint8_t> pending) {
+            return link::answer_length(probe_receive_state(answer, framed), pending);
+        });
+        answer.opened = Open_For_Probe(f, probe, ports[i], facts[i].get());
+    }
+    f.loop.pump(1);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        if (!answers[i].opened) continue;
+        f.Memo2_Lines_Add(traffic::kTag, "");
+        f.Memo2_Lines_Add(traffic::kTag, "< 80 >");
+        answers[i].opened = probes[i]->WriteCommData(&protocol::kIdentify, 1);
+    }
+    f.loop.pump_until([&] { return probe_settled(answers, all); },
+                      f.loop.now_ms() + protocol::kStandardTryMs);
+    for (auto& probe : probes) probe->close();
+    return answers;
+}
+
+bool Parallel_Probe_Wanted(const TForm_MAIN& f) {
+    return f.Make_Probe_Port && f.Settings_List.Value("parallel_probe") == "1";
+}
+
+// The winner of a probe at once, its answer left where a scan leaves it.
+bool Take_Winner(TForm_MAIN& f, const std::vector<std::string>& ports) {
+    const std::vector<ProbeAnswer> answers = Probe_At_Once(f, ports, false);
+    const std::optional<std::size_t> won = probe_winner(answers);
+    if (!won) return false;
+    const std::vector<std::uint8_t>& bytes = answers[*won].bytes;
+    std::copy(bytes.begin(), bytes.end(), f.Rx_Buffer.begin());
+    f.Rx_Count = static_cast<std::int32_t>(bytes.size());
+    f.Reply_Received = true;
+    f.Comm1_Port_Name = ports[*won];
+    return true;
 }
 
 void Apply_Identification(TForm_MAIN& f, const Identification& id) {
@@ -140,14 +211,18 @@ bool TForm_MAIN::Function_Device() {
 
     ProgressBar& progress = Form_Wait.ProgressBar_Wait;
     bool found = false;
-    for (std::size_t index = ports.size(); Comm1 && index-- > 0;) {
-        if (Probe_Port(*this, ports[index])) {
-            Comm1_Port_Name = ports[index];
-            found = true;
-            break;
+    if (Comm1 && Parallel_Probe_Wanted(*this)) {
+        found = Take_Winner(*this, ports);
+    } else {
+        for (std::size_t index = ports.size(); Comm1 && index-- > 0;) {
+            if (Probe_Port(*this, ports[index])) {
+                Comm1_Port_Name = ports[index];
+                found = true;
+                break;
+            }
+            progress.position = static_cast<int>(
+                (ports.size() - index - 1) * static_cast<std::size_t>(progress.max) / ports.size());
         }
-        progress.position = static_cast<int>((ports.size() - index - 1) *
-                                             static_cast<std::size_t>(progress.max) / ports.size());
     }
     if (!found) {
         progress.position = progress.max;
@@ -183,6 +258,15 @@ bool TForm_MAIN::Function_Device() {
     Apply_Identification(*this, id);
     progress.position = progress.max;
     return true;
+}
+
+std::vector<std::string> TForm_MAIN::Answering_Ports() {
+    const std::vector<std::string> ports = Serial_Port_List();
+    const std::vector<ProbeAnswer> answers = Probe_At_Once(*this, ports, true);
+    std::vector<std::string> answering;
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        if (probe_answered(answers[i])) answering.push_back(ports[i]);
+    return answering;
 }
 
 }  // namespace kadexa

@@ -95,7 +95,8 @@ bool TForm_MAIN::KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write
         const sector::Bytes block = KDX4_Sector_Source(*this, s, mapping_write, system_sector);
         std::uint16_t physical = s;
         if (!mapping_write) {
-            const auto p = catalogue::take_lowest_free(*this, s, Device_SectorCount);
+            const auto p = catalogue::take_lowest_free(
+                *this, s, catalogue::allocation_last(Device_Generation, Device_SectorCount));
             if (!p) {
                 Memo1.add("No free sector left on the card: it is full.");
                 Report_Fault(fault::kProgramNoAnswer);

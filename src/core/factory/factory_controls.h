@@ -21,6 +21,7 @@
     X(Button, Button_QC, Button, Panel_Control) \
     X(Button, Button_QC_Blank, Button, Panel_Control) \
     X(Button, Button_QC_Loop, Button, Panel_Control) \
+    X(Button, Button_CF_test, Button, Panel_Control) \
     X(StaticText, StaticText_PROG_Size, StaticText, Panel_Control) \
     X(StaticText, StaticText_PROG_FINISH, StaticText, Panel_Control) \
     X(StaticText, StaticText_Checksum, StaticText, Panel_Control) \

@@ -1,6 +1,7 @@
 // Function_Program: every sector the sector table marks, then the catalogue. The data go
 // first and the FAT sector and mapping table last, so that a run cut short leaves the card's
 // old catalogue pointing at the old data.
+#include <charconv>
 #include <optional>
 #include <utility>
 
@@ -18,6 +19,14 @@ namespace {
 
 constexpr std::uint32_t kFatSector = 1;
 
+std::optional<std::uint32_t> typed_offset(const TForm_MAIN& f) {
+    const std::string& typed = f.Edit_asign_sector_number.caption;
+    std::uint32_t offset = 0;
+    const auto [end, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), offset);
+    if (ec != std::errc() || end != typed.data() + typed.size()) return std::nullopt;
+    return offset;
+}
+
 // What sector s now holds, as the read-back will find it: on a mapped card the physical
 // sector it went to (the FAT write may renumber the logical ones), the FAT sector through the
 // map; a blank sector a mapped card leaves unmapped is not written at all.
@@ -26,7 +35,13 @@ void record_written(TForm_MAIN& f, std::uint32_t s, bool system_sector) {
     const bool from_card = s == kFatSector || system_sector || f.Image_Is_Plain || f.Source_Is_Card;
     const std::vector<std::uint8_t> block = Sector_Source_Block(f, s, from_card);
     WrittenSector w{s, false, factory::sector_digest(block)};
-    if (mapped && !system_sector) {
+    if (mapped && f.CheckBox_write_to_here.checked) {
+        // Written at a typed physical address, past the map.
+        const std::optional<std::uint32_t> offset = typed_offset(f);
+        if (!offset) return;
+        w.sector = s + *offset;
+        w.raw = true;
+    } else if (mapped && !system_sector) {
         if (s >= f.Mapping_Table.size() || f.Mapping_Table[s] == kUnmapped) return;
         w.sector = f.Mapping_Table[s];
         w.raw = true;

@@ -1,0 +1,354 @@
+// The station command of kadexa-cli: one card command run on several ports at once, each port
+// with a window of its own on a thread of its own, a progress line per port on stderr and a
+// summary table (or JSON) on stdout. A failure on one port never stops the others.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/cli_app.h"
+#include "cli/cli_output.h"
+#include "cli/cli_session.h"
+#include "cli/interrupt.h"
+#include "core/device/port_list.h"
+
+namespace kadexa::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The commands a station runs: those that read or change one card and write no file.
+constexpr const char* kPortCommands[] = {"detect", "info", "list", "install", "verify", "remove"};
+
+struct StationArgs {
+    std::string ports;
+    bool all = false;
+    bool json = false;
+    CLI::App* self = nullptr;
+};
+
+// A memory stream a port's command writes to; its text once closed.
+class Capture {
+public:
+    Capture() : file_(open_memstream(&data_, &size_)) {}
+    ~Capture() {
+        close();
+        std::free(data_);
+    }
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+    std::FILE* file() { return file_ ? file_ : stderr; }
+    std::string text() {
+        close();
+        return data_ ? std::string(data_, size_) : std::string();
+    }
+
+private:
+    void close() {
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+    }
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* file_;
+};
+
+// One port's command: its own parsed command line, window and output.
+struct PortRun {
+    std::string port;
+    std::unique_ptr<CLI::App> app = std::make_unique<CLI::App>("", "kadexa-cli");
+    std::unique_ptr<CommandSet> set = std::make_unique<CommandSet>(*app);
+    const Run* run = nullptr;
+    StationPort hooks;
+    Capture out, err;
+    std::atomic<int> percent{-1};
+    std::atomic<bool> done{false};
+    // Written by the port's thread, read once it is joined.
+    CardFacts facts;
+    int exit = kExitOk;
+    std::chrono::milliseconds time{0};
+};
+
+const char* result_text(int exit) {
+    if (exit == kExitOk) return "ok";
+    if (exit == kExitNoCartridge) return "no cartridge";
+    if (exit == kExitUsage) return "usage";
+    if (exit >= kExitInterruptedBase) return "interrupted";
+    return "failed";
+}
+
+// Parses the port's command line as kadexa-cli would, on top of the shared options given to
+// the station; the reason when it is not a station command.
+std::string parse_port_command(PortRun& r, const std::vector<std::string>& words,
+                               const Options& base,
+                               const std::function<void(CommandSet&)>& add_port_commands) {
+    CLI::App& app = *r.app;
+    app.fallthrough();
+    app.require_subcommand(1, 1);
+    add_common_options(*r.set);
+    add_port_commands(*r.set);
+    r.set->options() = base;
+    std::vector<std::string> args(words.rbegin(), words.rend());
+    try {
+        app.parse(args);
+    } catch (const CLI::ParseError& e) {
+        return e.what();
+    }
+    if (!app.remaining().empty()) return "unexpected argument " + app.remaining().front();
+    if (r.set->options().port) return "a station takes its ports from --ports or --all";
+    r.run = r.set->chosen();
+    const std::string name = words.front();
+    if (r.run == nullptr || std::find(std::begin(kPortCommands), std::end(kPortCommands), name) ==
+                                std::end(kPortCommands))
+        return "a station runs detect, info, list, install, verify or remove, not " + name;
+    r.set->options().port = r.port;
+    r.set->options().station = &r.hooks;
+    return {};
+}
+
+// The ports that answer a probe of every candidate port at once.
+std::vector<std::string> answering_ports(const Options& options) {
+    Options probe = options;
+    probe.station = nullptr;
+    CliSession session(probe);
+    return session.form().Answering_Ports();
+}
+
+void run_port(PortRun& r) {
+    const OutputTo to(r.out.file(), r.err.file());
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        r.exit = (*r.run)();
+    } catch (const std::exception& e) {
+        std::fprintf(err(), "kadexa-cli: unexpected error: %s\n", e.what());
+        r.exit = kExitFailed;
+    }
+    r.time = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    std::fflush(r.out.file());
+    std::fflush(r.err.file());
+    r.done = true;
+}
+
+std::string bar(int percent) {
+    constexpr int kWidth = 30;
+    const int filled = std::clamp(percent, 0, 100) * kWidth / 100;
+    return "[" + std::string(static_cast<std::size_t>(filled), '#') +
+           std::string(static_cast<std::size_t>(kWidth - filled), ' ') + "]";
+}
+
+// The progress lines on stderr: redrawn in place on a terminal, else a line per port each
+// time it passes a quarter or ends.
+class ProgressLines {
+public:
+    explicit ProgressLines(const std::vector<std::unique_ptr<PortRun>>& runs)
+        : runs_(runs), terminal_(isatty(STDERR_FILENO) != 0), shown_(runs.size(), -2) {}
+
+    void draw() {
+        if (terminal_) {
+            if (drawn_) std::fprintf(stderr, "\033[%zuA", runs_.size());
+            for (const auto& r : runs_)
+                std::fprintf(stderr, "\r\033[K%s %s %3d%% %s\n", r->port.c_str(),
+                             bar(r->percent).c_str(), std::max(r->percent.load(), 0),
+                             r->done ? "done" : "");
+            drawn_ = true;
+        } else {
+            for (std::size_t i = 0; i < runs_.size(); ++i) {
+                const PortRun& r = *runs_[i];
+                const int step = r.done ? 5 : std::max(r.percent.load(), 0) / 25;
+                if (step == shown_[i]) continue;
+                shown_[i] = step;
+                if (r.done)
+                    std::fprintf(stderr, "%s: done\n", r.port.c_str());
+                else
+                    std::fprintf(stderr, "%s: %d%%\n", r.port.c_str(), step * 25);
+            }
+        }
+        std::fflush(stderr);
+    }
+
+private:
+    const std::vector<std::unique_ptr<PortRun>>& runs_;
+    bool terminal_;
+    bool drawn_ = false;
+    std::vector<int> shown_;
+};
+
+std::string seconds_text(std::chrono::milliseconds t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(t.count()) / 1000.0);
+    return text;
+}
+
+void print_table(const std::vector<std::unique_ptr<PortRun>>& runs) {
+    const char* const heads[] = {"Port", "Generation", "Serial", "Result", "Fault", "Time"};
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& r : runs)
+        rows.push_back({r->port, r->facts.generation.empty() ? "-" : r->facts.generation,
+                        r->facts.serial.empty() ? "-" : r->facts.serial, result_text(r->exit),
+                        r->exit == kExitOk || r->facts.fault.empty() ? "-" : r->facts.fault,
+                        seconds_text(r->time)});
+    std::size_t widths[6];
+    for (std::size_t c = 0; c < 6; ++c) {
+        widths[c] = std::string(heads[c]).size();
+        for (const auto& row : rows) widths[c] = std::max(widths[c], row[c].size());
+    }
+    const auto line = [&](const auto& cells) {
+        std::string text;
+        for (std::size_t c = 0; c < 6; ++c) {
+            const std::string cell = cells[c];
+            text += cell + (c + 1 < 6 ? std::string(widths[c] - cell.size() + 2, ' ') : "");
+        }
+        std::printf("%s\n", text.c_str());
+    };
+    line(heads);
+    for (const auto& row : rows) line(row);
+}
+
+void print_json(const std::vector<std::unique_ptr<PortRun>>& runs, const StationArgs& a) {
+    Json ports = Json::array();
+    for (const auto& r : runs) {
+        const std::string text = r->out.text();
+        Json output = Json::parse(text, nullptr, false);
+        if (output.is_discarded()) output = text;
+        ports.push_back({{"port", r->port},
+                         {"generation", r->facts.generation},
+                         {"serial", r->facts.serial},
+                         {"result", result_text(r->exit)},
+                         {"exit_code", r->exit},
+                         {"fault", r->exit == kExitOk ? "" : r->facts.fault},
+                         {"time_ms", r->time.count()},
+                         {"output", output}});
+    }
+    const Json j = {{"command", a.self->remaining().front()}, {"ports", ports}};
+    std::printf("%s\n", j.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
+}
+
+int station_exit(const std::vector<std::unique_ptr<PortRun>>& runs) {
+    if (interrupt_signal() != 0) return interrupted_exit();
+    for (const auto& r : runs)
+        if (r->exit != kExitOk) return kExitFailed;
+    return kExitOk;
+}
+
+int run_station(const Options& options, const StationArgs& a,
+                const std::function<void(CommandSet&)>& add_port_commands) {
+    if (a.all == !a.ports.empty()) {
+        std::fprintf(stderr, "kadexa-cli: station takes --ports A:B:... or --all\n");
+        return kExitUsage;
+    }
+    if (options.port) {
+        std::fprintf(stderr, "kadexa-cli: a station takes its ports from --ports or --all\n");
+        return kExitUsage;
+    }
+    const std::vector<std::string> words = a.self->remaining();
+    if (words.empty()) {
+        std::fprintf(stderr, "kadexa-cli: station: no command for the ports\n");
+        return kExitUsage;
+    }
+    // The command line is checked once, before any port is probed.
+    {
+        PortRun check;
+        check.port = "-";
+        if (const std::string why = parse_port_command(check, words, options, add_port_commands);
+            !why.empty()) {
+            std::fprintf(stderr, "kadexa-cli: station: %s\n", why.c_str());
+            return kExitUsage;
+        }
+    }
+    if (!a.all) {
+        std::vector<std::string> named = split_port_names(a.ports);
+        std::sort(named.begin(), named.end());
+        if (const auto twice = std::adjacent_find(named.begin(), named.end());
+            twice != named.end()) {
+            // Two windows on one port would only fight over it.
+            std::fprintf(stderr, "kadexa-cli: station: %s is listed twice\n", twice->c_str());
+            return kExitUsage;
+        }
+    }
+    const std::vector<std::string> ports =
+        a.all ? answering_ports(options) : split_port_names(a.ports);
+    if (ports.empty()) {
+        std::fprintf(stderr, "kadexa-cli: no cartridge found\n");
+        return kExitNoCartridge;
+    }
+    if (interrupt_signal() != 0) return interrupted_exit();
+
+    std::vector<std::unique_ptr<PortRun>> runs;
+    for (const std::string& port : ports) {
+        auto r = std::make_unique<PortRun>();
+        r->port = port;
+        parse_port_command(*r, words, options, add_port_commands);
+        PortRun* self = r.get();
+        r->hooks.progress = [self](int percent) { self->percent = percent; };
+        r->hooks.facts = [self](const CardFacts& facts) { self->facts = facts; };
+        runs.push_back(std::move(r));
+    }
+    std::vector<std::thread> threads;
+    for (auto& r : runs) threads.emplace_back(run_port, std::ref(*r));
+    ProgressLines lines(runs);
+    const auto all_done = [&runs] {
+        return std::all_of(runs.begin(), runs.end(), [](const auto& r) { return r->done.load(); });
+    };
+    while (!all_done()) {
+        lines.draw();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (auto& t : threads) t.join();
+    lines.draw();
+
+    for (const auto& r : runs) {
+        const std::string said = r->err.text();
+        std::size_t at = 0;
+        while (at < said.size()) {
+            const std::size_t end = std::min(said.find('\n', at), said.size());
+            std::fprintf(stderr, "%s: %s\n", r->port.c_str(), said.substr(at, end - at).c_str());
+            at = end + 1;
+        }
+    }
+    if (a.json) {
+        print_json(runs, a);
+    } else {
+        for (const auto& r : runs) {
+            const std::string text = r->out.text();
+            if (!text.empty()) std::printf("== %s ==\n%s", r->port.c_str(), text.c_str());
+        }
+        print_table(runs);
+    }
+    return station_exit(runs);
+}
+
+}  // namespace
+
+void add_station_command(CommandSet& set, std::function<void(CommandSet&)> add_port_commands) {
+    const Options& options = set.options();
+    auto args = std::make_shared<StationArgs>();
+    CLI::App& s = set.add(
+        "station",
+        "station [--ports PORTS | --all] [--json] COMMAND ARGS...: run the card command (detect, "
+        "info, list, install FILE..., verify, remove ...) on every port at once, one window "
+        "each, then print a table of the ports: generation, serial, result, fault code, time",
+        [&options, args, add_port_commands] {
+            return run_station(options, *args, add_port_commands);
+        });
+    args->self = &s;
+    s.add_option("--ports", args->ports, "the ports, A:B:...")->type_name("PORTS");
+    s.add_flag("--all", args->all, "every port that answers a probe of all ports at once");
+    s.add_flag("--json", args->json, "print the table as JSON");
+    // What follows the station's own options is the command line each port runs.
+    s.prefix_command();
+    s.fallthrough(false);
+}
+
+}  // namespace kadexa::cli
