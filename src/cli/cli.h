@@ -77,6 +77,7 @@ void add_fs6_commands(CommandSet& set);        // cli_fs6.cpp
 void add_order_command(CommandSet& set);       // cli_download.cpp
 void add_logo_command(CommandSet& set);        // cli_logo.cpp
 void add_download_commands(CommandSet& set);   // cli_downloads.cpp
+void add_print_commands(CommandSet& set);      // cli_print.cpp
 void add_qc_command(CommandSet& set);          // cli_qc.cpp
 void add_bmw_command(CommandSet& set);         // cli_bmw.cpp
 // station: a command of add_port_commands run on several ports at once (cli_station.cpp).

@@ -30,6 +30,7 @@ void add_commands(kadexa::cli::CommandSet& set) {
     add_bmw_command(set);
     add_files_commands(set);
     add_fs6_files_commands(set);
+    add_print_commands(set);
     add_doctor_commands(set);
     add_logo_command(set);
     add_station_command(set, add_card_commands);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@
 #include "core/fs6/fs6_install_state.h"
 #include "core/fs6/fs6_state.h"
 // ---- ui: state headers ----
+#include "core/ui/print_state.h"
 #include "core/ui/ui_state.h"
 // ---- download: state headers ----
 #include "core/download/auto_update_state.h"
@@ -59,7 +61,7 @@ class TForm_MAIN : public AppState,
                    , public FilesState  // files
                    , public CatalogueState  // catalogue
                    , public Fs6State, public Fs6InstallState  // fs6
-                   , public SoftwareListsState  // ui
+                   , public SoftwareListsState, public PrintTabState  // ui
                    , public OrderState, public AutoUpdateState  // download
                    , public DownloadListState  // download
                    , public BmwState  // bmw
@@ -373,6 +375,29 @@ public:
     // Empties the three list views and three tree views and forgets the software loaded for
     // installation (FatData_IN and Load_Image), which the IN list shows.
     void Clear_Software_Lists();
+    // The print tab: the screenshot tree and list rebuilt from the catalogue, the rows of the
+    // chosen folder, and deleting the selected pictures (the Delete key also).
+    void ItemFAT_PrintScreen();
+    void TreeView_FAT_PrintScreenChange();
+    void ListView_FAT_PrintScreenKeyDown(std::uint16_t Key);
+    void Button_printscreen_deleteClick();
+    // The print run: the selected pictures read to the exchange folder, converted and filed
+    // under the customer the customer-records program gives; the folder is left empty.
+    void Button_printClick();
+    void Button_printscreenClick() {
+        Button_printClick();
+    }
+    // One exchange: the request written, the old answer removed, the program run to its end;
+    // true when it left an answer.
+    bool CRM_Call(const std::string& request);
+    // The customer's identifier, or nothing after the error box.
+    std::optional<std::string> CRM_Get_Customer();
+    bool CRM_Insert_File(const std::string& customer, const std::string& file,
+                         const std::string& note);
+    void CRM_End(const std::string& customer);
+    // path + ".jpg" from the picture at path, which is removed; false after a box.
+    bool Raw15_To_Jpeg(const std::string& path);
+    bool Raw4_To_Jpeg(const std::string& path);
 
     // ---- download: methods ----
     void check_is_newest_version();

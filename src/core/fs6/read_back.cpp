@@ -3,6 +3,7 @@
 // list read one after another.
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 
 #include "core/app/atomic_file.h"
 #include "core/app/helpers.h"
@@ -38,6 +39,26 @@ std::string local_time_text() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &tm);
     return buf;
+}
+
+// The time goes before the extension, so the converter still knows the picture by it.
+std::string stamped_name(const std::string& name, const std::string& stamp) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return name + "_" + stamp;
+    return name.substr(0, dot) + "_" + stamp + name.substr(dot);
+}
+
+// Two pictures of one name printed within a second must not share a PC file.
+std::string unused_name(const std::string& dir, const std::string& name) {
+    std::error_code ec;
+    if (!std::filesystem::exists(dir + name, ec)) return name;
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+    for (int n = 2;; ++n) {
+        const std::string candidate = stem + "_" + std::to_string(n) + ext;
+        if (!std::filesystem::exists(dir + candidate, ec)) return candidate;
+    }
 }
 
 }  // namespace
@@ -77,11 +98,12 @@ bool TForm_MAIN::KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::s
             info(*this, "This file can not be printed!!!");
             return false;
         }
-        name += local_time_text();
+        name = stamped_name(name, local_time_text());
     }
     std::string dir = fs6::clean_directory(directory);
     if (!dir.empty() && dir.back() != '/') dir += '/';
     name = fs6::clean_file_name(name);
+    if (mode == kModePrint) name = unused_name(dir, name);
     if (!dir.empty() && !Make_Dir_Path(dir)) {
         info(*this, "cannot create " + dir);
         return false;

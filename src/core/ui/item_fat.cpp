@@ -48,6 +48,7 @@ void TForm_MAIN::ItemFAT_OUT() {
     ShowCount_OUT = static_cast<std::uint16_t>(ShowItems_OUT.size());
     OutUsedCount = ShowCount_OUT;
     Folders_OUT = {};
+    if (PageControl_KDX.active_page == "TabSheet_Print") ItemFAT_PrintScreen();
     if (count == 0) return;
 
     Folders_OUT = ui::build_folder_tree(ShowItems_OUT);
