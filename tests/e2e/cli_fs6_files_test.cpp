@@ -14,6 +14,7 @@
 #include "sim/gen6_commands.h"
 #include "sim/image_file.h"
 #include "sim/sparse_store.h"
+#include "software_files.h"
 #include "support/bn2_builder.h"
 #include "support/bn_builder.h"
 #include "support/card_image_builder.h"
@@ -22,28 +23,6 @@ namespace kadexa::e2e {
 namespace {
 
 using files::kSectorSize;
-
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::uint8_t> software_image(const char* name, std::size_t sectors, std::uint8_t seed) {
-    std::vector<std::uint8_t> image(sectors * kSectorSize);
-    for (std::size_t j = 0; j < sectors; ++j)
-        std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(j * kSectorSize), kSectorSize,
-                    static_cast<std::uint8_t>(seed + j));
-    const KDX_FatData entry = test::fat_entry(2, name, 0, static_cast<std::uint32_t>(sectors));
-    const auto block = test::catalogue_block(std::span(&entry, 1));
-    std::copy(block.begin(), block.end(), image.begin() + kSectorSize);
-    return image;
-}
 
 nlohmann::json list_json(const std::string& port) {
     const CliResult r = run_cli({"list", "--json", "--port", port}, {}, 60000);

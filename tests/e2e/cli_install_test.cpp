@@ -11,6 +11,7 @@
 #include "device_e2e.h"
 #include "sim/image_file.h"
 #include "sim/sparse_store.h"
+#include "software_files.h"
 #include "support/bn_builder.h"
 #include "support/card_image_builder.h"
 
@@ -38,29 +39,6 @@ std::unique_ptr<SystemCard> gen3_system_card() {
     open.file.reset();
     c->card = std::make_unique<SimCard>(std::vector<std::string>{"--gen", "3", "--image", image});
     return c;
-}
-
-// A software image of whole sectors, each filled from seed, its catalogue in sector 1.
-std::vector<std::uint8_t> software_image(const char* name, std::size_t sectors, std::uint8_t seed) {
-    std::vector<std::uint8_t> image(sectors * kSectorSize);
-    for (std::size_t j = 0; j < sectors; ++j)
-        std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(j * kSectorSize), kSectorSize,
-                    static_cast<std::uint8_t>(seed + j));
-    const KDX_FatData entry = test::fat_entry(2, name, 0, static_cast<std::uint32_t>(sectors));
-    const auto block = test::catalogue_block(std::span(&entry, 1));
-    std::copy(block.begin(), block.end(), image.begin() + kSectorSize);
-    return image;
-}
-
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 nlohmann::json list_json(const SimCard& card) {

@@ -11,6 +11,7 @@
 #include "device_e2e.h"
 #include "sim/image_file.h"
 #include "sim/sparse_store.h"
+#include "software_files.h"
 #include "support/bn_builder.h"
 #include "support/card_image_builder.h"
 
@@ -30,17 +31,6 @@ std::map<sim::BlockKey, std::vector<std::uint8_t>> image_blocks(
     std::map<sim::BlockKey, std::vector<std::uint8_t>> out;
     for (const sim::BlockKey k : keys) out[k] = store.read_block(k);
     return out;
-}
-
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // The system software and FORD (logical 2..4) on a fresh generation V image.
