@@ -22,37 +22,17 @@
 
 #include "core/download/curl_http_client.h"
 #include "core/download/download_thread.h"
+#include "support/loopback_ports.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kadexa::test::accepts;
+using kadexa::test::free_port;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kFileBytes = 200u * 1000u * 1000u;
 constexpr const char* kNginx = "/usr/sbin/nginx";
-
-int free_port() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-bool accepts(int port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
 
 struct Run {
     double seconds = 0;
