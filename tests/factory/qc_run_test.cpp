@@ -1,6 +1,7 @@
 // The Q.C. runs against simulated cards on virtual time: the progress of the self-test marks,
 // the faults of a failing or silent self-test, a generation I/II sector that keeps failing,
-// the full Q.C. of generations II and III with the generated image, generation VI refused,
+// the full Q.C. of generations II and III with the generated image (from the data folder or
+// the one installed with the program), generation VI refused,
 // the sector range of the CF test, and Button3 blanking a card's catalogue.
 #include <gtest/gtest.h>
 
@@ -196,6 +197,17 @@ TEST(QcAuto, GenerationVIInItsFileSystemFailsAtOnce) {
     EXPECT_TRUE(f.memo1_has("Q.C test fail!!"));
     EXPECT_EQ(form.Memo1.font_colour, kRed);
     EXPECT_EQ(f.clock.now_ms(), start);
+}
+
+TEST(QcAuto, TheImageInstalledWithTheProgramServesWhenTheDataFolderHasNone) {
+    QcFixture f;
+    TForm_MAIN& form = f.detect(2);
+    test::TempDir shared;
+    form.Shared_Dir = shared.path();
+    std::ofstream(shared.path() + "QC_8M.HX", std::ios::binary)
+        << factory::qc_image_srecord(factory::qc_image_sectors("QC_8M.HX"));
+    form.Button_QCClick();
+    EXPECT_TRUE(f.memo1_has("Q.C test OK!!")) << form.StaticText_Status2.caption;
 }
 
 TEST(QcAuto, AMissingImageEndsWithItsName) {
