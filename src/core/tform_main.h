@@ -451,6 +451,8 @@ public:
     // The status display: 1 detecting, 2 a generation-VI tool seen (text: its serial), 3 none,
     // 4 found, 5 a set about to load (text: the file), 6 writing, 7 finished.
     void BMWProgData_UI(int state, const std::string& text);
+    // After each unit of a set: the update bar and the time left on both time labels.
+    void BMWProgData_Show_Progress();
     // One data set (relative names: the data directory) installed, mode 0 hidden, 1 visible;
     // false, after a box, when the file is missing.
     bool BMWProgdata_update(const std::string& file, int mode);
