@@ -454,7 +454,7 @@ public:
     // After each unit of a set: the update bar and the time left on both time labels.
     void BMWProgData_Show_Progress();
     // One data set (relative names: the data directory) installed, mode 0 hidden, 1 visible;
-    // false, after a box, when the file is missing.
+    // false, after a box, when the file is missing, or with "Program Fail!" on the update lines.
     bool BMWProgdata_update(const std::string& file, int mode);
     // The vehicle pictures: only with a tool attached; 6 installs every vehicle in turn.
     void SpeedButton1Click();
