@@ -6,9 +6,8 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
-#include <algorithm>
-#include <chrono>
 #include <set>
 
 #include "e2e/device_e2e.h"
@@ -36,7 +35,6 @@ std::string label_text(const gui::KadexaWindow& window, const char* control) {
 }
 
 TEST(BmwWindow, ASoftwareButtonInstallsTheDataSetOnTheToolAndSaysSo) {
-    const auto started = Clock::now();
     test::TempDir dir;
     const std::string image = dir.path() + "tool.img";
     ASSERT_TRUE(test::write_gen6_image(image, test::formatted_gen6_tables(kUnits)));
@@ -88,6 +86,9 @@ TEST(BmwWindow, ASoftwareButtonInstallsTheDataSetOnTheToolAndSaysSo) {
     EXPECT_EQ(time_left_shown, std::set<std::string>{"Complete in 1minutes"})
         << "the time left while the first units were written";
     EXPECT_TRUE(label_text(window, "Label_show_program_time").empty());
+    const auto* bar = dynamic_cast<const QProgressBar*>(window.widget_for("ProgressBar_BMW_DATA"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->value(), bar->maximum());
 
     window.close();
     ASSERT_TRUE(w.pump_until([&] { return window.closed(); }, 5000));
@@ -106,8 +107,6 @@ TEST(BmwWindow, ASoftwareButtonInstallsTheDataSetOnTheToolAndSaysSo) {
         want.resize((data.size() + 65535) / 65536 * 65536, 0xFF);
         EXPECT_TRUE(read_file(back) == want) << "the card's file differs from the set's";
     }
-    const auto seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    RecordProperty("seconds", std::to_string(seconds));
 }
 
 }  // namespace
