@@ -108,6 +108,8 @@ TEST_F(BmwTimeLeftRun, ASmallScreenShortensTheLabelAndCopiesItAfterTheUpdateLine
     EXPECT_EQ(seen[0].label15,
               "Updating Software...(" + f.data.path() + "E60.BN2)Complete in 1min");
     EXPECT_EQ(seen[2].label, "");
+    EXPECT_EQ(seen[2].label15, "Updating Software...(" + f.data.path() + "E60.BN2)")
+        << "the copy drops the time with the label";
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ void TForm_MAIN::BMWProgData_Show_Progress() {
         bmw::time_left_ms(Bundle_Units_Done, Bundle_Units_Total), Language, small);
     Label_show_program_time.caption = left.label;
     bmw_factory_show_program_time.caption = left.factory_label;
-    if (small && !left.label.empty()) Label15.caption = BMWP_note2.caption + left.label;
+    // The small screen's copy of the update line drops the time with the label.
+    if (small) Label15.caption = BMWP_note2.caption + left.label;
 
     // A bar past its maximum would not move at all, so a count past the total fills it.
     const int max = std::max(ProgressBar_BMW_DATA.max, 0);
