@@ -1,5 +1,5 @@
 // Style rows: the step headings, the status line, the list titles, the traffic log and the
-// station's labels and password field.
+// station's labels, password field and waiting note.
 #include "gui/control_styles.h"
 
 #include <array>
@@ -34,6 +34,7 @@ constexpr std::array kStyles = {
     ControlStyle{"MaskEdit1", false, 0, false, 0, true},
     ControlStyle{"Label8", false, 0, false, kStationLabelWidth},
     ControlStyle{"Label9", false, 0, false, kStationLabelWidth},
+    ControlStyle{"Memo3", false, 0, false, 0, false, true},
 };
 
 }  // namespace
