@@ -451,8 +451,10 @@ public:
     // The status display: 1 detecting, 2 a generation-VI tool seen (text: its serial), 3 none,
     // 4 found, 5 a set about to load (text: the file), 6 writing, 7 finished.
     void BMWProgData_UI(int state, const std::string& text);
+    // After each unit of a set: the update bar and the time left on both time labels.
+    void BMWProgData_Show_Progress();
     // One data set (relative names: the data directory) installed, mode 0 hidden, 1 visible;
-    // false, after a box, when the file is missing.
+    // false, after a box, when the file is missing, or with "Program Fail!" on the update lines.
     bool BMWProgdata_update(const std::string& file, int mode);
     // The vehicle pictures: only with a tool attached; 6 installs every vehicle in turn.
     void SpeedButton1Click();

@@ -174,6 +174,46 @@ TEST_F(BmwInstaller, AnUnsupportedDeviceGetsNoSetAndNoCompletedLine) {
     EXPECT_EQ(form.BMWP_note1.caption, "Not support this device");
 }
 
+TEST_F(BmwInstaller, ASetThatIsNotWholeOnTheToolIsNotCompleteAndSaysItFailed) {
+    struct Case {
+        bool small_tool, unplugged;
+        const char* why;
+    };
+    static constexpr Case kCases[] = {
+        {true, false, "the first file has no room: the second still goes in, the set does not"},
+        {false, true, "the tool is pulled while the first file is written"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        test::DeviceFixture g;
+        sim::Config config;
+        if (c.small_tool) config.units = 64;
+        g.card("COM1", 6, config);
+        TForm_MAIN& form = g.detected("COM1", kBmw);
+        ASSERT_EQ(form.Device_Generation, Generation::KDX6);
+        const std::uint32_t big = c.small_tool ? form.KDX6_Free_Units() + 1 : 8;
+        const auto set = test::make_bn2(
+            {{.path = "Sets\\BIG", .data = std::vector<std::uint8_t>(big * 65536, 1)},
+             {.path = "Sets\\SMALL", .data = {2}}});
+        std::ofstream(g.data.path() + "E60.BN2", std::ios::binary)
+            .write(reinterpret_cast<const char*>(set.data()),
+                   static_cast<std::streamsize>(set.size()));
+        if (c.unplugged) g.cards.front()->cartridge().arm_faults(test::unplug_after(3));
+
+        EXPECT_FALSE(form.BMWProgdata_update("E60.BN2", 0));
+        EXPECT_EQ(form.BMWP_note2.caption, "Program Fail!");
+        EXPECT_EQ(form.BMW_Factory_note2.caption, "Program Fail!");
+        EXPECT_TRUE(form.Label_show_program_time.caption.empty()) << "no time left to count";
+        EXPECT_TRUE(form.bmw_factory_show_program_time.caption.empty());
+        if (c.small_tool) {
+            fs6::Tables& t = form.KDX6_Tables;
+            const std::uint32_t sets = fs6::KDX6_find_FileDirectory(t, 0, "Sets", fs6::kDirectory);
+            EXPECT_EQ(fs6::KDX6_find_FileDirectory(t, sets, "BIG", fs6::kFile), 0u);
+            EXPECT_NE(fs6::KDX6_find_FileDirectory(t, sets, "SMALL", fs6::kFile), 0u);
+        }
+    }
+}
+
 TEST_F(BmwInstaller, TheSoftwareButtonsSkipTheConnectionCheck) {
     f.silent("COM1");
     TForm_MAIN& form = f.detected("COM1", kBmw);

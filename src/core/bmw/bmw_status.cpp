@@ -1,12 +1,11 @@
 // BMWProgData_UI: the installer's status and update lines through detection and an install.
+#include "core/bmw/bmw_time_left.h"
 #include "core/device/generation.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
 
 namespace {
-
-constexpr int kSmallScreenHeight = 768;
 
 std::string bracketed(const std::string& head, const std::string& text) {
     return head + "(" + text + ")";
@@ -70,7 +69,7 @@ void TForm_MAIN::BMWProgData_UI(int state, const std::string& text) {
         default:
             return;
     }
-    if (Screen.height <= kSmallScreenHeight && (state == 1 || state >= 5))
+    if (Screen.height <= bmw::kSmallScreenHeight && (state == 1 || state >= 5))
         Label15.caption = BMWP_note2.caption;
 }
 

@@ -2,7 +2,9 @@
 // scan tool, the pictures and software buttons that pick it, and the factory run of all sets.
 #include <filesystem>
 
+#include "core/app/message_ids.h"
 #include "core/bmw/bmw_data_sets.h"
+#include "core/bmw/bmw_time_left.h"
 #include "core/device/generation.h"
 #include "core/tform_main.h"
 
@@ -29,6 +31,14 @@ bool tool_ready(const TForm_MAIN& f) {
     return f.Device_Connected && f.Device_Generation == Generation::KDX6;
 }
 
+// A run that stops part way has no time left to show, and the update lines say it failed.
+void show_failed(TForm_MAIN& f) {
+    f.Label_show_program_time.caption.clear();
+    f.bmw_factory_show_program_time.caption.clear();
+    f.BMWP_note2.caption = f.BMW_Factory_note2.caption = f.Message_Cache[msg::kProgramFail];
+    if (f.Screen.height <= bmw::kSmallScreenHeight) f.Label15.caption = f.BMWP_note2.caption;
+}
+
 // A picture's command: only with a tool attached, the screen repainted after.
 void vehicle(TForm_MAIN& f, std::string_view file) {
     if (!tool_ready(f)) return;
@@ -48,7 +58,9 @@ bool TForm_MAIN::BMWProgdata_update(const std::string& file, int mode) {
     }
     Bundle_Units_Done = 0;
     BMWProgData_UI(5, file);
-    return Program_BN2(path, mode);
+    if (Program_BN2(path, mode)) return true;
+    show_failed(*this);
+    return false;
 }
 
 void TForm_MAIN::SpeedButton1Click() {

@@ -118,6 +118,7 @@ bool TForm_MAIN::Program_BN2(const std::string& file_name, int mode) {
     Bundle_Units_Done = 0;
     BMWProgData_UI(6, file_name);
 
+    bool all_created = true;
     for (std::size_t k = 0; k < BN2_Data.size(); ++k) {
         const BN2DATA& e = BN2_Data[k];
         Bundle_Offset = e.DataPos;
@@ -127,7 +128,13 @@ bool TForm_MAIN::Program_BN2(const std::string& file_name, int mode) {
             BN2_do_delete_list(op);
             continue;
         }
-        (void)fs6::KDX6_Create_file(KDX6_Tables, op, Edition);
+        // An entry without room is left out and the next ones are still tried, but a bundle
+        // with a file left out is not installed.
+        if (!fs6::KDX6_Create_file(KDX6_Tables, op, Edition)) {
+            Memo1.add("BN2 entry not created: " +
+                      (e.EntryDir.empty() ? e.EntryName : e.EntryDir + "\\" + e.EntryName));
+            all_created = false;
+        }
         Image_From_Bundle = true;
         const bool programmed = KDX6_Function_Program();
         Image_From_Bundle = false;
@@ -141,6 +148,7 @@ bool TForm_MAIN::Program_BN2(const std::string& file_name, int mode) {
     }
     if (Bundle_Stream.is_open()) Bundle_Stream.close();
     if (!KDX6_update_alloc_table() || !KDX6_Write_FAT_Central_Directory_Table()) return false;
+    if (!all_created) return false;
     BMWProgData_UI(7, file_name);
     return true;
 }

@@ -11,7 +11,6 @@ namespace kadexa {
 namespace {
 
 constexpr int kEditionBmwInstaller = 3;
-constexpr std::uint32_t kMsPerBundleUnit = 279;
 
 std::int32_t share(std::uint32_t done, std::uint32_t total, std::int32_t max) {
     if (total == 0) return max;
@@ -96,8 +95,7 @@ bool TForm_MAIN::Function_ProgramTree(std::uint32_t node) {
 
 void TForm_MAIN::KDX6_DEVICE_UI_program_sector_count() {
     if (Edition == kEditionBmwInstaller) {
-        ProgressBar_BMW_DATA.position =
-            share(Bundle_Units_Done, Bundle_Units_Total, ProgressBar_BMW_DATA.max);
+        BMWProgData_Show_Progress();
         return;
     }
     StaticText_PROG_FINISH.caption = files::hex_text(Units_Done, 8);
