@@ -5,8 +5,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 
+#include "gui/overlaid_children.h"
 #include "gui/panel_recipes.h"
 #include "gui/placed_layout.h"
 #include "gui/qt_text.h"
@@ -55,6 +58,11 @@ PanelView::PanelView(std::string name, Control& model)
     frame_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     if (const PanelRecipe* recipe = find_recipe(this->name())) {
         children_ = std::make_unique<RecipeChildren>(frame_, *recipe);
+        return;
+    }
+    if (shows_one_at_a_time(this->name())) {
+        frame_->setFrameStyle(QFrame::NoFrame);
+        children_ = std::make_unique<OverlaidChildren>(frame_);
         return;
     }
     auto placed = std::make_unique<PlacedChildren>(frame_);
@@ -164,6 +172,10 @@ void PageControlView::refresh_own(bool first) {
             p.tab_visible = sheet.tab_visible;
         }
     }
+    // A single page needs no tab to choose it.
+    const auto shown =
+        std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.tab_visible; });
+    tabs_->tabBar()->setVisible(shown > 1);
     // Hiding a tab can move the current page; the model's choice is applied after.
     const std::string current =
         tabs_->currentIndex() >= 0 && tabs_->currentIndex() < static_cast<int>(pages_.size())

@@ -1,6 +1,6 @@
 // Views of the controls that hold others: panels, group boxes, tab sheets and the page
-// control. A panel or tab sheet with a recipe is arranged by it; every other container
-// places its children by their positions (PlacedLayout).
+// control. A panel or tab sheet with a recipe is arranged by it, a panel of screens shown one
+// at a time overlays them; every other container places its children by their positions.
 #pragma once
 
 #include <memory>

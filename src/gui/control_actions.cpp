@@ -73,12 +73,27 @@ constexpr std::array kActions = {
     ControlAction{"StringGrid1", UserEvent::DoubleClick, &TForm_MAIN::StringGrid1DblClick},
     ControlAction{"Label_autoupdate_user_id", UserEvent::Click,
                   &TForm_MAIN::Label_autoupdate_user_idClick},
+    ControlAction{"TreeView_FAT_PrintScreen", UserEvent::Change,
+                  &TForm_MAIN::TreeView_FAT_PrintScreenChange},
+    ControlAction{"Button_printscreen", UserEvent::Click, &TForm_MAIN::Button_printscreenClick},
+    ControlAction{"Button_print", UserEvent::Click, &TForm_MAIN::Button_printClick},
+    ControlAction{"Button_printscreen_delete", UserEvent::Click,
+                  &TForm_MAIN::Button_printscreen_deleteClick},
+    ControlAction{"CheckBox1", UserEvent::Click, &TForm_MAIN::CheckBox1Click},
+    ControlAction{"Edit3", UserEvent::Change, &TForm_MAIN::Edit3Change},
+    ControlAction{"Button4", UserEvent::Click, &TForm_MAIN::Button4Click},
+    ControlAction{"Button5", UserEvent::Click, &TForm_MAIN::Button5Click},
+    ControlAction{"Button6", UserEvent::Click, &TForm_MAIN::Button6Click},
+    ControlAction{"Button7", UserEvent::Click, &TForm_MAIN::Button7Click},
+    ControlAction{"Button8", UserEvent::Click, &TForm_MAIN::Button8Click},
 };
 
 constexpr std::array kKeyActions = {
     KeyAction{"ListView_FAT_OUT", UserEvent::KeyDown, &TForm_MAIN::ListView_FAT_OUTKeyDown},
     KeyAction{"ListView_FAT_IN", UserEvent::KeyDown, &TForm_MAIN::ListView_FAT_INKeyDown},
     KeyAction{"ListView_FAT_OUT", UserEvent::KeyPress, &TForm_MAIN::ListView_FAT_OUTKeyPress},
+    KeyAction{"ListView_FAT_PrintScreen", UserEvent::KeyDown,
+              &TForm_MAIN::ListView_FAT_PrintScreenKeyDown},
 };
 
 constexpr std::array kCellActions = {

@@ -1,4 +1,5 @@
-// Style rows: the step headings, the status line, the list titles and the traffic log.
+// Style rows: the step headings, the status line, the list titles, the traffic log and the
+// station's labels, password field and waiting note.
 #include "gui/control_styles.h"
 
 #include <array>
@@ -9,6 +10,7 @@ namespace {
 
 constexpr int kStepTitleWidth = 140;
 constexpr int kStepBarWidth = 220;
+constexpr int kStationLabelWidth = 90;
 
 constexpr std::array kStyles = {
     ControlStyle{"Label_STEP1", true, 3, false, kStepTitleWidth},
@@ -27,6 +29,12 @@ constexpr std::array kStyles = {
     ControlStyle{"Label_OUT", true},
     ControlStyle{"Label_IN", true},
     ControlStyle{"Memo2", false, 0, true},
+    ControlStyle{"Label6", false, 0, false, kStationLabelWidth},
+    ControlStyle{"Label7", false, 0, false, kStationLabelWidth},
+    ControlStyle{"MaskEdit1", false, 0, false, 0, true},
+    ControlStyle{"Label8", false, 0, false, kStationLabelWidth},
+    ControlStyle{"Label9", false, 0, false, kStationLabelWidth},
+    ControlStyle{"Memo3", false, 0, false, 0, false, true},
 };
 
 }  // namespace

@@ -125,6 +125,7 @@ void CheckBoxView::show_caption(const std::string& caption) {
 
 EditView::EditView(std::string name, Control& model)
     : ControlView(std::move(name), ControlKind::Edit, model), edit_(model), line_(new QLineEdit) {
+    if (style().secret) line_->setEchoMode(QLineEdit::Password);
     QObject::connect(line_, &QLineEdit::textEdited, line_, [this](const QString& text) {
         edit_.caption = from_qt(text);
         caption_taken();

@@ -93,7 +93,7 @@ MemoView::MemoView(std::string name, Memo& model)
     : ControlView(std::move(name), ControlKind::Memo, model),
       memo_(model),
       edit_(new QPlainTextEdit) {
-    edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit_->setLineWrapMode(style().wraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     QObject::connect(edit_, &QPlainTextEdit::textChanged, edit_, [this] {
         if (memo_.read_only) return;
         memo_.lines.clear();

@@ -7,6 +7,7 @@
 
 #include "gui/container_views.h"
 #include "gui/control_actions.h"
+#include "gui/panel_recipes.h"
 #include "gui/placed_layout.h"
 #include "gui/qt_text.h"
 #include "gui/view_factory.h"
@@ -40,15 +41,21 @@ void KadexaWindow::build() {
     };
     std::vector<Entry> entries;
     std::map<std::string, ControlView*, std::less<>> by_name;
+    const auto add_view = [&](const char* name, ControlKind kind, std::string parent,
+                              Control& control) {
+        auto view = make_view(name, kind, control);
+        if (view->widget()) view->widget()->setObjectName(QString::fromUtf8(name));
+        view->on_user_action([this](ControlView& v, UserEvent e) { return dispatch(v, e); });
+        if (auto* pc = dynamic_cast<PageControlView*>(view.get())) page_controls_.push_back(pc);
+        by_name.try_emplace(name, view.get());  // the control's own place comes first
+        entries.push_back({view.get(), std::move(parent)});
+        views_.push_back(std::move(view));
+    };
     form_.for_each_control(
         [&](const char* name, ControlKind kind, const char* parent, Control& control) {
-            auto view = make_view(name, kind, control);
-            if (view->widget()) view->widget()->setObjectName(QString::fromUtf8(name));
-            view->on_user_action([this](ControlView& v, UserEvent e) { return dispatch(v, e); });
-            if (auto* pc = dynamic_cast<PageControlView*>(view.get())) page_controls_.push_back(pc);
-            by_name[name] = view.get();
-            entries.push_back({view.get(), parent});
-            views_.push_back(std::move(view));
+            add_view(name, kind, parent, control);
+            for (const SecondPlace& p : second_places())
+                if (p.control == name) add_view(name, kind, std::string(p.panel), control);
         });
     // Attached in list order once all exist, so a child may be listed before its parent.
     for (const Entry& e : entries) {

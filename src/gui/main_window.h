@@ -28,7 +28,8 @@ public:
     void open();
     bool closed() const { return closed_; }
 
-    // The widget showing a control, found by the control's name; null when there is none.
+    // The widget showing a control in its own place, found by the control's name; null when
+    // there is none.
     QWidget* widget_for(std::string_view control) const;
     WaitWindow& wait_window() { return *wait_; }
 

@@ -1,5 +1,5 @@
-// The arrangement of the step, status, control, debug and software-list panels and of the
-// download-list and print tabs.
+// The arrangement of the step, status, control, debug and software-list panels, of the
+// download-list and print tabs, and of the auto-update station's panels.
 #include "gui/panel_recipes.h"
 
 #include <QBoxLayout>
@@ -15,8 +15,8 @@ namespace {
 constexpr int kMargin = 5;
 constexpr int kSpacing = 4;
 
-const std::array<PanelRecipe, 11>& recipes() {
-    static const std::array<PanelRecipe, 11> table = {{
+const std::array<PanelRecipe, 16>& recipes() {
+    static const std::array<PanelRecipe, 16> table = {{
         {"Panel_STEP1", {{0, {{"Label_STEP1"}, {"StaticText_STEP1"}}}, {1, {{"Lable_STEP1_EX"}}}}},
         {"Panel_STEP2",
          {{0, {{"Label_STEP2"}, {"StaticText_STEP2"}}},
@@ -88,9 +88,20 @@ const std::array<PanelRecipe, 11>& recipes() {
            {{"TreeView_FAT_PrintScreen", "ListView_FAT_PrintScreen"},
             {"Button_printscreen", "Button_printscreen_delete"},
             {"ProgressBar6"}}}}},
+        {"Panel2", {{1, {{"Label5"}, {"CheckBox1"}, {"Edit3", "Button4"}, {"Label12"}}}}},
+        {"Panel3", {{1, {{"Label6", "Edit1"}, {"Label7", "MaskEdit1"}, {"Label13"}, {"Button5"}}}}},
+        {"Panel4", {{1, {{"Label11"}, {"Button6", "Button7"}}}}},
+        {"Panel1", {{1, {{"Memo3"}, {"Button8"}}}}},
+        {"Panel5", {{1, {{"Label10"}, {"Label8", "ProgressBar6"}, {"Label9", "ProgressBar5"}}}}},
     }};
     return table;
 }
+
+// The station's status text and programming bar are the file manager's own controls.
+constexpr std::array<SecondPlace, 2> kSecondPlaces = {{
+    {"Label10", "Panel5"},
+    {"ProgressBar6", "Panel5"},
+}};
 
 bool grows_vertically(ControlKind k) {
     return k == ControlKind::Memo || k == ControlKind::ListView || k == ControlKind::TreeView ||
@@ -144,6 +155,14 @@ const PanelRecipe* find_recipe(std::string_view panel) {
     for (const PanelRecipe& r : recipes())
         if (r.panel == panel) return &r;
     return nullptr;
+}
+
+bool shows_one_at_a_time(std::string_view panel) {
+    return panel == "autoupdate_panel_base";
+}
+
+std::span<const SecondPlace> second_places() {
+    return kSecondPlaces;
 }
 
 RecipeChildren::RecipeChildren(QWidget* host, const PanelRecipe& recipe) : host_(host) {

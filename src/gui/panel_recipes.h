@@ -1,9 +1,10 @@
-// How the file-manager panels and the list tabs arrange their controls: columns of rows of
-// control names.
+// How the file-manager panels, the list tabs and the station's panels arrange their controls:
+// columns of rows of control names.
 // RecipeChildren builds that arrangement; a size the model gives a child fixes that size,
 // and a child the recipe does not name goes to a last row, so new controls still show.
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,16 @@ struct PanelRecipe {
 
 // Null when the panel has no recipe.
 const PanelRecipe* find_recipe(std::string_view panel);
+
+// A panel whose children are screens the program shows one at a time, each filling it.
+bool shows_one_at_a_time(std::string_view panel);
+
+// A control that a panel of another screen shows as well: a second view of the same control.
+struct SecondPlace {
+    std::string_view control;
+    std::string_view panel;
+};
+std::span<const SecondPlace> second_places();
 
 class RecipeChildren final : public ChildLayout {
 public:

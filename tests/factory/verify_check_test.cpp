@@ -23,7 +23,8 @@ TEST(VerifyRun, NothingMarkedShowsAllOnesAsTheJobAndFullBars) {
     form.Image_Sector_Count = 8;
     ASSERT_TRUE(form.Function_Verify());
     EXPECT_EQ(form.StaticText_PROG_Size.caption, "FFFFFFFF");
-    for (const ProgressBar* bar : {&form.ProgressBar1, &form.ProgressBar_CHECK, &form.ProgressBar3})
+    for (const ProgressBar* bar :
+         {&form.ProgressBar1, &form.ProgressBar_CHECK, &form.ProgressBar3, &form.ProgressBar5})
         EXPECT_EQ(bar->position, bar->max);
     EXPECT_TRUE(f.memo1_has("Verify OK!"));
     EXPECT_NE(form.StaticText_VerifyTime.caption.find(" ms"), std::string::npos);

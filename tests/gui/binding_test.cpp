@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 #include "core/app/messages.h"
+#include "core/download/auto_update_screen.h"
 #include "gui/control_actions.h"
 #include "gui/wait_window.h"
 #include "gui_fixture.h"
@@ -254,6 +256,68 @@ TEST(Binding, TheInstallAndDeleteButtonsRunTheirHandlers) {
     g.settle();
     EXPECT_EQ(g.core.dialogs.texts(), (std::vector<std::string>{"Remove2 items??"}));
     EXPECT_EQ(f.FatData_OUT[2].Kind, 2);
+}
+
+// The station's serial entry: the tick and the typed serial enable Enter, which leads on to
+// the login panel, the one screen shown.
+TEST(Binding, TheStationsSerialEntryRunsItsHandlers) {
+    GuiFixture g;
+    g.open({.Edition = kEditionAutoUpdate});
+    auto* tick = g.widget<QCheckBox>("CheckBox1");
+    auto* serial = g.widget<QLineEdit>("Edit3");
+    auto* enter = g.widget<QPushButton>("Button4");
+    ASSERT_TRUE(tick && serial && enter);
+    EXPECT_TRUE(g.window->widget_for("Panel2")->isVisible());
+    EXPECT_FALSE(enter->isEnabled());
+
+    tick->click();
+    EXPECT_FALSE(enter->isEnabled()) << "no serial typed yet";
+    serial->setText(QStringLiteral("0001601C"));
+    emit serial->textEdited(serial->text());
+    EXPECT_TRUE(enter->isEnabled());
+
+    enter->click();
+    g.settle();
+    EXPECT_TRUE(g.window->widget_for("Panel3")->isVisible());
+    EXPECT_FALSE(g.window->widget_for("Panel2")->isVisible());
+}
+
+TEST(Binding, TheStationsButtonsRunTheirHandlers) {
+    struct Case {
+        Panel TForm_MAIN::*shown;
+        const char* button;
+        bool driver_before, driver_after;  // Timer2
+        std::uint8_t order_request;        // AutoUpdate_Order_Request after the click
+        Panel TForm_MAIN::*then;
+        const char* why;
+    };
+    const Case cases[] = {
+        {&TForm_MAIN::Panel3, "Button5", false, true, 0, &TForm_MAIN::Panel3, "login: the driver"},
+        {&TForm_MAIN::Panel4, "Button6", false, true, 1, &TForm_MAIN::Panel4, "YES: an order next"},
+        {&TForm_MAIN::Panel4, "Button7", false, false, 0, &TForm_MAIN::Panel2,
+         "NO: the serial entry"},
+        {&TForm_MAIN::Panel1, "Button8", true, false, 0, &TForm_MAIN::Panel2,
+         "next order: stopped"},
+    };
+    GuiFixture g;
+    g.open({.Edition = kEditionAutoUpdate});
+    TForm_MAIN& f = *g.form;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        AutoUpdate_Show(f, f.*c.shown);
+        f.Button8.visible = true;
+        f.Timer2.set_enabled(c.driver_before);
+        g.settle();
+        auto* button = g.widget<QPushButton>(c.button);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        button->click();
+        g.settle();
+        EXPECT_EQ(f.Timer2.enabled(), c.driver_after);
+        EXPECT_EQ(f.AutoUpdate_Order_Request, c.order_request);
+        EXPECT_TRUE((f.*c.then).visible);
+        EXPECT_TRUE(g.window->widget_for(c.button)->isVisible() == (c.then == c.shown));
+    }
 }
 
 TEST(Binding, ClosingTheWindowIsSeen) {

@@ -179,6 +179,7 @@ void TForm_MAIN::FormCreate() {
         Main_Window.maximised = false;
         TabSheet1.tab_visible = TabSheet2.tab_visible = TabSheet_Print.tab_visible = false;
         PageControl_KDX.active_page = "TabSheet3";
+        autoupdate_panel_base.visible = true;
         AutoUpdate_Captions(*this);
     }
 }

@@ -18,7 +18,7 @@
     X(Panel, Panel_FAT_OUT, Panel, TabSheet1) \
     X(Panel, Panel_FAT_IN, Panel, TabSheet1) \
     X(Panel, Panel_Status, Panel, TabSheet1) \
-    X(Panel, Panel1, Panel, TabSheet1) \
+    X(Panel, Panel1, Panel, autoupdate_panel_base) \
     X(Panel, Panel1_note, Panel, Main_Window) \
     X(StaticText, StaticText_STEP1, StaticText, Panel_STEP1) \
     X(Label, Label_STEP1, Label, Panel_STEP1) \

@@ -1,6 +1,6 @@
-// Controls of the download service: the order entry, the download list, the network status
-// panels and the auto-update screen, and the file list the programming run loads from. Listed in
-// KADEXA_CONTROLS.
+// Controls of the download service: the order entry, the download list with its status strip
+// (account, network, monitor), the station's base panel and the file list programs load from.
+// Listed in KADEXA_CONTROLS.
 #pragma once
 
 // clang-format off
@@ -10,6 +10,8 @@
     X(Button, Button_new_order, Button, TabSheet2) \
     X(StringGrid, StringGrid1, StringGrid, TabSheet2) \
     X(Panel, Panel_AutoUpdate_status, Panel, TabSheet2) \
+    X(GroupBox, GroupBox5, GroupBox, Panel_AutoUpdate_status) \
+    X(Label, Label_autoupdate_user_id, Label, GroupBox5) \
     X(GroupBox, GroupBox6, GroupBox, Panel_AutoUpdate_status) \
     X(Label, Label_network_status, Label, GroupBox6) \
     X(GroupBox, GroupBox7, GroupBox, Panel_AutoUpdate_status) \
@@ -17,7 +19,5 @@
     X(Label, Label_debug_info2, Label, GroupBox7) \
     X(Label, Label_debug_info3, Label, GroupBox7) \
     X(Label, Label_debug_info4, Label, GroupBox7) \
-    X(Panel, autoupdate_panel_base, Panel, TabSheet3) \
-    X(GroupBox, GroupBox5, GroupBox, autoupdate_panel_base) \
-    X(Label, Label_autoupdate_user_id, Label, GroupBox5)
+    X(Panel, autoupdate_panel_base, Panel, TabSheet3)
 // clang-format on

@@ -22,7 +22,8 @@ bool source_is_card_image(const TForm_MAIN& f, std::uint32_t i) {
 }
 
 void set_verify_bars(TForm_MAIN& f, std::uint32_t done, std::uint32_t total) {
-    for (ProgressBar* bar : {&f.ProgressBar1, &f.ProgressBar_CHECK, &f.ProgressBar3})
+    for (ProgressBar* bar :
+         {&f.ProgressBar1, &f.ProgressBar_CHECK, &f.ProgressBar3, &f.ProgressBar5})
         bar->position = factory::bar_position(done, total, bar->max);
 }
 
