@@ -62,7 +62,10 @@ done
 # The unpacked programs keep their data in the scratch folder.
 export KADEXA_HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config
 mkdir -p "$KADEXA_HOME" "$XDG_CONFIG_HOME"
-"$root/usr/bin/kadexa-cli" --help | grep -q '^  doctor' || fail "kadexa-cli --help lacks doctor"
+# The help is taken whole first: grep -q stops reading at its match, and under pipefail the
+# program's broken pipe would fail the check.
+help=$("$root/usr/bin/kadexa-cli" --help)
+grep -q '^  doctor' <<<"$help" || fail "kadexa-cli --help lacks doctor"
 
 # start_sim ARGS...: the unpacked kadexa-sim on $scratch/card, in place of the one before.
 start_sim() {
