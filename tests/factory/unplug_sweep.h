@@ -32,6 +32,8 @@ struct SweepJob {
     unsigned step = 1;                      // between unplug points once the first block is written
     unsigned read_points = 8;               // unplug points spread over the reads before that
     std::optional<std::uint8_t> type = {};  // the card's type byte; default: the simulator's
+    std::uint32_t system_sectors = 2;       // the system software, from sector 0
+    std::string system = "OBDII";           // its name; generation V's own is SYSTEM
 };
 
 // Which flash blocks the card changed, in order: the flash a replug finds, and where a cut
@@ -101,7 +103,7 @@ inline sim::Config card_config(const SweepJob& job) {
 
 inline CardBlocks old_card(const SweepJob& job, std::uint32_t sectors) {
     CardImageBuilder b(usable(job.gen, sectors), mapped(job.gen));
-    b.entry(fat_entry(2, "OBDII", 0, 2));
+    b.entry(fat_entry(2, job.system, 0, job.system_sectors));
     for (const OldEntry& e : job.old) b.entry(fat_entry(2, e.name, e.start, e.sectors));
     if (job.gen == 4) {
         const auto a = static_cast<std::uint16_t>(usable(4, sectors) + 1);
@@ -117,7 +119,8 @@ using Expected = std::map<std::string, std::vector<Bytes>>;
 
 inline Expected old_data(const SweepJob& job) {
     Expected out;
-    out["OBDII"] = {CardImageBuilder::pattern(0), {}};
+    for (std::uint32_t k = 0; k < job.system_sectors; ++k)
+        out[job.system].push_back(k == 1 ? Bytes{} : CardImageBuilder::pattern(k));
     for (const OldEntry& e : job.old)
         for (std::uint32_t k = 0; k < e.sectors; ++k)
             out[e.name].push_back(CardImageBuilder::pattern(e.start + k));
@@ -130,8 +133,7 @@ inline std::set<std::uint64_t> old_blocks(const SweepJob& job, const TForm_MAIN&
     auto add = [&](std::uint32_t logical) {
         out.insert(mapped(job.gen) ? f.Mapping_Table[logical] : logical);
     };
-    add(0);
-    add(1);
+    for (std::uint32_t k = 0; k < job.system_sectors; ++k) add(k);
     for (const OldEntry& e : job.old)
         for (std::uint32_t k = 0; k < e.sectors; ++k) add(e.start + k);
     return out;
@@ -153,6 +155,12 @@ inline bool entry_intact(const TForm_MAIN& f, sim::SparseStore& flash, const KDX
         if (got != data[k]) return false;
     }
     return true;
+}
+
+inline std::string version_of(const SweepJob& job, const std::string& name) {
+    for (const LoadedItem& item : job.items)
+        if (item.name == name) return item.version;
+    return {};
 }
 
 // The card after the cut, as a fresh cartridge over the same flash finds it.
@@ -178,13 +186,21 @@ inline SweepOutcome replug(const SweepJob& job, SimPeer& cut, const FlashTrace& 
         if (e.Kind == 0) continue;
         const std::string name = catalogue::fat_text(e.Name);
         if (!seen.insert(name).second) continue;
-        if (const auto it = old.find(name); it != old.end()) {
-            o.old_intact += entry_intact(f, card.cartridge().flash(), e, it->second);
-        } else {
+        const auto it = old.find(name);
+        const auto n = fresh.find(name);
+        // A replaced entry is listed new once its catalogue carries the new version; the
+        // old entry then lives on in it.
+        const bool replaced = it != old.end() && n != fresh.end();
+        const bool listed_new =
+            it == old.end() || (replaced && catalogue::fat_text(e.Version) == version_of(job, name));
+        if (listed_new) {
             ++o.new_listed;
-            const auto n = fresh.find(name);
-            o.new_intact +=
+            const bool whole =
                 n != fresh.end() && entry_intact(f, card.cartridge().flash(), e, n->second);
+            o.new_intact += whole;
+            if (replaced) o.old_intact += whole;
+        } else {
+            o.old_intact += entry_intact(f, card.cartridge().flash(), e, it->second);
         }
     }
     return o;
