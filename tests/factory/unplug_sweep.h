@@ -191,8 +191,8 @@ inline SweepOutcome replug(const SweepJob& job, SimPeer& cut, const FlashTrace& 
         // A replaced entry is listed new once its catalogue carries the new version; the
         // old entry then lives on in it.
         const bool replaced = it != old.end() && n != fresh.end();
-        const bool listed_new =
-            it == old.end() || (replaced && catalogue::fat_text(e.Version) == version_of(job, name));
+        const bool listed_new = it == old.end() || (replaced && catalogue::fat_text(e.Version) ==
+                                                                    version_of(job, name));
         if (listed_new) {
             ++o.new_listed;
             const bool whole =

@@ -50,8 +50,7 @@ std::optional<std::uint16_t> take_lowest_free(CatalogueState& state, std::uint16
 }
 
 std::optional<std::uint16_t> take_for_write(CatalogueState& state, std::uint16_t logical,
-                                            std::optional<std::uint16_t> left,
-                                            std::uint32_t last) {
+                                            std::optional<std::uint16_t> left, std::uint32_t last) {
     if (const auto p = take_lowest_free(state, logical, last)) return p;
     if (logical >= state.Mapping_Table.size()) return std::nullopt;
     std::optional<std::uint16_t> pick;
