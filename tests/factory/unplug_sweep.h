@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -34,6 +35,9 @@ struct SweepJob {
     std::optional<std::uint8_t> type = {};  // the card's type byte; default: the simulator's
     std::uint32_t system_sectors = 2;       // the system software, from sector 0
     std::string system = "OBDII";           // its name; generation V's own is SYSTEM
+    // Old entries removed in the same run, before the install (edition 1 queues both); a cut
+    // may spoil them while the old catalogue still lists them.
+    std::vector<std::string> removed = {};
 };
 
 // Which flash blocks the card changed, in order: the flash a replug finds, and where a cut
@@ -66,6 +70,7 @@ struct SweepOutcome {
     bool readable = false;
     unsigned old_total = 0, old_intact = 0;
     unsigned new_listed = 0, new_intact = 0;
+    unsigned removed_listed = 0, removed_intact = 0;
     bool touched_old = false;    // a block the card's old catalogue relies on changed
     bool touched_table = false;  // a mapping-table block changed
     bool lost() const { return !readable || old_intact != old_total || new_intact != new_listed; }
@@ -74,6 +79,7 @@ struct SweepOutcome {
 struct SweepTally {
     unsigned tried = 0, readable = 0;
     unsigned old_total = 0, old_intact = 0, new_listed = 0, new_intact = 0;
+    unsigned removed_listed = 0, removed_intact = 0;
     unsigned lost = 0;
     std::vector<std::uint64_t> losing_points;
     std::vector<SweepOutcome> outcomes;
@@ -127,6 +133,10 @@ inline Expected old_data(const SweepJob& job) {
     return out;
 }
 
+inline bool is_removed(const SweepJob& job, const std::string& name) {
+    return std::find(job.removed.begin(), job.removed.end(), name) != job.removed.end();
+}
+
 // Blocks the old card reads through: its entries' sectors and the FAT sector.
 inline std::set<std::uint64_t> old_blocks(const SweepJob& job, const TForm_MAIN& f) {
     std::set<std::uint64_t> out;
@@ -175,7 +185,7 @@ inline SweepOutcome replug(const SweepJob& job, SimPeer& cut, const FlashTrace& 
         card.cartridge().flash().replace(key, 0, cut.cartridge().flash().read_block(key));
     TForm_MAIN& f = g.detected("COM1");
     SweepOutcome o;
-    o.old_total = static_cast<unsigned>(old.size());
+    o.old_total = static_cast<unsigned>(old.size() - job.removed.size());
     if (!f.Function_ReadSector(1, false)) return o;
     const catalogue::FatSectorRead read =
         catalogue::read_fat_sector(f.Bulk_Stream, f.Device_SectorCount);
@@ -187,6 +197,11 @@ inline SweepOutcome replug(const SweepJob& job, SimPeer& cut, const FlashTrace& 
         const std::string name = catalogue::fat_text(e.Name);
         if (!seen.insert(name).second) continue;
         const auto it = old.find(name);
+        if (is_removed(job, name)) {
+            ++o.removed_listed;
+            o.removed_intact += entry_intact(f, card.cartridge().flash(), e, it->second);
+            continue;
+        }
         const auto n = fresh.find(name);
         // A replaced entry is listed new once its catalogue carries the new version; the
         // old entry then lives on in it.
@@ -217,7 +232,8 @@ inline SweepOutcome trial(const SweepJob& job, std::uint64_t k, std::uint64_t* u
     load_card_image(f.sim->cartridge().flash(), blocks);
     f.relay = std::make_unique<Relay>(*f.sim);
     f.bus.attach("COM1", f.relay.get());
-    TForm_MAIN& form = f.detected("COM1", {.Edition = 2});
+    TForm_MAIN& form =
+        f.detected("COM1", {.Edition = static_cast<std::uint8_t>(job.removed.empty() ? 2 : 1)});
     std::set<std::uint64_t> initial;
     for (const auto& [key, _] : blocks) initial.insert(key);
     FlashTrace trace(f.sim->cartridge());
@@ -230,7 +246,14 @@ inline SweepOutcome trial(const SweepJob& job, std::uint64_t k, std::uint64_t* u
     sim::Faults faults;
     faults.unplug_after = k;
     f.sim->cartridge().arm_faults(faults);
-    form.Button1Click();
+    if (job.removed.empty()) {
+        form.Button1Click();
+    } else {
+        InstallFixture::select(form.ListView_FAT_OUT, job.removed);
+        form.Button_DELClick();
+        form.Button1Click();
+        form.Function_Auto();
+    }
     if (units) *units = f.sim->cartridge().units_seen();
     if (first_write) *first_write = trace.first_unit;
     SweepOutcome o = replug(job, *f.sim, trace, initial, old_data(job), fresh);
@@ -268,6 +291,8 @@ inline SweepTally run_sweep(const SweepJob& job) {
         t.old_intact += o.old_intact;
         t.new_listed += o.new_listed;
         t.new_intact += o.new_intact;
+        t.removed_listed += o.removed_listed;
+        t.removed_intact += o.removed_intact;
         if (o.lost()) {
             ++t.lost;
             t.losing_points.push_back(k);
@@ -283,11 +308,15 @@ inline SweepTally run_sweep(const SweepJob& job) {
         at += " " + std::to_string(t.losing_points[from]);
         if (i != from) at += "-" + std::to_string(t.losing_points[i]);
     }
+    const std::string removed = job.removed.empty()
+                                    ? std::string()
+                                    : " removed " + std::to_string(t.removed_intact) + "/" +
+                                          std::to_string(t.removed_listed) + " intact |";
     std::printf(
-        "| %s | %u units | %u tried | %u readable | old %u/%u intact | new %u/%u intact | %u "
+        "| %s | %u units | %u tried | %u readable | old %u/%u intact | new %u/%u intact |%s %u "
         "losing |%s\n",
         job.label, static_cast<unsigned>(t.units), t.tried, t.readable, t.old_intact, t.old_total,
-        t.new_intact, t.new_listed, t.lost, at.c_str());
+        t.new_intact, t.new_listed, removed.c_str(), t.lost, at.c_str());
     return t;
 }
 

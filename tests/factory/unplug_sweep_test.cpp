@@ -95,5 +95,19 @@ TEST(UnplugSweep, MappedSystemReplacementKeepsTheOldSystemWhileTheOldTableIsOnTh
     }
 }
 
+TEST(UnplugSweep, MappedRemovalAndInstallInOneRunSpoilOnlyTheRemovedEntry) {
+    // FORD's physical sectors are free at once and FIAT takes them, while the card's table
+    // still lists FORD there: a cut may spoil FORD, which was going, but nothing kept.
+    for (const int gen : {4, 5}) {
+        SCOPED_TRACE(gen);
+        SweepJob job = plain_job(gen == 4 ? "IV remove and install" : "V remove and install", gen);
+        job.removed = {"FORD"};
+        const SweepTally t = run_sweep(job);
+        EXPECT_GT(t.tried, 100u);
+        expect_listed_new_entries_intact(t);
+        for (const SweepOutcome& o : t.outcomes) EXPECT_TRUE(!o.lost() || o.touched_table);
+    }
+}
+
 }  // namespace
 }  // namespace kadexa
