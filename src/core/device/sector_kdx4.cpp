@@ -86,10 +86,13 @@ bool TForm_MAIN::KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write
     unsigned retries = Retry_Count;
     for (;;) {
         // A rewritten sector, and the catalogue sector every time, moves: its old place is
-        // kept until the new table is written, since the card's table still points there.
+        // kept until the new table is written, since the card's table still points there. A
+        // plain image's table maps its first sectors one to one, so they go back in place.
         std::optional<std::uint16_t> left;
-        if (!mapping_write && (system_sector || rec.Rewrite))
+        if (!mapping_write && (system_sector || (rec.Rewrite && !Image_Is_Plain)))
             left = catalogue::retire_sector(*this, s, Device_SectorCount);
+        else if (!mapping_write && rec.Rewrite)
+            catalogue::release_sector(*this, s, Device_SectorCount);
         if (!mapping_write && !system_sector && !rec.Data) return true;
         const sector::Bytes block = KDX4_Sector_Source(*this, s, mapping_write, system_sector);
         std::uint16_t physical = s;
