@@ -1,6 +1,6 @@
 // Generations IV and V: every program of a logical sector lands on the lowest free physical
-// sector and the map follows; reads go through the map unless asked for a physical sector,
-// and a logical sector the map leaves unmapped reads as blank.
+// sector, not on the one the card's table still names for it, and the map follows; reads go
+// through the map unless asked for a physical sector, and an unmapped one reads as blank.
 #include <charconv>
 #include <cstdio>
 
