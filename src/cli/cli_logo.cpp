@@ -37,7 +37,7 @@ int run_logo(const Options& options, const LogoArgs& a) {
                      f.Device_SN_Text.c_str());
         return kExitFailed;
     }
-    const std::string file = f.Program_Dir + factory::startup_set_file(*n);
+    const std::string file = f.Program_File(factory::startup_set_file(*n));
     const auto set = factory::read_startup_set_file(file);
     if (!set) {
         std::fprintf(stderr, "kadexa-cli: the start-up set %s is missing or damaged\n",

@@ -79,7 +79,10 @@ int run_print(const Options& options, const PrintArgs& a) {
     }
     ui::show_rows(f.ListView_FAT_PrintScreen, rows);
     ui::select_all(f.ListView_FAT_PrintScreen, true);
+    // The print run counts its pictures on the print tab's bar.
+    session.show_progress_of(f.ProgressBar6);
     f.Button_printClick();
+    session.end_progress();
     const bool ok = f.Print_Filed.size() == a.items.size();
     if (a.json) {
         const nlohmann::ordered_json j = {

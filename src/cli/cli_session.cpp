@@ -93,6 +93,12 @@ void CliSession::end_progress() {
     progress_line_open_ = false;
 }
 
+void CliSession::show_progress_of(const ProgressBar& bar) {
+    end_progress();
+    progress_bar_ = &bar;
+    progress_shown_ = -1;
+}
+
 void CliSession::show() {
     if (options_.verbose) {
         const auto& lines = form_->Memo1.lines;
@@ -105,7 +111,7 @@ void CliSession::show() {
             std::fprintf(err(), "%s\n", lines[memo_shown_].c_str());
         }
     }
-    const ProgressBar& bar = form_->ProgressBar1;
+    const ProgressBar& bar = progress_bar_ ? *progress_bar_ : form_->ProgressBar1;
     const int span = bar.max - bar.min;
     if (span <= 0 || bar.position <= bar.min) return;
     const int percent = static_cast<int>(100LL * (bar.position - bar.min) / span);

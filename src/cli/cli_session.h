@@ -1,6 +1,6 @@
 // CliSession: one window for one command: real time, the termios port, the system's port
-// list (or the one port given), terminal dialogs; the operation log and ProgressBar1 shown
-// on stderr while the window works.
+// list (or the one port given), terminal dialogs; the operation log and a progress bar
+// (ProgressBar1 unless told otherwise) shown on stderr while the window works.
 #pragma once
 
 #include <memory>
@@ -37,6 +37,8 @@ public:
     void answer_questions(std::optional<bool> answer) { dialogs_.answer_questions(answer); }
     // Ends the progress line, if one is shown.
     void end_progress();
+    // The bar shown on stderr from now on (ProgressBar1 until told otherwise).
+    void show_progress_of(const ProgressBar& bar);
 
 private:
     void show();
@@ -50,7 +52,8 @@ private:
     CurlHttpClient http_;
     std::unique_ptr<TForm_MAIN> form_;
     std::size_t memo_shown_ = 0;
-    int progress_shown_ = -1;  // percent last drawn
+    const ProgressBar* progress_bar_ = nullptr;  // null: ProgressBar1
+    int progress_shown_ = -1;                    // percent last drawn
     bool progress_line_open_ = false;
     std::optional<std::string> failure_;
 };

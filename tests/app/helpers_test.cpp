@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <map>
 
 #include "support/temp_dir.h"
@@ -88,6 +89,45 @@ TEST(ResolveProgramDir, AnInstalledProgramKeepsItsDataWithTheUserEvenAsRoot) {
     EXPECT_EQ(Resolve_Program_Dir("/usr/local/bin", getenv), "/home/u/.local/share/kadexa/");
     EXPECT_FALSE(Is_System_Program_Dir("/opt/kadexa/"));
     EXPECT_FALSE(Is_System_Program_Dir("/home/u/kadexa/usr/"));
+}
+
+TEST(ResolveSharedDir, IsTheShareFolderBesideTheProgramsFolder) {
+    struct Case {
+        const char* program_dir;
+        const char* shared;
+        const char* why;
+    };
+    constexpr Case cases[] = {
+        {"/usr/bin/", "/usr/share/kadexa/", "the package's programs"},
+        {"/usr/local/bin", "/usr/local/share/kadexa/", "no trailing slash"},
+        {"/tmp/x/root/usr/bin/", "/tmp/x/root/usr/share/kadexa/", "a package unpacked elsewhere"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(Resolve_Shared_Dir(c.program_dir), c.shared);
+    }
+}
+
+TEST(FindProgramFile, TheDataFolderComesFirstThenTheSharedFolder) {
+    struct Case {
+        bool in_data, in_shared;
+        bool from_shared;
+        const char* why;
+    };
+    constexpr Case cases[] = {
+        {true, false, false, "a portable install keeps its files beside the program"},
+        {false, true, true, "an installed program finds the packaged file"},
+        {true, true, false, "a file in the data folder is used instead of the packaged one"},
+        {false, false, false, "missing everywhere: the data folder's name, for the message"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        test::TempDir data, shared;
+        if (c.in_data) std::ofstream(data.path() + "QC_8M.HX") << "S0";
+        if (c.in_shared) std::ofstream(shared.path() + "QC_8M.HX") << "S0";
+        EXPECT_EQ(Find_Program_File(data.path(), shared.path(), "QC_8M.HX"),
+                  (c.from_shared ? shared.path() : data.path()) + "QC_8M.HX");
+    }
 }
 
 }  // namespace

@@ -65,6 +65,9 @@ TEST(CliPrint, TwoScreenshotsAreFiledUnderOneCustomerAndTheExchangeFolderIsLeftE
     ASSERT_EQ(printed.rc, 0) << printed.err << printed.out;
     const nlohmann::json j = nlohmann::json::parse(printed.out);
     EXPECT_EQ(j["filed"].size(), 2u) << printed.out;
+    // The bar on stderr counts the pictures; stdout holds the JSON alone.
+    EXPECT_NE(printed.err.find("]  50%"), std::string::npos) << printed.err;
+    EXPECT_NE(printed.err.find("] 100%"), std::string::npos) << printed.err;
     EXPECT_EQ(read_text(home.path() + "log/0.txt"), "1\n");
     EXPECT_EQ(read_text(home.path() + "log/3.txt"), "3\nC9\n");
     EXPECT_FALSE(fsys::exists(home.path() + "log/4.txt")) << "one closing request";

@@ -1,8 +1,9 @@
 // kadexa-cli qc against kadexa-sim on a pty: the self-test steps of a generation III card run
 // to their end and report OK, and a card that fails its self-test gives the failing stage's
-// fault code with exit status 1.
+// fault code with exit status 1; STEP1 of a generation II card runs through every sector.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "device_e2e.h"
@@ -44,6 +45,27 @@ TEST(CliQc, SelfTestStepsOfGenerationIII) {
             EXPECT_TRUE(j["fault"].is_null());
         }
     }
+}
+
+// Generation II is tested sector by sector on real time, about 1.1 s each: a suite named
+// ...Slow gets a longer deadline and starts early in a parallel run.
+TEST(CliQcSlow, SelfTestStep1OfGenerationIITestsEverySector) {
+    test::TempDir home, config;
+    SimCard card({"--gen", "2"});
+    ASSERT_TRUE(card.ready()) << card.pty();
+    const CliResult r =
+        run_cli({"qc", "--step", "1", "--json", "--edition", "1", "--port", card.link()},
+                {"KADEXA_HOME=" + home.path(), "XDG_CONFIG_HOME=" + config.path()}, 480000);
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["ok"], true);
+    EXPECT_EQ(j["generation"], "Kadexa II");
+    EXPECT_TRUE(j["fault"].is_null()) << j["fault"];
+    const auto& log = j["log"];
+    // The check pass follows only a Q.C. pass over all 128 sectors.
+    EXPECT_NE(std::find(log.begin(), log.end(), "Checking....."), log.end()) << r.out;
+    EXPECT_NE(std::find(log.begin(), log.end(), "Blank data OK!!"), log.end()) << r.out;
+    EXPECT_NE(r.err.find("100%"), std::string::npos) << "the progress bar on stderr";
 }
 
 }  // namespace

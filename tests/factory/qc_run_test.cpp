@@ -1,14 +1,17 @@
 // The Q.C. runs against simulated cards on virtual time: the progress of the self-test marks,
 // the faults of a failing or silent self-test, a generation I/II sector that keeps failing,
-// the full Q.C. of generations II and III with the generated image, generation VI refused,
-// and the sector range of the CF test.
+// the full Q.C. of generations II and III with the generated image (from the data folder or
+// the one installed with the program), generation VI refused,
+// the sector range of the CF test, and Button3 blanking a card's catalogue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "core/factory/qc_image.h"
 #include "device/device_fixture.h"
+#include "run_fixture.h"
 
 namespace kadexa {
 namespace {
@@ -196,6 +199,17 @@ TEST(QcAuto, GenerationVIInItsFileSystemFailsAtOnce) {
     EXPECT_EQ(f.clock.now_ms(), start);
 }
 
+TEST(QcAuto, TheImageInstalledWithTheProgramServesWhenTheDataFolderHasNone) {
+    QcFixture f;
+    TForm_MAIN& form = f.detect(2);
+    test::TempDir shared;
+    form.Shared_Dir = shared.path();
+    std::ofstream(shared.path() + "QC_8M.HX", std::ios::binary)
+        << factory::qc_image_srecord(factory::qc_image_sectors("QC_8M.HX"));
+    form.Button_QCClick();
+    EXPECT_TRUE(f.memo1_has("Q.C test OK!!")) << form.StaticText_Status2.caption;
+}
+
 TEST(QcAuto, AMissingImageEndsWithItsName) {
     QcFixture f;
     TForm_MAIN& form = f.detect(3);
@@ -236,6 +250,60 @@ TEST(CfTest, TheTypedRangeDecidesWhatIsProgrammed) {
             EXPECT_EQ(f.clock.now_ms(), start);
         }
     }
+}
+
+bool all_erased(const Bytes& block) {
+    return std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0xFF; });
+}
+
+TEST(Button3, BlanksTheCatalogueAndLeavesTheSoftwareSectors) {
+    struct Case {
+        int gen;
+        bool mapped;
+        const char* why;
+    };
+    static constexpr Case kCases[] = {
+        {2, false, "generation II erases its catalogue sector"},
+        {3, false, "generation III erases the pair of sectors 0 and 1 and writes sector 0 back"},
+        {5, true, "generation V blanks its mapping-table pair instead"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        test::RunFixture f;
+        TForm_MAIN& form = f.detect(c.gen, [&c](std::uint32_t sectors) {
+            test::CardImageBuilder card(sectors, c.mapped);
+            card.entry(test::fat_entry(2, "OBDII", 0, 2)).entry(test::fat_entry(2, "BMW", 2, 2));
+            if (c.mapped) card.table_at(7998, 7999);
+            return card.build();
+        });
+        ASSERT_EQ(form.FatHeader_OUT.EntryCount, 2);
+        sim::SparseStore& flash = f.sim->cartridge().flash();
+        const std::uint32_t catalogue = 1;  // the same physical sector on the mapped card
+        std::vector<Bytes> software;
+        for (const std::uint32_t s : {0u, 2u, 3u}) software.push_back(flash.read_block(s));
+
+        form.Button3Click();
+        EXPECT_EQ(form.FatHeader_OUT.EntryCount, 0);
+        if (c.mapped) {
+            EXPECT_TRUE(all_erased(flash.read_block(7998)));
+            EXPECT_TRUE(all_erased(flash.read_block(7999)));
+            EXPECT_FALSE(all_erased(flash.read_block(catalogue)));
+        } else {
+            EXPECT_TRUE(all_erased(flash.read_block(catalogue)));
+            EXPECT_TRUE(f.memo1_has("clear ok"));
+        }
+        std::size_t k = 0;
+        for (const std::uint32_t s : {0u, 2u, 3u})
+            EXPECT_EQ(flash.read_block(s), software[k++]) << s;
+    }
+}
+
+TEST(Button3, ACardThatCannotEraseShowsClearFail) {
+    QcFixture f;
+    TForm_MAIN& form = f.detect(6);  // the file-system mode has no erase command
+    ASSERT_EQ(form.Device_Generation, Generation::KDX6);
+    form.Button3Click();
+    EXPECT_TRUE(f.memo1_has("clear fail"));
 }
 
 }  // namespace

@@ -11,6 +11,20 @@
 
 namespace kadexa::test {
 
+// Lets Qt lay out and paint, and the window catch up with the model.
+inline void settle_window(gui::KadexaWindow& window) {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        window.refresh();
+    }
+}
+
+// The widget that shows control, or null when it is not a W.
+template <class W>
+W* window_widget(gui::KadexaWindow& window, const char* control) {
+    return dynamic_cast<W*>(window.widget_for(control));
+}
+
 class GuiFixture {
 public:
     gui::KadexaWindow& open(BuildSettings build = {}) {
@@ -22,16 +36,10 @@ public:
         settle();
         return *window;
     }
-    // Lets Qt lay out and paint, and the window catch up with the model.
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            window->refresh();
-        }
-    }
+    void settle() { settle_window(*window); }
     template <class W>
     W* widget(const char* control) {
-        return dynamic_cast<W*>(window->widget_for(control));
+        return window_widget<W>(*window, control);
     }
 
     FormFixture core;

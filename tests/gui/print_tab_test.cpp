@@ -16,6 +16,7 @@
 
 #include "device/device_fixture.h"
 #include "gui/main_window.h"
+#include "gui_fixture.h"
 #include "support/card_image_builder.h"
 
 namespace kadexa::test {
@@ -107,15 +108,10 @@ protected:
             r.push_back(first_line(log + "/" + std::to_string(n) + ".txt"));
         return r;
     }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            window->refresh();
-        }
-    }
+    void settle() { settle_window(*window); }
     template <class W>
     W* widget(const char* control) {
-        return dynamic_cast<W*>(window->widget_for(control));
+        return window_widget<W>(*window, control);
     }
     void click(const char* button) {
         auto* b = widget<QPushButton>(button);

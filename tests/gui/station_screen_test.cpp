@@ -19,6 +19,7 @@
 #include "core/files/sector.h"
 #include "device/device_fixture.h"
 #include "gui/main_window.h"
+#include "gui_fixture.h"
 #include "support/bn_builder.h"
 #include "support/card_image_builder.h"
 #include "support/fake_http.h"
@@ -90,15 +91,10 @@ protected:
 
     std::string vantrel() const { return dev.data.path() + "vantrel/"; }
     std::string work() const { return dev.data.path() + "dl"; }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            window->refresh();
-        }
-    }
+    void settle() { settle_window(*window); }
     template <class W>
     W* widget(const char* control) {
-        return dynamic_cast<W*>(window->widget_for(control));
+        return window_widget<W>(*window, control);
     }
     // A child of a panel's widget by name: the panel's own view of a control shown twice.
     template <class W>

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Makes the Debian package of a build into a scratch folder, unpacks it with dpkg -x, checks
-# what it holds, and runs the unpacked kadexa-cli against the unpacked kadexa-sim.
+# what it holds, and runs the unpacked kadexa-cli against the unpacked kadexa-sim: detection,
+# and the start-up set and the Q.C. image found in share/kadexa by a program whose data folder
+# holds neither.
 # package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
 scratch=$(mktemp -d)
 sim_pid=
+qc_pid=
+stop() { if [ -n "$1" ]; then kill "-$2" "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; fi; }
 cleanup() {
-  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
+  stop "$qc_pid" KILL
+  stop "$sim_pid" TERM
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -35,6 +40,8 @@ expected=(
   usr/share/man/man1/kadexa-cli.1 usr/share/man/man1/kadexa-sim.1
   usr/share/bash-completion/completions/kadexa-cli
   usr/share/doc/kadexa/60-kadexa.rules usr/share/doc/kadexa/README.md
+  usr/share/kadexa/Startup_Logo_1.bin usr/share/kadexa/Startup_Logo_2.bin
+  usr/share/kadexa/QC_8M.HX usr/share/kadexa/QC_16M.HX usr/share/kadexa/QC_8M_KDX3.HX
 )
 if [ "${KADEXA_PACKAGE_GUI:-ON}" = ON ]; then
   expected+=(
@@ -57,14 +64,45 @@ export KADEXA_HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config
 mkdir -p "$KADEXA_HOME" "$XDG_CONFIG_HOME"
 "$root/usr/bin/kadexa-cli" --help | grep -q '^  doctor' || fail "kadexa-cli --help lacks doctor"
 
-"$root/usr/bin/kadexa-sim" --gen 3 --link "$scratch/card" >"$scratch/sim.out" 2>"$scratch/sim.err" &
-sim_pid=$!
-for _ in $(seq 50); do
-  [ -e "$scratch/card" ] && break
-  kill -0 "$sim_pid" 2>/dev/null || fail "kadexa-sim ended: $(cat "$scratch/sim.err")"
-  sleep 0.1
-done
-[ -e "$scratch/card" ] || fail "kadexa-sim made no terminal"
+# start_sim ARGS...: the unpacked kadexa-sim on $scratch/card, in place of the one before.
+start_sim() {
+  stop "$sim_pid" TERM
+  rm -f "$scratch/card"
+  "$root/usr/bin/kadexa-sim" "$@" --link "$scratch/card" >"$scratch/sim.out" 2>"$scratch/sim.err" &
+  sim_pid=$!
+  for _ in $(seq 50); do
+    [ -e "$scratch/card" ] && return
+    kill -0 "$sim_pid" 2>/dev/null || fail "kadexa-sim ended: $(cat "$scratch/sim.err")"
+    sleep 0.1
+  done
+  fail "kadexa-sim made no terminal"
+}
+
+start_sim --gen 3
 out=$("$root/usr/bin/kadexa-cli" detect --port "$scratch/card") || fail "detect failed: $out"
 echo "$out"
 grep -q '^Generation: Kadexa III$' <<<"$out" || fail "detect found no Kadexa III"
+
+# The data folder ($KADEXA_HOME) has no start-up set: the logo comes from share/kadexa.
+start_sim --gen 5 --units 4096 --serial "00 01 80 00"
+out=$("$root/usr/bin/kadexa-cli" logo --json --port "$scratch/card" 2>"$scratch/logo.err") ||
+  fail "logo failed: $out $(cat "$scratch/logo.err")"
+grep -q '"read_back": "equal"' <<<"$out" || fail "logo did not read back equal: $out"
+echo "logo: the installed start-up set written and read back equal"
+
+# Nor a Q.C. image: the run reaches the card's self-test only when QC_8M.HX was loaded. The
+# self-test takes minutes, so the command is stopped there.
+start_sim --gen 2
+"$root/usr/bin/kadexa-cli" qc --edition 1 --verbose --port "$scratch/card" \
+  >"$scratch/qc.out" 2>"$scratch/qc.err" &
+qc_pid=$!
+for _ in $(seq 100); do
+  grep -q '^Q.C. STEP1$' "$scratch/qc.err" && break
+  kill -0 "$qc_pid" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q '^Q.C. STEP1$' "$scratch/qc.err" ||
+  fail "qc did not reach the self-test: $(cat "$scratch/qc.out" "$scratch/qc.err")"
+stop "$qc_pid" KILL
+qc_pid=
+echo "qc: the installed Q.C. image loaded, the self-test begun"

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/app/helpers.h"
 #include "core/app/settings_list.h"
 
 namespace kadexa {
 
 struct AppState {
     std::string Program_Dir;    // ends with "/"
+    std::string Shared_Dir;     // the files installed with the program, ends with "/"
     std::string Config_Dir;     // per-user key folder, ends with "/"
     std::string Settings_File;  // Program_Dir + "info/KDX.ini"
     SettingsList Settings_List;
@@ -34,6 +36,10 @@ struct AppState {
     // A variable of the platform's environment; nullopt when unset or there is none.
     std::optional<std::string> Env(const char* name) const {
         return Environment ? Environment(name) : std::nullopt;
+    }
+    // Where a file the program ships is found (see Find_Program_File).
+    std::string Program_File(const std::string& name) const {
+        return Find_Program_File(Program_Dir, Shared_Dir, name);
     }
     // Problems found at start (data folder, key file), each also in Memo1; a front-end
     // without the log shows them itself.

@@ -27,6 +27,7 @@ TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
       Screen(platform.screen) {
     Program_Dir = platform.program_dir;
     Config_Dir = platform.config_dir;
+    Shared_Dir = platform.shared_dir;
     Environment = platform.env;
     Priority_Setter = platform.set_priority;
     IdHTTP1 = platform.http;

@@ -62,6 +62,20 @@ std::string Resolve_Program_Dir(
     return with_slash(home_dir(getenv)) + ".local/share/kadexa/";
 }
 
+std::string Resolve_Shared_Dir(const std::string& program_file_dir) {
+    const std::filesystem::path dir = std::filesystem::path(with_slash(program_file_dir));
+    return with_slash((dir / "../share/kadexa").lexically_normal().string());
+}
+
+std::string Find_Program_File(const std::string& data_dir, const std::string& shared_dir,
+                              const std::string& name) {
+    std::error_code ec;
+    if (!std::filesystem::exists(data_dir + name, ec) && !shared_dir.empty() &&
+        std::filesystem::exists(shared_dir + name, ec))
+        return shared_dir + name;
+    return data_dir + name;
+}
+
 std::string Resolve_Config_Dir(
     const std::function<std::optional<std::string>(const char*)>& getenv) {
     if (auto xdg = getenv("XDG_CONFIG_HOME"); xdg && !xdg->empty())

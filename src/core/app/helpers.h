@@ -23,6 +23,16 @@ std::string Resolve_Program_Dir(
     const std::string& program_file_dir,
     const std::function<std::optional<std::string>(const char*)>& getenv);
 
+// Where the read-only files installed with the program live (the Q.C. images, the start-up
+// sets): the program's folder's ../share/kadexa/, so /usr/share/kadexa/ for /usr/bin/.
+// Ends with "/".
+std::string Resolve_Shared_Dir(const std::string& program_file_dir);
+
+// A file the program ships: data_dir + name when it is there (a portable install, or a file
+// put there on purpose), else shared_dir + name when that is there, else data_dir + name.
+std::string Find_Program_File(const std::string& data_dir, const std::string& shared_dir,
+                              const std::string& name);
+
 // Per-user configuration folder: $XDG_CONFIG_HOME/kadexa (~/.config/kadexa). Ends with "/".
 std::string Resolve_Config_Dir(
     const std::function<std::optional<std::string>(const char*)>& getenv);

@@ -35,6 +35,7 @@ struct Platform {
     ScreenSize screen;
     std::string program_dir;             // ends with "/"; empty: resolved from the program file
     std::string config_dir;              // per-user key folder; empty: $XDG_CONFIG_HOME/kadexa
+    std::string shared_dir;              // installed files; empty: ../share/kadexa/ of the program
     PortSource* ports = nullptr;         // the system's serial ports; null: none
     std::string port_names;              // KADEXA_PORTS as read by the front-end: a:b:c
     bool only_named_ports = false;       // probe port_names alone (a port given by hand)

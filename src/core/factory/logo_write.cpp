@@ -17,9 +17,9 @@ namespace kadexa {
 
 namespace {
 
-// The set saved beside the program, only when it has exactly the set's size.
+// The set shipped with the program, only when it has exactly the set's size.
 std::optional<Stream> load_startup_set(TForm_MAIN& f, int n) {
-    auto set = factory::read_startup_set_file(f.Program_Dir + factory::startup_set_file(n));
+    auto set = factory::read_startup_set_file(f.Program_File(factory::startup_set_file(n)));
     if (!set)
         f.Memo1.add("Start-up set " + factory::startup_set_file(n) + " is missing or damaged");
     return set;

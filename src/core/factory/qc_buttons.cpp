@@ -33,7 +33,7 @@ bool qc_step(TForm_MAIN& f, int step) {
 bool load_qc_image(TForm_MAIN& f, const std::string& name) {
     const std::uint32_t sectors = factory::qc_image_sectors(name);
     files::BoundedRead read = files::read_bounded(
-        f.Program_Dir + name, {.max_bytes = files::srec_max_text_bytes(sectors)});
+        f.Program_File(name), {.max_bytes = files::srec_max_text_bytes(sectors)});
     if (!read.ok()) {
         f.StaticText_Status2.caption = name + " load fail!!";
         return false;

@@ -56,6 +56,7 @@ bool file_pictures(TForm_MAIN& f, const std::string& customer) {
     f.ProgressBar6.max = static_cast<int>(paths.size());
     for (const std::string& path : paths) {
         ++f.ProgressBar6.position;
+        f.loop.pump(0);  // the bar is shown before the customer-records program holds the run
         bool converted = false;
         switch (ui::picture_kind(path)) {
             case ui::PictureKind::Raw15:
