@@ -1,6 +1,5 @@
-// The allocation rule of the mapping table: a logical sector gives back its physical sector,
-// or takes the lowest free one; a retired sector is freed only once the table is written,
-// or taken again when nothing else is free.
+// The allocation rule of the mapping table: release, take the lowest free sector, and retire
+// a rewritten one, freed once the table is written or taken again when nothing else is free.
 // Pure: only the table, the in-use bytes and the retired list change.
 // Example: take_lowest_free(state, 5, Device_SectorCount) == 3 when 0..2 are in use.
 #pragma once
