@@ -1,5 +1,6 @@
 // The mapping table's release and take, model-first: random sequences applied to the real
-// operations and to a trivial model (a map and a set), compared after every step.
+// operations and to a trivial model (a map and a set), compared after every step; the same
+// sequences with rewrites that retire their old sector must succeed exactly as often.
 #include "core/catalogue/mapping_allocation.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,10 @@ void expect_invariants(const CatalogueState& s, std::uint32_t last) {
     ASSERT_EQ(s.Sector_Used[kUnmapped], 0);
     for (std::uint32_t p = last + 1; p < s.Sector_Used.size(); ++p)
         ASSERT_EQ(s.Sector_Used[p], 0) << "physical " << p << " beyond the card";
+    for (const std::uint16_t p : s.Retired_Sectors) {
+        ASSERT_EQ(s.Sector_Used[p], 1) << "retired physical " << p << " not kept";
+        ASSERT_FALSE(seen.contains(p)) << "retired physical " << p << " still mapped";
+    }
 }
 
 TEST(MappingAllocation, RandomReleaseAndTakeMatchTheModel) {
@@ -76,7 +81,7 @@ TEST(MappingAllocation, RandomReleaseAndTakeMatchTheModel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        CatalogueState real;
+        CatalogueState real, moved;
         Model model{c.last, {}, {}};
         std::mt19937 rng(c.seed);
         std::uniform_int_distribution<int> pick(0, c.logicals - 1), coin(0, 2);
@@ -84,21 +89,33 @@ TEST(MappingAllocation, RandomReleaseAndTakeMatchTheModel) {
             const auto logical = static_cast<std::uint16_t>(pick(rng));
             if (coin(rng) == 0) {
                 release_sector(real, logical, c.last);
+                release_sector(moved, logical, c.last);
                 model.release(logical);
             } else {
-                // A rewrite releases first, as the sector program does; a bare take must
-                // leave the old sector marked, as the rule does without the rewrite flag.
+                // A rewrite releases first, as the plain rule does; a bare take must leave
+                // the old sector marked, as the rule does without the rewrite flag.
+                std::optional<std::uint16_t> left;
                 if (coin(rng) != 0) {
                     release_sector(real, logical, c.last);
                     model.release(logical);
+                    left = retire_sector(moved, logical, c.last);
                 }
                 const auto got = take_lowest_free(real, logical, c.last);
                 const auto want = model.take(logical);
                 ASSERT_EQ(got, want) << "step " << step;
+                const auto kept = take_for_write(moved, logical, left, c.last);
+                ASSERT_EQ(kept.has_value(), want.has_value()) << "step " << step;
+                if (kept && left && *kept != *left) {
+                    ASSERT_TRUE(std::count(moved.Retired_Sectors.begin(),
+                                           moved.Retired_Sectors.end(), *left))
+                        << "step " << step << ": the old sector is kept";
+                }
             }
+            if (coin(rng) == 0 && coin(rng) == 0) free_retired(moved, c.last);
             if (step % 97 == 0 || step + 1 == c.steps) {
                 expect_same(real, model);
                 expect_invariants(real, c.last);
+                expect_invariants(moved, c.last);
             }
         }
     }
@@ -148,6 +165,42 @@ TEST(MappingAllocation, EdgesOfTheRule) {
         EXPECT_EQ(s.Mapping_Table[7], kUnmapped);
     }
     {
+        SCOPED_TRACE("a rewrite with a free sector takes it and keeps the old one retired");
+        CatalogueState s;
+        for (std::uint16_t l = 0; l < 3; ++l) ASSERT_EQ(take_lowest_free(s, l, 5), l);
+        const auto left = retire_sector(s, 1, 5);
+        EXPECT_EQ(left, 1);
+        EXPECT_EQ(take_for_write(s, 1, left, 5), 3);
+        EXPECT_EQ(s.Sector_Used[1], 1);
+        EXPECT_EQ(s.Retired_Sectors, std::vector<std::uint16_t>{1});
+        free_retired(s, 5);
+        EXPECT_EQ(s.Sector_Used[1], 0) << "freed once the table is written";
+        EXPECT_TRUE(s.Retired_Sectors.empty());
+    }
+    {
+        SCOPED_TRACE("a full card: its own old sector first, then the lowest retired one");
+        CatalogueState s;
+        std::fill_n(s.Sector_Used.begin(), 6, 1);
+        s.Mapping_Table[2] = 4;
+        s.Retired_Sectors = {5, 1};
+        const auto left = retire_sector(s, 2, 5);
+        EXPECT_EQ(take_for_write(s, 2, left, 5), 4);
+        EXPECT_EQ(take_for_write(s, 7, std::nullopt, 5), 1);
+        EXPECT_EQ(take_for_write(s, 8, std::nullopt, 5), 5);
+        EXPECT_EQ(take_for_write(s, 9, std::nullopt, 5), std::nullopt);
+        EXPECT_EQ(s.Mapping_Table[9], kUnmapped);
+        EXPECT_TRUE(s.Retired_Sectors.empty());
+    }
+    {
+        SCOPED_TRACE("retiring an unmapped sector or one beyond the card keeps nothing");
+        CatalogueState s;
+        s.Mapping_Table[4] = 200;
+        EXPECT_EQ(retire_sector(s, 3, 100), std::nullopt);
+        EXPECT_EQ(retire_sector(s, 4, 100), std::nullopt);
+        EXPECT_EQ(s.Mapping_Table[4], kUnmapped);
+        EXPECT_TRUE(s.Retired_Sectors.empty());
+    }
+    {
         SCOPED_TRACE("short vectors are never read past their end");
         CatalogueState s;
         s.Sector_Used.assign(3, 1);
@@ -155,8 +208,11 @@ TEST(MappingAllocation, EdgesOfTheRule) {
         s.Sector_Used.clear();
         EXPECT_EQ(take_lowest_free(s, 1, 65535), std::nullopt);
         s.Mapping_Table.clear();
+        s.Retired_Sectors = {2};
         release_sector(s, 1, 65535);
+        EXPECT_EQ(retire_sector(s, 1, 65535), std::nullopt);
         EXPECT_EQ(take_lowest_free(s, 1, 65535), std::nullopt);
+        EXPECT_EQ(take_for_write(s, 1, 2, 65535), std::nullopt);
     }
 }
 

@@ -120,16 +120,19 @@ TEST(MappingRead, PruningDropsWhatNoEntryUsesAndARewriteTakesTheLowestFreeSector
     EXPECT_EQ(form.Sector_Used[4], 0);
     EXPECT_EQ(form.Mapping_Table[11], 7);
 
-    // Logical 11 rewritten: its old sector 7 is freed and the lowest free one, 4, taken.
+    // Logical 11 rewritten: the lowest free sector, 4, is taken; its old sector 7 is freed
+    // once the new table is on the card.
     Stream data(65536, 0x11);
     form.Load_Image = data;
     form.Sector_Table[11] = SectorRecord{1, 1, 0, 0, 0};
     ASSERT_TRUE(form.Function_ProgramSector(11, false, false));
     EXPECT_EQ(form.Mapping_Table[11], 4);
-    EXPECT_EQ(form.Sector_Used[7], 0);
+    EXPECT_EQ(form.Sector_Used[7], 1);
     EXPECT_EQ(form.Sector_Used[4], 1);
     ASSERT_TRUE(form.Function_ReadSector(11, false));
     EXPECT_EQ(form.Bulk_Stream, data);
+    ASSERT_TRUE(form.Function_Write_Mapping_Table());
+    EXPECT_EQ(form.Sector_Used[7], 0);
 }
 
 TEST(MappingWrite, AFailedWriteOfTheHighestPairLeavesALowerCopyThatTheNextReadFinds) {

@@ -86,32 +86,43 @@ TEST(ProgramSector, GenerationThreeSectorOneUsesTheSystemCommandAndTheCardImage)
     EXPECT_EQ(card.cartridge().flash().read_block(1), fat);
 }
 
-TEST(ProgramSector, MappedCardsReuseTheLowestFreePhysicalSector) {
+TEST(ProgramSector, MappedCardsRewriteToTheLowestFreeSectorAndFreeTheOldOneWithTheTable) {
     DeviceFixture f;
     auto& card = f.card("COM1", 5);
     auto& form = f.detected("COM1");
     for (int p = 0; p < 3; ++p) form.Sector_Used[p] = 1;
-    const Bytes first = pattern(1), second = pattern(2);
+    const Bytes first = pattern(1), second = pattern(2), third = pattern(3);
     put(form.Load_Image, 0, first);
     put(form.Load_Image, 1, second);
+    put(form.Load_Image, 2, third);
 
     form.Sector_Table[5] = record_for(first, 0);
     ASSERT_TRUE(form.Function_ProgramSector(5, false, false));
     EXPECT_EQ(form.Mapping_Table[5], 3);
     EXPECT_EQ(form.Sector_Used[3], 1);
 
+    // The card's table names 3 until a new one is written: a cut must find it whole.
     form.Sector_Table[5] = record_for(second, 1);
     ASSERT_TRUE(form.Function_ProgramSector(5, false, false));
-    EXPECT_EQ(form.Mapping_Table[5], 3) << "the sector freed by the rewrite is taken again";
-    EXPECT_EQ(form.Sector_Used[4], 0);
-    EXPECT_EQ(card.cartridge().flash().read_block(3), second);
+    EXPECT_EQ(form.Mapping_Table[5], 4) << "the rewrite never lands on its own old sector";
+    EXPECT_EQ(form.Sector_Used[3], 1);
+    EXPECT_EQ(card.cartridge().flash().read_block(3), first);
+    EXPECT_EQ(card.cartridge().flash().read_block(4), second);
 
     ASSERT_TRUE(form.Function_ReadSector(5, false));
     EXPECT_EQ(form.Bulk_Stream, second) << "logical 5 through the map";
-    ASSERT_TRUE(form.Function_ReadSector(3, true));
-    EXPECT_EQ(form.Bulk_Stream, second) << "physical 3, raw";
+    ASSERT_TRUE(form.Function_ReadSector(4, true));
+    EXPECT_EQ(form.Bulk_Stream, second) << "physical 4, raw";
     ASSERT_TRUE(form.Function_ReadSector(5, true));
     EXPECT_EQ(form.Bulk_Stream, Bytes(65536, 0xFF)) << "raw 5 bypasses the map";
+
+    ASSERT_TRUE(form.Function_Write_Mapping_Table());
+    EXPECT_EQ(form.Sector_Used[3], 0) << "free once the new table is on the card";
+    EXPECT_TRUE(form.Retired_Sectors.empty());
+    form.Sector_Table[5] = record_for(third, 2);
+    ASSERT_TRUE(form.Function_ProgramSector(5, false, false));
+    EXPECT_EQ(form.Mapping_Table[5], 3) << "the lowest free sector again";
+    EXPECT_EQ(form.Sector_Used[4], 1) << "the new table names 4";
 }
 
 TEST(ProgramSector, MappedCardsSkipBlankSectorsAndWriteTheTablePairInPlace) {
@@ -123,7 +134,7 @@ TEST(ProgramSector, MappedCardsSkipBlankSectorsAndWriteTheTablePairInPlace) {
     form.Sector_Used[40] = 1;
     ASSERT_TRUE(form.Function_ProgramSector(7, false, false));
     EXPECT_EQ(form.Mapping_Table[7], kUnmapped) << "an all-0xFF sector stays unmapped";
-    EXPECT_EQ(form.Sector_Used[40], 0);
+    EXPECT_EQ(form.Sector_Used[40], 1) << "the card's table still names its old sector";
 
     const Bytes a = pattern(5), b = pattern(6);
     form.Mapping_Image = a;
@@ -131,6 +142,9 @@ TEST(ProgramSector, MappedCardsSkipBlankSectorsAndWriteTheTablePairInPlace) {
     ASSERT_TRUE(form.Function_ProgramSector(form.MapSector_B, true, false));
     EXPECT_EQ(card.cartridge().flash().read_block(form.MapSector_B), b);
     EXPECT_EQ(form.Mapping_Table[form.MapSector_B], kUnmapped);
+
+    ASSERT_TRUE(form.Function_Write_Mapping_Table());
+    EXPECT_EQ(form.Sector_Used[40], 0) << "free once the new table is on the card";
 }
 
 TEST(ProgramSector, MappedCardWithNoFreeSectorFailsAtOnce) {
@@ -147,6 +161,40 @@ TEST(ProgramSector, MappedCardWithNoFreeSectorFailsAtOnce) {
     EXPECT_EQ(form.StaticText_Status2.caption, "Fault code:0032");
     EXPECT_TRUE(f.memo1_has("No free sector left on the card: it is full."));
     EXPECT_EQ(form.Mapping_Table[5], kUnmapped);
+}
+
+TEST(ProgramSector, AFullMappedCardRewritesIntoARetiredSectorRatherThanFail) {
+    struct Case {
+        std::uint16_t logical;
+        bool rewrite;
+        std::uint16_t expected;
+        const char* why;
+    };
+    // Logical 2 and 5 sit on physical 9 and 3; 2 has just been rewritten elsewhere, so 9 is
+    // retired. Nothing else is free.
+    constexpr Case cases[] = {
+        {5, true, 3, "a rewrite with no free sector goes back to its own old place"},
+        {6, false, 9, "a new sector with no free one takes the retired sector"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeviceFixture f;
+        auto& card = f.card("COM1", 5);
+        auto& form = f.detected("COM1");
+        std::fill(form.Sector_Used.begin(), form.Sector_Used.begin() + form.Device_SectorCount + 1,
+                  1);
+        form.Mapping_Table[5] = 3;
+        form.Retired_Sectors = {9};
+        const Bytes data = pattern(4);
+        put(form.Load_Image, 0, data);
+        form.Sector_Table[c.logical] = record_for(data, 0, c.rewrite);
+        ASSERT_TRUE(form.Function_ProgramSector(c.logical, false, false));
+        EXPECT_EQ(form.Mapping_Table[c.logical], c.expected);
+        EXPECT_EQ(card.cartridge().flash().read_block(c.expected), data);
+        const std::vector<std::uint16_t> left =
+            c.rewrite ? std::vector<std::uint16_t>{9} : std::vector<std::uint16_t>{};
+        EXPECT_EQ(form.Retired_Sectors, left) << "a sector taken back is retired no more";
+    }
 }
 
 TEST(ProgramSector, ASecondProgramWhileOneRunsIsRefused) {

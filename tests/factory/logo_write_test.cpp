@@ -187,10 +187,14 @@ TEST(LogoWrite, ASecondTryOfAReservedSectorKeepsItsAddress) {
 TEST(LogoWrite, AnInstallOnAFullGenerationVStopsBelowTheLogo) {
     LogoFixture fx;
     TForm_MAIN& f = fx.detect_card(5, {0x00, 0x01, 0x80, 0x00}, 4096, card_with_software(4096));
-    // Only physical 4063 is free below the reserved top: the data fit, the catalogue does not.
+    // Only physical 4063 is free below the reserved top: the data take it, and the catalogue,
+    // with no other room, goes back to its own old sector rather than into the logo's.
     for (std::size_t p = 0; p < 4063; ++p) f.Sector_Used[p] = 1;
+    const std::uint16_t fat_place = f.Mapping_Table[1];
     fx.queue("NEW", 20, 1);
-    EXPECT_FALSE(f.Function_Program());
+    EXPECT_TRUE(f.Function_Program());
+    EXPECT_EQ(f.Mapping_Table[1], fat_place);
+    EXPECT_TRUE(fx.writes.first(4063).has_value()) << "the data's sector";
     EXPECT_FALSE(fx.writes.first(4064).has_value()) << "the logo's first sector is untouched";
 }
 

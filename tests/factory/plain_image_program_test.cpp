@@ -64,6 +64,26 @@ TEST(PlainImageProgram, EverySectorComesFromItsOwnPlaceInTheImage) {
                       Bytes(image.begin() + s * 65536, image.begin() + (s + 1) * 65536))
                 << "sector " << s;
         }
+        // A second image over the first: the card's new table names the new image's own
+        // sectors, since a plain image maps its first sectors one to one, so each goes back to
+        // its own place.
+        if (is_mapped(form.Device_Generation)) {
+            Bytes again = image;
+            for (const std::size_t s : {0u, 2u})
+                std::fill_n(again.begin() + static_cast<std::ptrdiff_t>(s * 65536), 64, 0x3C);
+            const std::string second = form.Program_Dir + "again.bin";
+            std::ofstream(second, std::ios::binary)
+                .write(reinterpret_cast<const char*>(again.data()),
+                       static_cast<std::streamsize>(again.size()));
+            form.OpenDialog1.filter_index = 4;
+            ASSERT_TRUE(form.Function_LoadFromFile(second));
+            ASSERT_TRUE(form.Function_Auto()) << form.Last_Fault;
+            ASSERT_TRUE(form.Function_Read_MAPPING_TABLE());
+            for (std::uint32_t s = 0; s < 3; ++s)
+                EXPECT_EQ(f.sim->cartridge().flash().read_block(form.Mapping_Table[s]),
+                          Bytes(again.begin() + s * 65536, again.begin() + (s + 1) * 65536))
+                    << "sector " << s << " through the card's table";
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -32,6 +33,11 @@ struct SweepJob {
     unsigned step = 1;                      // between unplug points once the first block is written
     unsigned read_points = 8;               // unplug points spread over the reads before that
     std::optional<std::uint8_t> type = {};  // the card's type byte; default: the simulator's
+    std::uint32_t system_sectors = 2;       // the system software, from sector 0
+    std::string system = "OBDII";           // its name; generation V's own is SYSTEM
+    // Old entries removed in the same run, before the install (edition 1 queues both); a cut
+    // may spoil them while the old catalogue still lists them.
+    std::vector<std::string> removed = {};
 };
 
 // Which flash blocks the card changed, in order: the flash a replug finds, and where a cut
@@ -64,6 +70,7 @@ struct SweepOutcome {
     bool readable = false;
     unsigned old_total = 0, old_intact = 0;
     unsigned new_listed = 0, new_intact = 0;
+    unsigned removed_listed = 0, removed_intact = 0;
     bool touched_old = false;    // a block the card's old catalogue relies on changed
     bool touched_table = false;  // a mapping-table block changed
     bool lost() const { return !readable || old_intact != old_total || new_intact != new_listed; }
@@ -72,6 +79,7 @@ struct SweepOutcome {
 struct SweepTally {
     unsigned tried = 0, readable = 0;
     unsigned old_total = 0, old_intact = 0, new_listed = 0, new_intact = 0;
+    unsigned removed_listed = 0, removed_intact = 0;
     unsigned lost = 0;
     std::vector<std::uint64_t> losing_points;
     std::vector<SweepOutcome> outcomes;
@@ -101,7 +109,7 @@ inline sim::Config card_config(const SweepJob& job) {
 
 inline CardBlocks old_card(const SweepJob& job, std::uint32_t sectors) {
     CardImageBuilder b(usable(job.gen, sectors), mapped(job.gen));
-    b.entry(fat_entry(2, "OBDII", 0, 2));
+    b.entry(fat_entry(2, job.system, 0, job.system_sectors));
     for (const OldEntry& e : job.old) b.entry(fat_entry(2, e.name, e.start, e.sectors));
     if (job.gen == 4) {
         const auto a = static_cast<std::uint16_t>(usable(4, sectors) + 1);
@@ -117,11 +125,16 @@ using Expected = std::map<std::string, std::vector<Bytes>>;
 
 inline Expected old_data(const SweepJob& job) {
     Expected out;
-    out["OBDII"] = {CardImageBuilder::pattern(0), {}};
+    for (std::uint32_t k = 0; k < job.system_sectors; ++k)
+        out[job.system].push_back(k == 1 ? Bytes{} : CardImageBuilder::pattern(k));
     for (const OldEntry& e : job.old)
         for (std::uint32_t k = 0; k < e.sectors; ++k)
             out[e.name].push_back(CardImageBuilder::pattern(e.start + k));
     return out;
+}
+
+inline bool is_removed(const SweepJob& job, const std::string& name) {
+    return std::find(job.removed.begin(), job.removed.end(), name) != job.removed.end();
 }
 
 // Blocks the old card reads through: its entries' sectors and the FAT sector.
@@ -130,8 +143,7 @@ inline std::set<std::uint64_t> old_blocks(const SweepJob& job, const TForm_MAIN&
     auto add = [&](std::uint32_t logical) {
         out.insert(mapped(job.gen) ? f.Mapping_Table[logical] : logical);
     };
-    add(0);
-    add(1);
+    for (std::uint32_t k = 0; k < job.system_sectors; ++k) add(k);
     for (const OldEntry& e : job.old)
         for (std::uint32_t k = 0; k < e.sectors; ++k) add(e.start + k);
     return out;
@@ -155,6 +167,12 @@ inline bool entry_intact(const TForm_MAIN& f, sim::SparseStore& flash, const KDX
     return true;
 }
 
+inline std::string version_of(const SweepJob& job, const std::string& name) {
+    for (const LoadedItem& item : job.items)
+        if (item.name == name) return item.version;
+    return {};
+}
+
 // The card after the cut, as a fresh cartridge over the same flash finds it.
 inline SweepOutcome replug(const SweepJob& job, SimPeer& cut, const FlashTrace& trace,
                            const std::set<std::uint64_t>& initial, const Expected& old,
@@ -167,7 +185,7 @@ inline SweepOutcome replug(const SweepJob& job, SimPeer& cut, const FlashTrace& 
         card.cartridge().flash().replace(key, 0, cut.cartridge().flash().read_block(key));
     TForm_MAIN& f = g.detected("COM1");
     SweepOutcome o;
-    o.old_total = static_cast<unsigned>(old.size());
+    o.old_total = static_cast<unsigned>(old.size() - job.removed.size());
     if (!f.Function_ReadSector(1, false)) return o;
     const catalogue::FatSectorRead read =
         catalogue::read_fat_sector(f.Bulk_Stream, f.Device_SectorCount);
@@ -178,13 +196,26 @@ inline SweepOutcome replug(const SweepJob& job, SimPeer& cut, const FlashTrace& 
         if (e.Kind == 0) continue;
         const std::string name = catalogue::fat_text(e.Name);
         if (!seen.insert(name).second) continue;
-        if (const auto it = old.find(name); it != old.end()) {
-            o.old_intact += entry_intact(f, card.cartridge().flash(), e, it->second);
-        } else {
+        const auto it = old.find(name);
+        if (is_removed(job, name)) {
+            ++o.removed_listed;
+            o.removed_intact += entry_intact(f, card.cartridge().flash(), e, it->second);
+            continue;
+        }
+        const auto n = fresh.find(name);
+        // A replaced entry is listed new once its catalogue carries the new version; the
+        // old entry then lives on in it.
+        const bool replaced = it != old.end() && n != fresh.end();
+        const bool listed_new = it == old.end() || (replaced && catalogue::fat_text(e.Version) ==
+                                                                    version_of(job, name));
+        if (listed_new) {
             ++o.new_listed;
-            const auto n = fresh.find(name);
-            o.new_intact +=
+            const bool whole =
                 n != fresh.end() && entry_intact(f, card.cartridge().flash(), e, n->second);
+            o.new_intact += whole;
+            if (replaced) o.old_intact += whole;
+        } else {
+            o.old_intact += entry_intact(f, card.cartridge().flash(), e, it->second);
         }
     }
     return o;
@@ -201,7 +232,8 @@ inline SweepOutcome trial(const SweepJob& job, std::uint64_t k, std::uint64_t* u
     load_card_image(f.sim->cartridge().flash(), blocks);
     f.relay = std::make_unique<Relay>(*f.sim);
     f.bus.attach("COM1", f.relay.get());
-    TForm_MAIN& form = f.detected("COM1", {.Edition = 2});
+    TForm_MAIN& form =
+        f.detected("COM1", {.Edition = static_cast<std::uint8_t>(job.removed.empty() ? 2 : 1)});
     std::set<std::uint64_t> initial;
     for (const auto& [key, _] : blocks) initial.insert(key);
     FlashTrace trace(f.sim->cartridge());
@@ -214,7 +246,14 @@ inline SweepOutcome trial(const SweepJob& job, std::uint64_t k, std::uint64_t* u
     sim::Faults faults;
     faults.unplug_after = k;
     f.sim->cartridge().arm_faults(faults);
-    form.Button1Click();
+    if (job.removed.empty()) {
+        form.Button1Click();
+    } else {
+        InstallFixture::select(form.ListView_FAT_OUT, job.removed);
+        form.Button_DELClick();
+        form.Button1Click();
+        form.Function_Auto();
+    }
     if (units) *units = f.sim->cartridge().units_seen();
     if (first_write) *first_write = trace.first_unit;
     SweepOutcome o = replug(job, *f.sim, trace, initial, old_data(job), fresh);
@@ -252,6 +291,8 @@ inline SweepTally run_sweep(const SweepJob& job) {
         t.old_intact += o.old_intact;
         t.new_listed += o.new_listed;
         t.new_intact += o.new_intact;
+        t.removed_listed += o.removed_listed;
+        t.removed_intact += o.removed_intact;
         if (o.lost()) {
             ++t.lost;
             t.losing_points.push_back(k);
@@ -267,11 +308,15 @@ inline SweepTally run_sweep(const SweepJob& job) {
         at += " " + std::to_string(t.losing_points[from]);
         if (i != from) at += "-" + std::to_string(t.losing_points[i]);
     }
+    const std::string removed = job.removed.empty()
+                                    ? std::string()
+                                    : " removed " + std::to_string(t.removed_intact) + "/" +
+                                          std::to_string(t.removed_listed) + " intact |";
     std::printf(
-        "| %s | %u units | %u tried | %u readable | old %u/%u intact | new %u/%u intact | %u "
+        "| %s | %u units | %u tried | %u readable | old %u/%u intact | new %u/%u intact |%s %u "
         "losing |%s\n",
         job.label, static_cast<unsigned>(t.units), t.tried, t.readable, t.old_intact, t.old_total,
-        t.new_intact, t.new_listed, t.lost, at.c_str());
+        t.new_intact, t.new_listed, removed.c_str(), t.lost, at.c_str());
     return t;
 }
 

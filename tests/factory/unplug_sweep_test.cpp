@@ -76,5 +76,38 @@ TEST(UnplugSweep, MappedGenerationsLoseDataOnlyWhileTheTableIsWritten) {
     }
 }
 
+TEST(UnplugSweep, MappedSystemReplacementKeepsTheOldSystemWhileTheOldTableIsOnTheCard) {
+    // The same size in place, logically: every sector of the system software is rewritten,
+    // and each must land away from the physical sector the card's table still names.
+    for (const int gen : {4, 5}) {
+        SCOPED_TRACE(gen);
+        const std::string system = gen == 4 ? "OBDII" : "SYSTEM";
+        SweepJob job{gen == 4 ? "IV system replaced" : "V system replaced",
+                     gen,
+                     {{"FORD", 4, 3}, {"VW", 7, 2}},
+                     {{system, 4, "", "V2.00"}}};
+        job.system_sectors = 4;
+        job.system = system;
+        const SweepTally t = run_sweep(job);
+        EXPECT_GT(t.tried, 100u);
+        expect_listed_new_entries_intact(t);
+        for (const SweepOutcome& o : t.outcomes) EXPECT_TRUE(!o.lost() || o.touched_table);
+    }
+}
+
+TEST(UnplugSweep, MappedRemovalAndInstallInOneRunSpoilOnlyTheRemovedEntry) {
+    // FORD's physical sectors are free at once and FIAT takes them, while the card's table
+    // still lists FORD there: a cut may spoil FORD, which was going, but nothing kept.
+    for (const int gen : {4, 5}) {
+        SCOPED_TRACE(gen);
+        SweepJob job = plain_job(gen == 4 ? "IV remove and install" : "V remove and install", gen);
+        job.removed = {"FORD"};
+        const SweepTally t = run_sweep(job);
+        EXPECT_GT(t.tried, 100u);
+        expect_listed_new_entries_intact(t);
+        for (const SweepOutcome& o : t.outcomes) EXPECT_TRUE(!o.lost() || o.touched_table);
+    }
+}
+
 }  // namespace
 }  // namespace kadexa

@@ -46,6 +46,7 @@ void prune_mapping(TForm_MAIN& f, std::size_t n) {
         f.Mapping_Table, f.FatData_OUT.first(n), f.Device_SectorCount);
     f.Mapping_Table = std::move(p.table);
     f.Sector_Used = std::move(p.used);
+    f.Retired_Sectors.clear();
 }
 
 }  // namespace

@@ -14,12 +14,15 @@ void release_sector(CatalogueState& state, std::uint16_t logical, std::uint32_t 
     state.Mapping_Table[logical] = kUnmapped;
 }
 
-void retire_sector(CatalogueState& state, std::uint16_t logical, std::uint32_t last) {
-    if (logical >= state.Mapping_Table.size()) return;
+std::optional<std::uint16_t> retire_sector(CatalogueState& state, std::uint16_t logical,
+                                           std::uint32_t last) {
+    if (logical >= state.Mapping_Table.size()) return std::nullopt;
     const std::uint16_t physical = state.Mapping_Table[logical];
     state.Mapping_Table[logical] = kUnmapped;
-    if (physical <= last && physical < state.Sector_Used.size() && physical != kUnmapped)
-        state.Retired_Sectors.push_back(physical);
+    if (physical > last || physical >= state.Sector_Used.size() || physical == kUnmapped)
+        return std::nullopt;
+    state.Retired_Sectors.push_back(physical);
+    return physical;
 }
 
 void free_retired(CatalogueState& state, std::uint32_t last) {
@@ -44,6 +47,26 @@ std::optional<std::uint16_t> take_lowest_free(CatalogueState& state, std::uint16
         return static_cast<std::uint16_t>(p);
     }
     return std::nullopt;
+}
+
+std::optional<std::uint16_t> take_for_write(CatalogueState& state, std::uint16_t logical,
+                                            std::optional<std::uint16_t> left, std::uint32_t last) {
+    if (const auto p = take_lowest_free(state, logical, last)) return p;
+    if (logical >= state.Mapping_Table.size()) return std::nullopt;
+    std::optional<std::uint16_t> pick;
+    for (const std::uint16_t p : state.Retired_Sectors) {
+        if (p > last || p >= state.Sector_Used.size()) continue;
+        if (p == left) {
+            pick = p;
+            break;
+        }
+        if (!pick || p < *pick) pick = p;
+    }
+    if (!pick) return std::nullopt;
+    std::erase(state.Retired_Sectors, *pick);
+    state.Mapping_Table[logical] = *pick;
+    state.Sector_Used[*pick] = 1;
+    return pick;
 }
 
 }  // namespace kadexa::catalogue

@@ -1,5 +1,5 @@
-// The allocation rule of the mapping table: a logical sector gives back its physical sector,
-// or takes the lowest free one; a retired sector is given back only once the table is written.
+// The allocation rule of the mapping table: release, take the lowest free sector, and retire
+// a rewritten one, freed once the table is written or taken again when nothing else is free.
 // Pure: only the table, the in-use bytes and the retired list change.
 // Example: take_lowest_free(state, 5, Device_SectorCount) == 3 when 0..2 are in use.
 #pragma once
@@ -17,7 +17,9 @@ void release_sector(CatalogueState& state, std::uint16_t logical, std::uint32_t 
 
 // Unmaps logical; its physical sector stays in use, listed as retired, so that the rewrite
 // lands elsewhere and the card's table keeps pointing at intact data until it is replaced.
-void retire_sector(CatalogueState& state, std::uint16_t logical, std::uint32_t last);
+// Returns that sector; nullopt when logical named none of 0..last.
+std::optional<std::uint16_t> retire_sector(CatalogueState& state, std::uint16_t logical,
+                                           std::uint32_t last);
 
 // Frees every retired sector the table in memory no longer names: called once that table is
 // on the card.
@@ -36,5 +38,14 @@ constexpr std::uint32_t allocation_last(Generation g, std::uint32_t sector_count
 [[nodiscard]] std::optional<std::uint16_t> take_lowest_free(CatalogueState& state,
                                                             std::uint16_t logical,
                                                             std::uint32_t last);
+
+// The sector a write of logical goes to: the lowest free one; when none is free, a retired
+// one after all, `left` (the one logical itself just left) first, else the lowest. A card
+// thus holds whatever it would hold if rewrites freed their old sectors at once; only a
+// full card gives up the old table's copy. nullopt, with nothing changed, when neither exists.
+[[nodiscard]] std::optional<std::uint16_t> take_for_write(CatalogueState& state,
+                                                          std::uint16_t logical,
+                                                          std::optional<std::uint16_t> left,
+                                                          std::uint32_t last);
 
 }  // namespace kadexa::catalogue

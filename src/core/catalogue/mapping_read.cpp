@@ -96,7 +96,9 @@ bool TForm_MAIN::Function_Read_MAPPING_TABLE() {
         Memo1.add("MAPPING TABLE EXIST");
         show_mapping_findings(*this);
     }
+    // The in-use bytes follow the card's table alone now: nothing is held back as retired.
     Sector_Used = sector_use_from_table(Mapping_Table, Device_SectorCount);
+    Retired_Sectors.clear();
     Form_Wait.Close();
     FatLoaded = true;
     return delivered;

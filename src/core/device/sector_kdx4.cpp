@@ -1,6 +1,6 @@
 // Generations IV and V: every program of a logical sector lands on the lowest free physical
-// sector and the map follows; reads go through the map unless asked for a physical sector,
-// and a logical sector the map leaves unmapped reads as blank.
+// sector, not on the one the card's table still names for it, and the map follows; reads go
+// through the map unless asked for a physical sector, and an unmapped one reads as blank.
 #include <charconv>
 #include <cstdio>
 
@@ -85,18 +85,20 @@ bool TForm_MAIN::KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write
     const SectorRecord rec = Sector_Record(*this, s);
     unsigned retries = Retry_Count;
     for (;;) {
-        // The catalogue sector replaces itself every time. Its old place is kept until the
-        // new table is written: the card's table still points the catalogue there.
-        if (!mapping_write && system_sector)
-            catalogue::retire_sector(*this, s, Device_SectorCount);
+        // A rewritten sector, and the catalogue sector every time, moves: its old place is
+        // kept until the new table is written, since the card's table still points there. A
+        // plain image's table maps its first sectors one to one, so they go back in place.
+        std::optional<std::uint16_t> left;
+        if (!mapping_write && (system_sector || (rec.Rewrite && !Image_Is_Plain)))
+            left = catalogue::retire_sector(*this, s, Device_SectorCount);
         else if (!mapping_write && rec.Rewrite)
             catalogue::release_sector(*this, s, Device_SectorCount);
         if (!mapping_write && !system_sector && !rec.Data) return true;
         const sector::Bytes block = KDX4_Sector_Source(*this, s, mapping_write, system_sector);
         std::uint16_t physical = s;
         if (!mapping_write) {
-            const auto p = catalogue::take_lowest_free(
-                *this, s, catalogue::allocation_last(Device_Generation, Device_SectorCount));
+            const auto p = catalogue::take_for_write(
+                *this, s, left, catalogue::allocation_last(Device_Generation, Device_SectorCount));
             if (!p) {
                 Memo1.add("No free sector left on the card: it is full.");
                 Report_Fault(fault::kProgramNoAnswer);
