@@ -17,22 +17,26 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench_dir.h"
 #include "core/download/curl_http_client.h"
 #include "core/download/download_thread.h"
 #include "support/loopback_ports.h"
+#include "support/nginx_site.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using kadexa::test::accepts;
 using kadexa::test::free_port;
+using kadexa::test::kNginx;
+using kadexa::test::nginx_arguments;
+using kadexa::test::wait_until_accepts;
+using kadexa::test::write_nginx_site;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kFileBytes = 200u * 1000u * 1000u;
-constexpr const char* kNginx = "/usr/sbin/nginx";
 
 struct Run {
     double seconds = 0;
@@ -59,24 +63,10 @@ Run in_child(Body body) {
 class NginxFixture {
 public:
     NginxFixture() {
-        char pattern[] = "/tmp/kadexa-bench-XXXXXX";
-        dir_ = std::string(::mkdtemp(pattern)) + "/";
+        dir_ = kadexa::bench::bench_dir();
         port_ = free_port();
-        fs::create_directories(dir_ + "www/files");
-        fs::create_directories(dir_ + "tmp");
+        write_nginx_site(dir_, port_, true);
         fs::create_directories(dir_ + "out");
-        std::ofstream(dir_ + "nginx.conf")
-            << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-            << "pid " << dir_ << "nginx.pid;\nerror_log " << dir_ << "error.log;\n"
-            << "events { worker_connections 64; }\n"
-            << "http {\n  access_log off;\n  sendfile on;\n"
-            << "  client_body_temp_path " << dir_ << "tmp/body;\n"
-            << "  proxy_temp_path " << dir_ << "tmp/proxy;\n"
-            << "  fastcgi_temp_path " << dir_ << "tmp/fastcgi;\n"
-            << "  uwsgi_temp_path " << dir_ << "tmp/uwsgi;\n"
-            << "  scgi_temp_path " << dir_ << "tmp/scgi;\n"
-            << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << dir_
-            << "www;\n  }\n}\n";
         {
             std::mt19937 gen(7);
             std::vector<char> chunk(1 << 20);
@@ -87,14 +77,16 @@ public:
                           static_cast<std::streamsize>(std::min(chunk.size(), kFileBytes - done)));
             }
         }
+        const std::vector<std::string> args = nginx_arguments(dir_);
+        std::vector<char*> argv{const_cast<char*>(kNginx)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
-            const std::string p = dir_, e = dir_ + "error.log", c = dir_ + "nginx.conf";
-            ::execl(kNginx, kNginx, "-p", p.c_str(), "-e", e.c_str(), "-c", c.c_str(), nullptr);
+            ::execv(kNginx, argv.data());
             ::_exit(127);
         }
-        for (int i = 0; i < 200 && !accepts(port_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        wait_until_accepts(port_);
     }
     ~NginxFixture() {
         if (pid_ > 0) {

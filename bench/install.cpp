@@ -7,13 +7,12 @@
 // replay of the same writes and answers on the same line, with no program code between them.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <fstream>
 
-#include "bare_replay.h"
 #include "core/app/message_ids.h"
 #include "core/files/bn_encode.h"
 #include "core/files/sector.h"
+#include "link_tally.h"
 #include "pty_window.h"
 #include "support/bn_builder.h"
 #include "support/card_image_builder.h"
@@ -61,9 +60,7 @@ void BM_Install(benchmark::State& state) {
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bn->data()), static_cast<std::streamsize>(bn->size()));
     TForm_MAIN& form = w.form();
-    double measured_s = 0, bare_s = 0;
-    bench::LinkFloor floor;
-    std::vector<bench::Exchange> script;
+    bench::LinkTally tally;
     for (auto _ : state) {
         form.OpenDialog1.filter_index = kBnFilter;
         if (!form.Function_LoadFromFile(file)) {
@@ -72,32 +69,17 @@ void BM_Install(benchmark::State& state) {
         }
         form.ItemFAT_IN();
         form.Software_Loaded = true;
-        w.port().reset();
-        script.clear();
-        w.port().script = &script;
-        const auto t = std::chrono::steady_clock::now();
+        const auto t = bench::start_iteration(w, tally);
         form.StaticText_Status1.caption.clear();
         form.Button_InstallClick();
-        const double e =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+        const double e = bench::seconds_since(t);
         if (form.StaticText_Status1.caption != form.Message_Cache[msg::kProgramOk]) {
             state.SkipWithError(("install failed: " + w.last_line()).c_str());
             break;
         }
-        state.SetIterationTime(e);
-        measured_s += e;
-        floor += bench::link_floor(w.port(), config);
-        w.port().script = nullptr;
-        const double bare = bench::bare_replay(w.fd(), script);
-        if (bare < 0) {
-            state.SkipWithError("bare replay: an answer did not come");
-            break;
-        }
-        bare_s += bare;
+        if (!bench::add_iteration(state, w, tally, e)) break;
     }
-    bench::report(state, measured_s, floor, w.port());
-    state.counters["bare_s"] = bare_s;
-    state.counters["ratio_to_bare"] = bare_s > 0 ? measured_s / bare_s : 0;
+    bench::report_tally(state, tally, w.port());
     state.counters["MB_moved"] = static_cast<double>(w.port().bytes_in + w.port().bytes_out) / 1e6;
     state.counters["answers"] = static_cast<double>(w.port().writes);
 }

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,9 +12,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "bench_dir.h"
 #include "core/app/refusing_dialogs.h"
 #include "core/link/termios_port.h"
 #include "core/tform_main.h"
+#include "real_time_platform.h"
 
 namespace kadexa {
 namespace {
@@ -84,22 +85,15 @@ void BM_AcknowledgedPacket(benchmark::State& state) {
         return;
     }
     ::close(slave);
-    char dir_template[] = "/tmp/kadexa-bench-XXXXXX";
-    const std::string dir = std::string(::mkdtemp(dir_template)) + "/";
+    const std::string dir = bench::bench_dir();
 
     RealClock clock;
     EventLoop loop(clock);
     RefusingDialogs dialogs;
     TermiosPort port(loop);
-    Platform p;
-    p.clock = &clock;
-    p.loop = &loop;
-    p.dialogs = &dialogs;
-    p.comm = &port;
-    p.program_dir = dir;
-    p.config_dir = dir;
     {
-        TForm_MAIN form({.Edition = kEditionCustomer}, p);
+        TForm_MAIN form({.Edition = kEditionCustomer},
+                        bench::real_time_platform(clock, loop, dialogs, port, dir));
         form.Timer_download.set_enabled(false);
         form.Device_Generation = Generation::KDX3;
         LineSettings s{.baud = 230400, .parity = Parity::None, .stop_bits = 2};

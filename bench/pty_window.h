@@ -10,10 +10,12 @@
 #include <string>
 #include <thread>
 
+#include "bench_dir.h"
 #include "core/app/refusing_dialogs.h"
 #include "core/link/termios_port.h"
 #include "core/tform_main.h"
 #include "link_floor.h"
+#include "real_time_platform.h"
 #include "sim/cartridge.h"
 #include "sim/pty_server.h"
 
@@ -30,18 +32,9 @@ public:
         pty_ = server_.open(error);
         if (pty_.empty() || ::pipe(stop_) != 0) return;
         serving_ = std::thread([this] { server_.run(stop_[0], [] {}); });
-        char dir_template[] = "/tmp/kadexa-bench-XXXXXX";
-        dir_ = std::string(::mkdtemp(dir_template)) + "/";
-        Platform p;
-        p.clock = &clock_;
-        p.loop = &loop_;
-        p.dialogs = &dialogs_;
-        p.comm = &port_;
-        p.program_dir = dir_;
-        p.config_dir = dir_;
-        p.port_names = pty_;
-        p.only_named_ports = true;
-        p.port_facts = system_port_facts;
+        dir_ = bench_dir();
+        Platform p = real_time_platform(clock_, loop_, dialogs_, port_, dir_);
+        only_ports(p, pty_);
         form_ = std::make_unique<TForm_MAIN>(
             BuildSettings{.Edition = static_cast<std::uint8_t>(edition)}, p);
         form_->Timer_download.set_enabled(false);

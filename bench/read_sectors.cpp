@@ -7,9 +7,7 @@
 // them ("bare": what the simulator, the pty and the system deliver).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
-#include "bare_replay.h"
+#include "link_tally.h"
 #include "pty_window.h"
 
 namespace kadexa {
@@ -27,14 +25,9 @@ void BM_ReadSectors(benchmark::State& state) {
     }
     TForm_MAIN& form = w.form();
     const std::uint32_t count = std::max<std::uint32_t>(form.Device_SectorCount, 2);
-    double measured_s = 0, bare_s = 0;
-    bench::LinkFloor floor;
-    std::vector<bench::Exchange> script;
+    bench::LinkTally tally;
     for (auto _ : state) {
-        w.port().reset();
-        script.clear();
-        w.port().script = &script;
-        const auto t = std::chrono::steady_clock::now();
+        const auto t = bench::start_iteration(w, tally);
         for (std::uint32_t i = 0; i < kSectors; ++i) {
             // Sector 1 and up, wrapping on a card with fewer sectors.
             if (!form.Function_ReadSector(1 + i % (count - 1), false)) {
@@ -42,22 +35,9 @@ void BM_ReadSectors(benchmark::State& state) {
                 break;
             }
         }
-        const double e =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-        state.SetIterationTime(e);
-        measured_s += e;
-        floor += bench::link_floor(w.port(), config);
-        w.port().script = nullptr;
-        const double bare = bench::bare_replay(w.fd(), script);
-        if (bare < 0) {
-            state.SkipWithError("bare replay: an answer did not come");
-            break;
-        }
-        bare_s += bare;
+        if (!bench::add_iteration(state, w, tally, bench::seconds_since(t))) break;
     }
-    bench::report(state, measured_s, floor, w.port());
-    state.counters["bare_s"] = bare_s;
-    state.counters["ratio_to_bare"] = bare_s > 0 ? measured_s / bare_s : 0;
+    bench::report_tally(state, tally, w.port());
 }
 
 // Argument: the generation of the simulated card.

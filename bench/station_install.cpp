@@ -11,11 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench_dir.h"
 #include "core/app/message_ids.h"
 #include "core/app/refusing_dialogs.h"
 #include "core/catalogue/fat_record.h"
 #include "core/link/termios_port.h"
 #include "core/tform_main.h"
+#include "real_time_platform.h"
 #include "sim/cartridge.h"
 #include "sim/pty_server.h"
 
@@ -88,16 +90,8 @@ struct Window {
         EventLoop loop(clock);
         RefusingDialogs dialogs;
         TermiosPort port(loop);
-        Platform p;
-        p.clock = &clock;
-        p.loop = &loop;
-        p.dialogs = &dialogs;
-        p.comm = &port;
-        p.program_dir = dir;
-        p.config_dir = dir;
-        p.port_names = pty;
-        p.only_named_ports = true;
-        p.port_facts = system_port_facts;
+        Platform p = bench::real_time_platform(clock, loop, dialogs, port, dir);
+        bench::only_ports(p, pty);
         {
             TForm_MAIN form({.Edition = kEditionCustomer}, p);
             form.Timer_download.set_enabled(false);
@@ -135,8 +129,7 @@ double install_onto(int count, const std::string& dir) {
 }
 
 void BM_StationInstall(benchmark::State& state) {
-    char dir_template[] = "/tmp/kadexa-bench-XXXXXX";
-    const std::string dir = std::string(::mkdtemp(dir_template)) + "/";
+    const std::string dir = bench::bench_dir();
     for (auto _ : state) {
         const double one = install_onto(1, dir);
         const double four = install_onto(4, dir);

@@ -12,9 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench_dir.h"
 #include "core/app/refusing_dialogs.h"
 #include "core/link/termios_port.h"
 #include "core/tform_main.h"
+#include "real_time_platform.h"
 #include "sim/cartridge.h"
 #include "sim/pty_server.h"
 
@@ -67,23 +69,14 @@ void BM_StationProbe(benchmark::State& state) {
     std::string ports = pty;
     for (const std::string& name : silent.names()) ports += ":" + name;
 
-    char dir_template[] = "/tmp/kadexa-bench-XXXXXX";
-    const std::string dir = std::string(::mkdtemp(dir_template)) + "/";
+    const std::string dir = bench::bench_dir();
     RealClock clock;
     EventLoop loop(clock);
     RefusingDialogs dialogs;
     TermiosPort port(loop);
-    Platform p;
-    p.clock = &clock;
-    p.loop = &loop;
-    p.dialogs = &dialogs;
-    p.comm = &port;
+    Platform p = bench::real_time_platform(clock, loop, dialogs, port, dir);
     p.make_port = [&loop] { return std::make_unique<TermiosPort>(loop); };
-    p.program_dir = dir;
-    p.config_dir = dir;
-    p.port_names = ports;
-    p.only_named_ports = true;
-    p.port_facts = system_port_facts;
+    bench::only_ports(p, ports);
     {
         TForm_MAIN form({.Edition = kEditionCustomer}, p);
         form.Timer_download.set_enabled(false);

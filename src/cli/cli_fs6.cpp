@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/cli_answers.h"
 #include "cli/cli_card.h"
 #include "cli/interrupt.h"
 #include "core/fs6/dir_table.h"
@@ -21,15 +22,6 @@ namespace kadexa::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-struct Answers {
-    bool yes = false, no = false;
-    std::optional<bool> answer() const {
-        if (yes) return true;
-        if (no) return false;
-        return std::nullopt;
-    }
-};
 
 struct FormatArgs {
     Answers answers;
@@ -169,7 +161,7 @@ int run_format(const Options& options, const FormatArgs& a) {
     if (const int rc = detect_gen6(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
     if (interrupt_signal() != 0) return interrupted(session, "nothing formatted");
-    session.answer_questions(a.answers.answer());
+    session.answer_questions(given_answer(a.answers));
     const std::size_t log_before = f.Memo1.lines.size();
     f.Button_FormatClick();
     session.end_progress();
@@ -209,7 +201,7 @@ int run_fsck(const Options& options, const FsckArgs& a) {
         if (const auto again = read_card_tables(f); repaired && again) r = check_card(*again);
     } else if (a.repair && !r.sound()) {
         if (interrupt_signal() != 0) return interrupted(session, "nothing repaired");
-        session.answer_questions(a.answers.answer());
+        session.answer_questions(given_answer(a.answers));
         f.KDX6_Tables = r.card.tables;
         f.Button_KDX6_FAT_Match_UATClick();
         const std::size_t log_before = f.Memo1.lines.size();
@@ -229,11 +221,6 @@ int run_fsck(const Options& options, const FsckArgs& a) {
             std::printf(word_only ? "Check word brought up to date.\n" : "Re-initialised.\n");
     }
     return r.sound() ? kExitOk : kExitFailed;
-}
-
-void add_answers(CLI::App& command, Answers& answers) {
-    CLI::Option* yes = command.add_flag("--yes", answers.yes, "answer yes to every question");
-    command.add_flag("--no", answers.no, "answer no to every question")->excludes(yes);
 }
 
 }  // namespace

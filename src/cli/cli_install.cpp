@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_answers.h"
 #include "cli/cli_card.h"
 #include "cli/cli_install_plan.h"
 #include "cli/cli_output.h"
@@ -24,15 +24,6 @@
 namespace kadexa::cli {
 
 namespace {
-
-struct Answers {
-    bool yes = false, no = false;
-    std::optional<bool> answer() const {
-        if (yes) return true;
-        if (no) return false;
-        return std::nullopt;
-    }
-};
 
 struct InstallArgs {
     std::vector<std::string> files;
@@ -165,7 +156,7 @@ int run_install(const Options& options, const InstallArgs& a) {
         return kExitUsage;
     }
     CliSession session(edition_two(options));
-    session.answer_questions(a.answers.answer());
+    session.answer_questions(given_answer(a.answers));
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
     // Generation VI keeps a file system of its own: neither plan nor read-back fits it.
@@ -181,7 +172,7 @@ int run_install(const Options& options, const InstallArgs& a) {
     if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
     if (a.dry_run) {
         session.end_progress();
-        return print_install_plan(f, a.answers.answer(), a.json);
+        return print_install_plan(f, given_answer(a.answers), a.json);
     }
 
     const std::vector<ui::FAT_ShowItem> wanted = f.ShowItems_IN;
@@ -288,7 +279,7 @@ int run_remove(const Options& options, const RemoveArgs& a) {
         return kExitUsage;
     }
     CliSession session(edition_two(options));
-    session.answer_questions(a.answers.answer());
+    session.answer_questions(given_answer(a.answers));
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
     session.end_progress();
     TForm_MAIN& f = session.form();
@@ -311,11 +302,6 @@ int run_remove(const Options& options, const RemoveArgs& a) {
     std::fprintf(out(), "%s\nFree space: %u sectors\n", status.c_str(), f.Function_FreeSpace());
     if (interrupt_signal() != 0) return interrupted(session, "the removal was completed");
     return kExitOk;
-}
-
-void add_answers(CLI::App& command, Answers& answers) {
-    CLI::Option* yes = command.add_flag("--yes", answers.yes, "answer yes to every question");
-    command.add_flag("--no", answers.no, "answer no to every question")->excludes(yes);
 }
 
 }  // namespace

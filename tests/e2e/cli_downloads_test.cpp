@@ -9,11 +9,10 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "card_image_file.h"
 #include "core/app/helpers.h"
 #include "core/files/sector.h"
 #include "device_e2e.h"
-#include "sim/image_file.h"
-#include "sim/sparse_store.h"
 #include "support/bn_builder.h"
 #include "support/card_image_builder.h"
 #include "support/server_double.h"
@@ -41,14 +40,9 @@ std::string as_text(const std::vector<std::byte>& bytes) {
 // A generation III card holding only its system software in sectors 0 and 1.
 std::unique_ptr<SimCard> gen3_system_card(const std::string& dir) {
     const std::string image = dir + "card.img";
-    sim::SparseStore store;
-    sim::ImageOpen open = sim::ImageFile::open(
-        image, 3, store, [](sim::BlockKey) { return true; }, [](const std::string&) {});
-    if (open.file == nullptr) return nullptr;
     test::CardImageBuilder b(1024);
     b.entry(test::fat_entry(2, "SYSTEM", 0, 2));
-    for (const auto& [sector, bytes] : b.build()) open.file->write(sector, 0, bytes);
-    open.file.reset();
+    if (!write_card_image(image, 3, b.build()).empty()) return nullptr;
     return std::make_unique<SimCard>(std::vector<std::string>{"--gen", "3", "--image", image});
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "cli_catalogue_json.h"
 #include "core/catalogue/mapping_table_format.h"
 #include "core/files/sector.h"
 #include "device_e2e.h"
@@ -23,18 +24,6 @@ namespace kadexa::e2e {
 namespace {
 
 using files::kSectorSize;
-
-nlohmann::json list_json(const std::string& port) {
-    const CliResult r = run_cli({"list", "--json", "--port", port}, {}, 60000);
-    EXPECT_EQ(r.rc, 0) << r.err;
-    return r.rc == 0 ? nlohmann::json::parse(r.out) : nlohmann::json{};
-}
-
-const nlohmann::json* entry_named(const nlohmann::json& list, const std::string& name) {
-    for (const nlohmann::json& e : list["catalogue"])
-        if (e["name"] == name) return &e;
-    return nullptr;
-}
 
 // Changes the stored blocks of an image file while no simulator has it open.
 void patch_image(const std::string& path, int generation,

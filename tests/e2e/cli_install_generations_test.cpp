@@ -11,6 +11,8 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "card_image_file.h"
+#include "cli_catalogue_json.h"
 #include "core/files/sector.h"
 #include "device_e2e.h"
 #include "sim/image_file.h"
@@ -40,18 +42,6 @@ BnFile make_bn(const std::string& dir, const std::string& name, std::size_t sect
     return f;
 }
 
-nlohmann::json list_json(const std::string& link) {
-    const CliResult r = run_cli({"list", "--json", "--port", link}, {}, 60000);
-    EXPECT_EQ(r.rc, 0) << r.err;
-    return r.rc == 0 ? nlohmann::json::parse(r.out) : nlohmann::json{};
-}
-
-const nlohmann::json* entry_named(const nlohmann::json& list, const std::string& name) {
-    for (const nlohmann::json& e : list["catalogue"])
-        if (e["name"] == name) return &e;
-    return nullptr;
-}
-
 // Sectors start..start+count-1 of the card as read-sectors writes them.
 std::vector<std::uint8_t> read_back(const std::string& link, const std::string& dir,
                                     std::uint32_t start, std::uint32_t count) {
@@ -63,11 +53,6 @@ std::vector<std::uint8_t> read_back(const std::string& link, const std::string& 
     return read_file(back);
 }
 
-struct Software {
-    const char* name;
-    std::size_t sectors;
-    std::uint8_t seed;
-};
 constexpr Software kItems[] = {{"BMW", 2, 0x10}, {"FORD", 3, 0x40}, {"OPEL", 2, 0x80}};
 
 class CliInstallOn : public ::testing::TestWithParam<Generation> {};
@@ -157,18 +142,13 @@ struct ScatteredCard {
 std::unique_ptr<ScatteredCard> scattered_gen3_card() {
     auto c = std::make_unique<ScatteredCard>();
     const std::string image = c->dir.path() + "card.img";
-    sim::SparseStore store;
-    sim::ImageOpen open = sim::ImageFile::open(
-        image, 3, store, [](sim::BlockKey) { return true; }, [](const std::string&) {});
-    if (open.file == nullptr) return c;
     test::CardImageBuilder b(1024);
     b.entry(test::fat_entry(2, "OBDII", 0, 2));
     for (std::uint32_t k = 1; k <= 31; ++k) c->starts.push_back(32 * k);
     c->starts.push_back(1023);
     for (std::size_t i = 0; i < c->starts.size(); ++i)
         b.entry(test::fat_entry(2, "E" + std::to_string(i), c->starts[i], 1));
-    for (const auto& [sector, bytes] : b.build()) open.file->write(sector, 0, bytes);
-    open.file.reset();
+    if (!write_card_image(image, 3, b.build()).empty()) return c;
     c->card = std::make_unique<SimCard>(std::vector<std::string>{"--gen", "3", "--image", image});
     return c;
 }
@@ -320,9 +300,7 @@ TEST(CliInstallPlain, UsageMistakesAreRefusedBeforeTheCard) {
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.why);
-        std::vector<std::string> args = k.args;
-        args.insert(args.end(), {"--port", "/nonexistent/card"});
-        const CliResult r = run_cli(args, {}, 20000);
+        const CliResult r = run_cli_on_no_card(k.args);
         EXPECT_EQ(r.rc, 2) << r.err;
     }
 }

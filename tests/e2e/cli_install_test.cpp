@@ -7,10 +7,10 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "card_image_file.h"
+#include "cli_catalogue_json.h"
 #include "core/files/sector.h"
 #include "device_e2e.h"
-#include "sim/image_file.h"
-#include "sim/sparse_store.h"
 #include "software_files.h"
 #include "support/bn_builder.h"
 #include "support/card_image_builder.h"
@@ -29,35 +29,13 @@ struct SystemCard {
 std::unique_ptr<SystemCard> gen3_system_card() {
     auto c = std::make_unique<SystemCard>();
     const std::string image = c->dir.path() + "card.img";
-    sim::SparseStore store;
-    sim::ImageOpen open = sim::ImageFile::open(
-        image, 3, store, [](sim::BlockKey) { return true; }, [](const std::string&) {});
-    if (open.file == nullptr) return c;
     test::CardImageBuilder b(1024);
     b.entry(test::fat_entry(2, "SYSTEM", 0, 2));
-    for (const auto& [sector, bytes] : b.build()) open.file->write(sector, 0, bytes);
-    open.file.reset();
+    if (!write_card_image(image, 3, b.build()).empty()) return c;
     c->card = std::make_unique<SimCard>(std::vector<std::string>{"--gen", "3", "--image", image});
     return c;
 }
 
-nlohmann::json list_json(const SimCard& card) {
-    const CliResult r = run_cli({"list", "--json", "--port", card.link()}, {}, 60000);
-    EXPECT_EQ(r.rc, 0) << r.err;
-    return r.rc == 0 ? nlohmann::json::parse(r.out) : nlohmann::json{};
-}
-
-const nlohmann::json* entry_named(const nlohmann::json& list, const std::string& name) {
-    for (const nlohmann::json& e : list["catalogue"])
-        if (e["name"] == name) return &e;
-    return nullptr;
-}
-
-struct Software {
-    const char* name;
-    std::size_t sectors;
-    std::uint8_t seed;
-};
 constexpr Software kSoftware[] = {{"BMW", 3, 0x10}, {"FORD", 2, 0x40}, {"OPEL", 4, 0x80}};
 
 TEST(CliInstall, ThreeFilesAreProgrammedAndOneRemovedGivesItsSpaceBack) {
@@ -81,7 +59,7 @@ TEST(CliInstall, ThreeFilesAreProgrammedAndOneRemovedGivesItsSpaceBack) {
 
     const CliResult text = run_cli({"list", "--port", card.link()}, {}, 60000);
     ASSERT_EQ(text.rc, 0) << text.err;
-    const nlohmann::json before = list_json(card);
+    const nlohmann::json before = list_json(card.link());
     for (const Software& s : kSoftware) {
         SCOPED_TRACE(s.name);
         EXPECT_NE(text.out.find(s.name), std::string::npos) << text.out;
@@ -112,7 +90,7 @@ TEST(CliInstall, ThreeFilesAreProgrammedAndOneRemovedGivesItsSpaceBack) {
     const CliResult removed =
         run_cli({"remove", "FORD", "--yes", "--port", card.link()}, {}, 120000);
     ASSERT_EQ(removed.rc, 0) << removed.err;
-    const nlohmann::json after = list_json(card);
+    const nlohmann::json after = list_json(card.link());
     EXPECT_EQ(entry_named(after, "FORD"), nullptr) << after.dump();
     EXPECT_NE(entry_named(after, "BMW"), nullptr) << after.dump();
     const std::uint32_t free_before = before["space"]["free"], free_after = after["space"]["free"];
@@ -136,7 +114,7 @@ TEST(CliInstall, ACardWithoutSystemSoftwareTakesNothingAndTheCommandFails) {
     EXPECT_EQ(r.rc, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("Not installed: FORD"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("Installed: FORD"), std::string::npos) << r.out;
-    EXPECT_EQ(entry_named(list_json(card), "FORD"), nullptr);
+    EXPECT_EQ(entry_named(list_json(card.link()), "FORD"), nullptr);
 }
 
 TEST(CliInstall, RemoveNamingNothingItMayTakeLeavesTheCardAlone) {
@@ -157,7 +135,7 @@ TEST(CliInstall, RemoveNamingNothingItMayTakeLeavesTheCardAlone) {
         args.insert(args.end(), {"--port", c->card->link()});
         const CliResult r = run_cli(args, {}, 60000);
         EXPECT_EQ(r.rc, k.rc) << r.err;
-        const nlohmann::json list = list_json(*c->card);
+        const nlohmann::json list = list_json(c->card->link());
         EXPECT_NE(entry_named(list, "SYSTEM"), nullptr) << list.dump();
     }
 }
@@ -177,10 +155,7 @@ TEST(CliInstall, UsageMistakesAreRefusedBeforeTheCard) {
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.why);
-        // No port is named that exists: a refusal that reached detection would exit 3.
-        std::vector<std::string> args = k.args;
-        args.insert(args.end(), {"--port", "/nonexistent/card"});
-        const CliResult r = run_cli(args, {}, 20000);
+        const CliResult r = run_cli_on_no_card(k.args);
         EXPECT_EQ(r.rc, 2) << r.err;
     }
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "card_image_file.h"
 #include "core/files/sector.h"
 #include "device_e2e.h"
 #include "sim/image_file.h"
@@ -36,15 +37,10 @@ std::map<sim::BlockKey, std::vector<std::uint8_t>> image_blocks(
 // The system software and FORD (logical 2..4) on a fresh generation V image.
 std::string old_card(const test::TempDir& dir) {
     const std::string image = dir.path() + "card.img";
-    sim::SparseStore store;
-    sim::ImageOpen open = sim::ImageFile::open(
-        image, 5, store, [](sim::BlockKey) { return true; }, [](const std::string&) {});
-    if (open.file == nullptr) return {};
     test::CardImageBuilder b(7968, true);
     b.entry(test::fat_entry(2, "SYSTEM", 0, 2)).entry(test::fat_entry(2, "FORD", 2, 3));
     b.table_at(kTableA, kTableB);
-    for (const auto& [sector, bytes] : b.build()) open.file->write(sector, 0, bytes);
-    return image;
+    return write_card_image(image, 5, b.build()).empty() ? image : std::string();
 }
 
 // FIAT: two sectors of 0x31 and 0x32, its catalogue record in the second.

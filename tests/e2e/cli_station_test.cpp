@@ -6,10 +6,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "card_image_file.h"
 #include "core/files/sector.h"
 #include "device_e2e.h"
-#include "sim/image_file.h"
-#include "sim/sparse_store.h"
 #include "support/bn_builder.h"
 #include "support/card_image_builder.h"
 
@@ -41,15 +40,10 @@ std::unique_ptr<SimCard> station_card(const test::TempDir& dir, const StationCar
                                       std::vector<std::string> extra = {}) {
     const std::string image = dir.path() + "card" + std::string(c.serial).substr(9) + ".img";
     if (c.system != nullptr) {
-        sim::SparseStore store;
-        sim::ImageOpen open = sim::ImageFile::open(
-            image, c.generation, store, [](sim::BlockKey) { return true; },
-            [](const std::string&) {});
-        if (open.file == nullptr) return nullptr;
         test::CardImageBuilder b(c.sectors, c.table != 0);
         b.entry(test::fat_entry(2, c.system, 0, 2));
         if (c.table != 0) b.table_at(c.table, static_cast<std::uint16_t>(c.table + 1));
-        for (const auto& [sector, bytes] : b.build()) open.file->write(sector, 0, bytes);
+        if (!write_card_image(image, c.generation, b.build()).empty()) return nullptr;
     }
     std::vector<std::string> args{
         "--gen", std::to_string(c.generation), "--serial", c.serial, "--image", image};

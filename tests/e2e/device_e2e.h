@@ -82,6 +82,13 @@ inline CliResult run_cli(const std::vector<std::string>& args,
     return {rc, cli.out(), cli.err()};
 }
 
+// kadexa-cli given a port that does not exist, for the usage mistakes it refuses before the
+// card: a refusal that reached detection would exit 3 rather than 2.
+inline CliResult run_cli_on_no_card(std::vector<std::string> args) {
+    args.insert(args.end(), {"--port", "/nonexistent/card"});
+    return run_cli(args, {}, 20000);
+}
+
 // A window on real time whose Comm1 is the termios port; ports named as KADEXA_PORTS would,
 // and device notices from the udev adapter watching those paths.
 class RealWindow {

@@ -6,16 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include "core/download/curl_http_client.h"
 #include "core/download/order_requests.h"
 #include "support/child_process.h"
 #include "support/loopback_ports.h"
+#include "support/nginx_site.h"
 #include "support/temp_dir.h"
 
 namespace kadexa {
@@ -24,33 +23,15 @@ namespace {
 namespace fs = std::filesystem;
 using kadexa::test::accepts;
 using kadexa::test::free_port;
-
-constexpr const char* kNginx = "/usr/sbin/nginx";
+using kadexa::test::kNginx;
 
 // nginx in the foreground, one process as the test's user, everything in a temp folder.
 class Nginx {
 public:
     explicit Nginx(const std::string& dir) : dir_(dir), port_(free_port()) {
-        fs::create_directories(dir + "www/files");
-        fs::create_directories(dir + "tmp");
-        std::ofstream(dir + "nginx.conf")
-            << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-            << "pid " << dir << "nginx.pid;\nerror_log " << dir << "error.log;\n"
-            << "events { worker_connections 64; }\n"
-            << "http {\n  access_log off;\n"
-            << "  client_body_temp_path " << dir << "tmp/body;\n"
-            << "  proxy_temp_path " << dir << "tmp/proxy;\n"
-            << "  fastcgi_temp_path " << dir << "tmp/fastcgi;\n"
-            << "  uwsgi_temp_path " << dir << "tmp/uwsgi;\n"
-            << "  scgi_temp_path " << dir << "tmp/scgi;\n"
-            << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << dir
-            << "www;\n  }\n}\n";
-        process_ = std::make_unique<test::ChildProcess>(
-            kNginx,
-            std::vector<std::string>{"-p", dir, "-e", dir + "error.log", "-c", dir + "nginx.conf"});
-        // Started in the background: wait, bounded, until it listens.
-        for (int i = 0; i < 200 && !accepts(port_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        test::write_nginx_site(dir, port_, false);
+        process_ = std::make_unique<test::ChildProcess>(kNginx, test::nginx_arguments(dir));
+        test::wait_until_accepts(port_);
     }
     ~Nginx() {
         if (process_) process_->stop(SIGTERM, 5000);

@@ -27,6 +27,13 @@ inline std::vector<std::uint8_t> read_file(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// One software item: its name, how many sectors, and the seed its image is filled from.
+struct Software {
+    const char* name;
+    std::size_t sectors;
+    std::uint8_t seed;
+};
+
 // A software image of whole sectors, each filled from seed, its catalogue in sector 1.
 inline std::vector<std::uint8_t> software_image(const std::string& name, std::size_t sectors,
                                                 std::uint8_t seed) {

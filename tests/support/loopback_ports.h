@@ -1,5 +1,5 @@
 // Loopback TCP ports for servers that cannot be given port 0 (nginx): one that was free a
-// moment ago, and whether something accepts on one yet.
+// moment ago, whether something accepts on one yet, and a bounded wait until it does.
 #pragma once
 
 #include <arpa/inet.h>
@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace kadexa::test {
 
@@ -32,6 +34,12 @@ inline bool accepts(int port) {
     const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     ::close(s);
     return ok;
+}
+
+// For a server started in the background: at most 5 s, then the caller asks accepts() itself.
+inline void wait_until_accepts(int port) {
+    for (int i = 0; i < 200 && !accepts(port); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
 
 }  // namespace kadexa::test
