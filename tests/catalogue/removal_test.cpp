@@ -1,9 +1,11 @@
 // The remove command on a detected simulated card: the confirmation, the system software kept,
-// groups and folders, the release of a mapped card's sectors, and the editions that program at
-// once or ask nothing.
+// groups and folders (also one start shown as two rows), the release of a mapped card's sectors,
+// and the editions that program at once or ask nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,97 @@ TEST(RemoveCommand, AGroupRowRemovesEveryEntryOfTheGroup) {
     ASSERT_EQ(form.FatHeader_CARD.EntryCount, 3) << "read again after the run";
     EXPECT_EQ(catalogue::fat_text(form.FatData_CARD[3].Name), "BMW");
     EXPECT_EQ(f.sector(7), test::CardImageBuilder::pattern(7)) << "data stays on I-III";
+}
+
+// Nineteen entries on one start: a row holds at most 17 of them, so they are shown as two
+// rows. The card's checks accept any number of entries sharing a start.
+struct SplitGroupCase {
+    int gen;
+    const char* why;
+};
+constexpr std::array<SplitGroupCase, 2> kSplitGroupCases{{
+    {3, "unmapped: the sectors stay taken and a later install goes elsewhere"},
+    {5, "mapped: the shared sectors keep their mapping through removal and packing"},
+}};
+
+constexpr std::uint32_t kSharedStart = 2;
+constexpr std::uint32_t kSharedSectors = 3;
+
+struct OneStartAsTwoRows {
+    std::vector<KDX_FatData> entries;  // E01 to E19, all from kSharedStart
+    std::string first_row, second_row;
+};
+
+OneStartAsTwoRows one_start_as_two_rows() {
+    OneStartAsTwoRows out;
+    for (int k = 1; k <= 19; ++k) {
+        char name[8];
+        std::snprintf(name, sizeof name, "E%02d", k);
+        out.entries.push_back(fat_entry(2, name, kSharedStart, kSharedSectors));
+        std::string& row = k <= 17 ? out.first_row : out.second_row;
+        row += (row.empty() ? "" : " / ") + std::string(name);
+    }
+    return out;
+}
+
+TEST(RemoveCommand, RemovingOneRowOfAStartShownAsTwoRowsKeepsTheOtherRowsData) {
+    const OneStartAsTwoRows card = one_start_as_two_rows();
+    for (const SplitGroupCase& c : kSplitGroupCases) {
+        SCOPED_TRACE(c.why);
+        InstallFixture f;
+        TForm_MAIN& form = detect_card(f, c.gen, card.entries, {.Edition = 2});
+        ASSERT_EQ(form.ShowItems_OUT.size(), 3u) << "the system row and two rows of one start";
+        f.select(form.ListView_FAT_OUT, {card.first_row});
+        ASSERT_EQ(form.ListView_FAT_OUT.selected_count(), 1);
+        f.dialogs.answers = {BoxAnswer::Yes};
+        form.Button_DELClick();
+        ASSERT_EQ(form.StaticText_Status1.caption, "Remove OK!");
+
+        // The card read again lists the other row, and its data is where the tables say.
+        const auto kept_data_intact = [&](const char* when) {
+            SCOPED_TRACE(when);
+            std::vector<std::string> kept;
+            for (int s = 1; s <= form.FatHeader_CARD.EntryCount; ++s) {
+                const KDX_FatData& e = form.FatData_CARD[static_cast<std::size_t>(s)];
+                const std::string name = catalogue::fat_text(e.Name);
+                if (name.rfind('E', 0) != 0) continue;
+                kept.push_back(name);
+                ASSERT_EQ(e.Sectors, kSharedSectors) << name;
+                for (std::uint32_t k = 0; k < kSharedSectors; ++k) {
+                    if (is_mapped(form.Device_Generation)) {
+                        EXPECT_NE(form.Mapping_Table[e.Start + k], kUnmapped) << name;
+                    }
+                    EXPECT_EQ(f.sector(e.Start + k),
+                              test::CardImageBuilder::pattern(kSharedStart + k))
+                        << name << " sector " << k;
+                }
+            }
+            EXPECT_EQ(kept, (std::vector<std::string>{"E18", "E19"}));
+        };
+        kept_data_intact("after the removal");
+
+        f.load({{"NEW", kSharedSectors}});
+        form.Button1Click();
+        ASSERT_EQ(f.out_names().back(), "NEW");
+        kept_data_intact("after a later install");
+    }
+}
+
+TEST(RemoveCommand, RemovingBothRowsOfAStartShownAsTwoRowsGivesItsSectorsBack) {
+    InstallFixture f;
+    const OneStartAsTwoRows card = one_start_as_two_rows();
+    TForm_MAIN& form = detect_card(f, 5, card.entries, {.Edition = 1});
+    const std::vector<std::uint8_t> used_before = form.Sector_Used;
+    f.select(form.ListView_FAT_OUT, {card.first_row, card.second_row});
+    f.dialogs.answers = {BoxAnswer::Yes};
+    form.Button_DELClick();
+    EXPECT_EQ(f.out_names(), (std::vector<std::string>{"SYSTEM"}));
+    for (std::uint32_t k = 0; k < kSharedSectors; ++k)
+        EXPECT_EQ(form.Mapping_Table[kSharedStart + k], kUnmapped) << k;
+    std::size_t freed = 0;
+    for (std::size_t p = 0; p < used_before.size(); ++p)
+        freed += used_before[p] != form.Sector_Used[p];
+    EXPECT_EQ(freed, kSharedSectors);
 }
 
 TEST(RemoveCommand, AnsweringNoChangesNothing) {

@@ -1,6 +1,6 @@
 // The remove command of generations I to V: the selected OUT items leave the working
-// catalogue (the system software never does), mapped cards give their sectors back, and
-// edition 2 programs the card at once.
+// catalogue (the system software never does), mapped cards give back the sectors no remaining
+// entry uses, and edition 2 programs the card at once.
 #include <string>
 #include <vector>
 
@@ -47,14 +47,24 @@ void deselect_system_row(TForm_MAIN& f) {
     }
 }
 
-// The slot leaves the catalogue; on a mapped card each of its logical sectors is queued to
-// settle its mapping and gives its physical sector back.
-void free_slot(TForm_MAIN& f, std::uint16_t s) {
-    KDX_FatData& entry = f.FatData_OUT[s];
-    entry.Kind = 0;
-    if (!is_mapped(f.Device_Generation)) return;
+// Whether an entry still in the catalogue covers the logical sector. Entries sharing a start
+// may be shown as several rows, and a row removed alone must leave the others' data mapped.
+bool still_covered(const TForm_MAIN& f, std::uint32_t logical) {
+    for (std::int32_t s = 1; s <= f.FatHeader_OUT.EntryCount; ++s) {
+        const KDX_FatData& e = f.FatData_OUT[static_cast<std::size_t>(s)];
+        if (e.Kind != 0 && e.Start <= logical && logical - e.Start < e.Sectors) return true;
+    }
+    return false;
+}
+
+// On a mapped card each logical sector of a removed slot that no remaining entry covers is
+// queued to settle its mapping and gives its physical sector back. Runs once every removed
+// slot is free, so that slots removed together do not keep each other's sectors.
+void release_slot(TForm_MAIN& f, std::uint16_t s) {
+    const KDX_FatData& entry = f.FatData_OUT[s];
     for (std::uint32_t k = 0; k < entry.Sectors; ++k) {
         const auto logical = static_cast<std::uint16_t>(entry.Start + k);
+        if (still_covered(f, logical)) continue;
         if (f.Sector_Table.size() <= logical) f.Sector_Table.resize(std::size_t{logical} + 1);
         f.Sector_Table[logical].Data = 0;
         f.Sector_Table[logical].Rewrite = 1;
@@ -105,6 +115,7 @@ void TForm_MAIN::function_KDX3_DELETE() {
     if (!confirmed(*this, rows)) return;
 
     deselect_system_row(*this);
+    std::vector<std::uint16_t> removed;
     for (const std::size_t k :
          ui::items_of_rows(ShowItems_OUT, ui::selected_keys(ListView_FAT_OUT))) {
         const ui::FAT_ShowItem& item = ShowItems_OUT[k];
@@ -112,9 +123,13 @@ void TForm_MAIN::function_KDX3_DELETE() {
         for (std::int32_t j = 0;
              j < item.IndexCount && j < static_cast<std::int32_t>(ui::kMaxGroup); ++j) {
             const std::uint16_t s = item.Index[static_cast<std::size_t>(j)];
-            if (s >= 1 && s <= FatHeader_OUT.EntryCount) free_slot(*this, s);
+            if (s < 1 || s > FatHeader_OUT.EntryCount) continue;
+            FatData_OUT[s].Kind = 0;
+            removed.push_back(s);
         }
     }
+    if (is_mapped(Device_Generation))
+        for (const std::uint16_t s : removed) release_slot(*this, s);
     ItemFAT_OUT();
     FatDirty = true;
     Image_Sector_Count =
