@@ -22,8 +22,8 @@
 #include "bench_dir.h"
 #include "core/download/curl_http_client.h"
 #include "core/download/download_thread.h"
-#include "support/loopback_ports.h"
-#include "support/nginx_site.h"
+#include "e2e/loopback_ports.h"
+#include "e2e/nginx_site.h"
 
 namespace {
 

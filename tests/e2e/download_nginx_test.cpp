@@ -12,9 +12,9 @@
 
 #include "core/download/curl_http_client.h"
 #include "core/download/order_requests.h"
+#include "e2e/loopback_ports.h"
+#include "e2e/nginx_site.h"
 #include "support/child_process.h"
-#include "support/loopback_ports.h"
-#include "support/nginx_site.h"
 #include "support/temp_dir.h"
 
 namespace kadexa {
