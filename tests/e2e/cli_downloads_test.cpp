@@ -13,6 +13,7 @@
 #include "core/app/helpers.h"
 #include "core/files/sector.h"
 #include "device_e2e.h"
+#include "software_files.h"
 #include "support/bn_builder.h"
 #include "support/card_image_builder.h"
 #include "support/server_double.h"
@@ -20,8 +21,6 @@
 
 namespace kadexa::e2e {
 namespace {
-
-using files::kSectorSize;
 
 std::string text_of(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -49,17 +48,8 @@ std::unique_ptr<SimCard> gen3_system_card(const std::string& dir) {
 // A .bn file of a software image of whole sectors, made by bn encode.
 std::string bn_file(const std::string& dir, const char* name, std::size_t sectors,
                     std::uint8_t seed) {
-    std::vector<std::uint8_t> image(sectors * kSectorSize);
-    for (std::size_t j = 0; j < sectors; ++j)
-        std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(j * kSectorSize), kSectorSize,
-                    static_cast<std::uint8_t>(seed + j));
-    const KDX_FatData entry = test::fat_entry(2, name, 0, static_cast<std::uint32_t>(sectors));
-    const auto block = test::catalogue_block(std::span(&entry, 1));
-    std::copy(block.begin(), block.end(), image.begin() + kSectorSize);
     const std::string bin = dir + name + ".bin", bn = dir + name + ".bn";
-    std::ofstream(bin, std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()),
-               static_cast<std::streamsize>(image.size()));
+    write_file(bin, software_image(name, sectors, seed));
     const CliResult encoded = run_cli({"bn", "encode", bin, bn});
     return encoded.rc == 0 ? text_of(bn) : std::string{};
 }

@@ -3,19 +3,17 @@
 // card, and a card that is pulled part way fails with its fault while the others finish.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "card_image_file.h"
 #include "core/files/sector.h"
 #include "device_e2e.h"
+#include "software_files.h"
 #include "support/bn_builder.h"
 #include "support/card_image_builder.h"
 
 namespace kadexa::e2e {
 namespace {
-
-using files::kSectorSize;
 
 struct StationCard {
     int generation;
@@ -54,17 +52,8 @@ std::unique_ptr<SimCard> station_card(const test::TempDir& dir, const StationCar
 // A .bn file of name: sectors of data from seed, its catalogue record in sector 1.
 std::string software_file(const test::TempDir& dir, const char* name, std::size_t sectors,
                           std::uint8_t seed) {
-    std::vector<std::uint8_t> image(sectors * kSectorSize);
-    for (std::size_t j = 0; j < sectors; ++j)
-        std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(j * kSectorSize), kSectorSize,
-                    static_cast<std::uint8_t>(seed + j));
-    const KDX_FatData entry = test::fat_entry(2, name, 0, static_cast<std::uint32_t>(sectors));
-    const auto block = test::catalogue_block(std::span(&entry, 1));
-    std::copy(block.begin(), block.end(), image.begin() + kSectorSize);
     const std::string bin = dir.path() + name + ".bin", bn = dir.path() + name + ".bn";
-    std::ofstream(bin, std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()),
-               static_cast<std::streamsize>(image.size()));
+    write_file(bin, software_image(name, sectors, seed));
     const CliResult encoded = run_cli({"bn", "encode", bin, bn});
     EXPECT_EQ(encoded.rc, 0) << encoded.err;
     return bn;
