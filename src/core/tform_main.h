@@ -444,6 +444,9 @@ public:
     // Loads every .bn file of folder and installs them into the connected cartridge; true
     // only when the install succeeded.
     bool AutoUpdate_program(const std::string& folder, bool show);
+    // A run ended "Program OK!": the station's order being programmed, if any, is marked
+    // done (state "000", today's date) before the result box is shown.
+    void AutoUpdate_Program_Ok();
     // The download thread's end, on the main loop: the thread is forgotten.
     void AThreadTerminate(TMyThread* Sender);
 

@@ -91,18 +91,49 @@ protected:
     }
     void pass(int ms) { f.loop.pump(ms); }
 
-    void plug_card() {
+    // A card holding OBDII (and FORD when asked), detected; its flash writes recorded.
+    void plug_card(bool with_ford = false) {
         test::SimPeer& card = f.card("COM1", 3);
-        test::load_card_image(
-            card.cartridge().flash(),
-            test::CardImageBuilder(static_cast<std::uint32_t>(card.cartridge().geometry().sectors))
-                .entry(test::fat_entry(2, "OBDII", 0, 2))
-                .build());
+        test::CardImageBuilder image(
+            static_cast<std::uint32_t>(card.cartridge().geometry().sectors));
+        image.entry(test::fat_entry(2, "OBDII", 0, 2));
+        if (with_ford) image.entry(test::fat_entry(3, "FORD", 2, 1));
+        test::load_card_image(card.cartridge().flash(), image.build());
         f.sim = &card;
+        card.cartridge().flash().set_backing(&f.writes);
         f.dialogs.answers.assign(8, BoxAnswer::Yes);
         form->Timer1Timer();
     }
+
+    // The serial's order 77 downloaded into a folder holding these files; the last update
+    // was on kLastUpdate.
+    static constexpr const char* kLastUpdate = "2026/01/02";
+    std::string order_folder() const { return work + "/OrderNumber_77/KDX[" + kSerial + "]"; }
+    std::vector<std::string> downloaded_state() const {
+        return {"002", "77", order_folder(), kLastUpdate};
+    }
+    void downloaded(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files) {
+        fs::create_directories(order_folder());
+        for (const auto& [name, bytes] : files)
+            std::ofstream(order_folder() + "/" + name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        std::string text;
+        for (const std::string& line : downloaded_state()) text += line + "\r\n";
+        write_text(state_path(), text);
+    }
+    bool card_lists(const char* name) const {
+        for (int s = 1; s <= form->FatHeader_CARD.EntryCount; ++s) {
+            const KDX_FatData& e = form->FatData_CARD[static_cast<std::size_t>(s)];
+            if (e.Kind != 0 && catalogue::fat_text(e.Name) == name) return true;
+        }
+        return false;
+    }
 };
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 TEST_F(Station, ATypedSerialIsOrderedForAndProgrammedAtTheNextDetection) {
     TForm_MAIN& w = make();
@@ -238,6 +269,112 @@ TEST_F(Station, AnUnservedSerialClearsTheLogin) {
     EXPECT_EQ(f.dialogs.texts().back(), w.Msg_B(61));
     EXPECT_TRUE(w.AutoUpdate_User_ID.empty());
     EXPECT_TRUE(w.AutoUpdate_User_Pswd.empty());
+}
+
+struct KeptCase {
+    const char* why;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    const char* said;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) {
+    *os << c.why;
+}
+
+class StationKeepsTheCard : public Station, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(StationKeepsTheCard, WhenTheDownloadedSetDoesNotWhollyLoad) {
+    const KeptCase& c = GetParam();
+    TForm_MAIN& w = make();
+    downloaded(c.files);
+    log_in();
+    ASSERT_EQ(w.Label10.caption, "download ok, please plug usb");
+    plug_card(true);
+    ASSERT_TRUE(w.Device_Connected);
+    f.dialogs.boxes.clear();
+    pass(100);
+    EXPECT_TRUE(f.writes.blocks.empty()) << "nothing on the card is erased or written";
+    EXPECT_TRUE(card_lists("FORD"));
+    EXPECT_EQ(lines_of(state_path()), downloaded_state()) << "the order stays downloaded";
+    ASSERT_FALSE(f.dialogs.boxes.empty());
+    const std::string said = f.dialogs.texts().back();
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_NE(said.find("nothing on the SCANNER was changed"), std::string::npos) << said;
+    EXPECT_EQ(w.Label10.caption, said);
+    for (const std::string& text : f.dialogs.texts()) EXPECT_NE(text, "Program OK!");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, StationKeepsTheCard,
+    ::testing::Values(KeptCase{"an empty folder", {}, "holds no software file"},
+                      KeptCase{"no file of the mask", {{"notes.txt", bmw_bn()}}, "holds no"},
+                      KeptCase{"a file that is not a BN file",
+                               {{"FORD.bn", bytes_of("not a software file")}},
+                               "Cannot load FORD.bn"},
+                      KeptCase{"a good file and a bad one",
+                               {{"BMW.bn", bmw_bn()}, {"ZZZ.bn", bytes_of("garbage")}},
+                               "Cannot load ZZZ.bn"}));
+
+TEST_F(Station, AProgrammedOrderIsRecordedBeforeTheProgramOkBoxIsShown) {
+    make();
+    downloaded({{"BMW.bn", bmw_bn()}});
+    log_in();
+    plug_card(true);
+    std::vector<std::string> state_at_box;
+    f.dialogs.on_box = [&](const test::ShownBox& box) {
+        if (box.text == "Program OK!") state_at_box = lines_of(state_path());
+    };
+    pass(100);
+    ASSERT_EQ(state_at_box.size(), 4u) << "the run ends Program OK!";
+    EXPECT_EQ(state_at_box[0], "000");
+    EXPECT_EQ(state_at_box[1], "77");
+    EXPECT_NE(state_at_box[3], kLastUpdate) << "today's date";
+    EXPECT_NE(state_at_box[3], "0");
+    EXPECT_TRUE(card_lists("BMW"));
+    EXPECT_FALSE(card_lists("FORD")) << "the installed software was replaced";
+}
+
+TEST_F(Station, ACardPulledMidRunKeepsTheOrderDownloadedAndSaysSo) {
+    make();
+    downloaded({{"BMW.bn", bmw_bn()}});
+    log_in();
+    plug_card(true);
+    f.sim->cartridge().arm_faults(test::unplug_after(1));
+    f.dialogs.boxes.clear();
+    pass(100);
+    const std::vector<std::string> said = f.dialogs.texts();
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_EQ(said[said.size() - 2], "Program Fail!");
+    EXPECT_NE(said.back().find("The downloaded software is kept"), std::string::npos)
+        << said.back();
+    EXPECT_EQ(lines_of(state_path()), downloaded_state()) << "programmed at the next plug";
+}
+
+TEST_F(Station, TheYesAnswerEndsWithItsOrderAttemptOrAChangeOfSerial) {
+    TForm_MAIN& w = make();
+    log_in();
+    pass(100);
+    ASSERT_TRUE(w.Panel4.visible);
+
+    // A YES given while another serial was typed does not order for this one.
+    w.Edit3.caption = "0001601C";
+    w.Button6Click();
+    w.Edit3.caption = kSerial;
+    pass(100);
+    EXPECT_TRUE(server.requests_to(kOrder).empty());
+    EXPECT_EQ(w.AutoUpdate_Order_Request, 0);
+
+    // A reply the station does not know refuses the order; the next tool asks again.
+    server.script(ServerDouble::Endpoint::AutoOrder, "AI_CODE=20090399");
+    w.Button6Click();
+    pass(100);
+    ASSERT_EQ(server.requests_to(kOrder).size(), 1u);
+    EXPECT_EQ(w.AutoUpdate_Order_Request, 0);
+    plug_card();
+    pass(100);
+    pass(100);
+    EXPECT_EQ(server.requests_to(kOrder).size(), 1u) << "no order without a new YES";
+    EXPECT_TRUE(w.Panel4.visible);
 }
 
 }  // namespace

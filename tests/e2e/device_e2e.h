@@ -93,13 +93,16 @@ inline CliResult run_cli_on_no_card(std::vector<std::string> args) {
 // and device notices from the udev adapter watching those paths.
 class RealWindow {
 public:
-    explicit RealWindow(const std::string& ports, BuildSettings build = {}) {
+    // http: the window's network client; null: no network.
+    explicit RealWindow(const std::string& ports, BuildSettings build = {},
+                        HttpClient* http = nullptr) {
         notifier_ = std::make_unique<UdevNotifier>(loop, split_port_names(ports), 100);
         Platform p = world_.make(clock, loop, dialogs, &port, data_.path(), config_.path());
         p.port_facts = system_port_facts;  // the real paths the simulators made
         p.port_names = ports;
         p.only_named_ports = true;
         p.notifier = notifier_.get();
+        p.http = http;
         form = std::make_unique<TForm_MAIN>(build, p);
         form->CheckBox_Debug_fillter.checked = false;
     }

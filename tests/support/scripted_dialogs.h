@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,10 +35,13 @@ public:
     std::vector<std::string> urls;
     std::vector<std::vector<std::string>> programs;  // program followed by its arguments
     int beeps = 0;
+    // Called as each box is shown, before it is answered.
+    std::function<void(const ShownBox&)> on_box;
 
     BoxAnswer message_box(BoxKind kind, const std::string& title, const std::string& text,
                           BoxButtons buttons) override {
         boxes.push_back({kind, title, text, buttons});
+        if (on_box) on_box(boxes.back());
         if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
         if (answers.empty()) return default_answer;
         const BoxAnswer a = answers.front();

@@ -7,6 +7,7 @@
 
 #include "core/app/atomic_file.h"
 #include "core/app/helpers.h"
+#include "core/app/message_ids.h"
 #include "core/download/auto_update_files.h"
 #include "core/download/auto_update_requests.h"
 #include "core/download/auto_update_screen.h"
@@ -73,18 +74,59 @@ void show_programming(TForm_MAIN& f, const std::string& status) {
     AutoUpdate_Show(f, f.Panel5);
 }
 
-void program_download(TForm_MAIN& f, const std::string& folder) {
-    show_programming(f, f.Msg_B(55));
-    f.FileListBox1.caption = folder;
-    for (const std::string& file : bn_files(folder)) {
+// The card is left as it was: said on the panel and in a box.
+void keep_card(TForm_MAIN& f, const std::string& why) {
+    f.Label10.caption = why;
+    AutoUpdate_Message(f, why);
+}
+
+// Every file of the set loaded, else nothing: the name of the file that would not load, or
+// an empty set, refuses the run before anything on the card is marked for removal.
+bool load_whole_set(TForm_MAIN& f, const std::string& folder) {
+    f.Clear_Software_Lists();
+    const std::vector<std::string> files = bn_files(folder);
+    std::string refused;
+    for (const std::string& file : files) {
         f.loop.pump(0);
         f.OpenDialog1.filter_index = 1;  // the .bn loader
-        (void)f.Function_LoadFromFile(file);
+        if (!f.Function_LoadFromFile(file)) {
+            refused = fs::path(file).filename().string();
+            break;
+        }
     }
+    if (!files.empty() && refused.empty()) return true;
+    f.Clear_Software_Lists();
+    f.ItemFAT_OUT();
+    keep_card(f, files.empty() ? "The download folder holds no software file (*.bn): "
+                                 "nothing on the SCANNER was changed."
+                               : "Cannot load " + refused +
+                                     " from the download folder: nothing on the SCANNER "
+                                     "was changed.");
+    return false;
+}
+
+// The installed software replaced by the downloaded set. The state file turns idle with
+// today's date from the install's "Program OK!" (AutoUpdate_Program_Ok), before its box;
+// any other ending keeps the order downloaded, to be programmed at the next plug.
+void program_download(TForm_MAIN& f, const StateLines& s, const std::string& path) {
+    show_programming(f, f.Msg_B(55));
+    f.FileListBox1.caption = s.folder;
+    if (!load_whole_set(f, s.folder)) return;
     f.ItemFAT_IN();
+    f.ItemFAT_OUT();
     for (ListItem& item : f.ListView_FAT_OUT.items) item.selected = true;
     f.Button_DELClick();
+    f.AutoUpdate_Run_Path = path;
+    f.AutoUpdate_Run_State = s;
     f.Button_InstallClick();
+    const bool pending = !f.AutoUpdate_Run_Path.empty();
+    f.AutoUpdate_Run_Path.clear();
+    f.Button2.enabled = false;
+    f.Button3.enabled = false;
+    if (pending)
+        keep_card(f, f.Message_Cache[msg::kProgramFail] +
+                         " The downloaded software is kept: plug the SCANNER in again to "
+                         "program it.");
 }
 
 void on_waiting(TForm_MAIN& f, StateLines& s, const std::string& path) {
@@ -122,15 +164,13 @@ void on_downloaded(TForm_MAIN& f, StateLines& s, const std::string& path) {
         return;
     }
     std::error_code ec;
-    const bool folder = fs::is_directory(s.folder, ec);
-    if (folder) program_download(f, s.folder);
-    s.state = autoupdate::kIdle;
-    s.date = today();
-    if (!save_state(path, s)) AutoUpdate_Message(f, "Cant open File#2");
-    if (folder) {
-        f.Button2.enabled = false;
-        f.Button3.enabled = false;
+    if (fs::is_directory(s.folder, ec)) {
+        program_download(f, s, path);
+        return;
     }
+    // Nothing to program: the order is given up, the date of the last update stays.
+    s.state = autoupdate::kIdle;
+    if (!save_state(path, s)) AutoUpdate_Message(f, "Cant open File#2");
 }
 
 void on_idle(TForm_MAIN& f, StateLines& s, const std::string& path, const std::string& serial,
@@ -138,6 +178,8 @@ void on_idle(TForm_MAIN& f, StateLines& s, const std::string& path, const std::s
     f.Label11.caption = f.Msg_B(53) + s.date + "\n" + f.Msg_B(54);
     AutoUpdate_Show(f, f.Panel4);
     if (f.AutoUpdate_Order_Request != 1) return;
+    // One YES, one order attempt: whatever the reply, the next card is asked again.
+    f.AutoUpdate_Order_Request = 0;
     const autoupdate::OrderSoftReply reply = autoupdate::read_ordersoft_reply(
         get(f, autoupdate::ordersoft_request(f.Order_Server, account(f), serial)));
     switch (reply.kind) {
@@ -151,7 +193,6 @@ void on_idle(TForm_MAIN& f, StateLines& s, const std::string& path, const std::s
                 AutoUpdate_Message(f, "Cant open File#2");
                 return;
             }
-            f.AutoUpdate_Order_Request = 0;
             AutoUpdate_Start_Timer2(f, 100);
             break;
         }
@@ -168,6 +209,16 @@ void on_idle(TForm_MAIN& f, StateLines& s, const std::string& path, const std::s
 }
 
 }  // namespace
+
+void TForm_MAIN::AutoUpdate_Program_Ok() {
+    if (AutoUpdate_Run_Path.empty()) return;
+    StateLines s = AutoUpdate_Run_State;
+    s.state = autoupdate::kIdle;
+    s.date = today();
+    const std::string path = AutoUpdate_Run_Path;
+    AutoUpdate_Run_Path.clear();
+    if (!save_state(path, s)) AutoUpdate_Message(*this, "Cant open File#2");
+}
 
 void TForm_MAIN::Timer2Timer() {
     Timer2.set_enabled(false);
@@ -189,6 +240,8 @@ void TForm_MAIN::Timer2Timer() {
         AutoUpdate_Message(*this, Msg_B(61));
         return;
     }
+    // The YES was given for one tool.
+    if (*serial != AutoUpdate_Order_Serial) AutoUpdate_Order_Request = 0;
     const std::string vantrel = AutoUpdate_Vantrel_Dir(*this);
     std::error_code ec;
     if (!fs::is_directory(vantrel, ec)) {

@@ -83,6 +83,7 @@ void TForm_MAIN::Button5Click() {
 
 void TForm_MAIN::Button6Click() {
     AutoUpdate_Order_Request = 1;
+    AutoUpdate_Order_Serial = AutoUpdate_Serial(*this).value_or("");
     AutoUpdate_Start_Timer2(*this, 100);
 }
 

@@ -136,6 +136,7 @@ void program_now(TForm_MAIN& f) {
     f.Operation_Busy = true;
     if (f.Function_Auto() && read_back_if_wanted(f) && reread_card(f)) {
         beeps(f, 1);
+        f.AutoUpdate_Program_Ok();
         show_success(f);
     } else {
         beeps(f, 3);
