@@ -43,6 +43,8 @@ std::vector<std::string> card_findings(const TForm_MAIN& f) {
                 std::end(count_texts) ||
             line.rfind(mapping_prefix, 0) == 0 || line.rfind(fs6::kFindingPrefix, 0) == 0)
             if (std::find(out.begin(), out.end(), line) == out.end()) out.push_back(line);
+    // A generation-VI file is a chain, not a run of sectors: the walk above found its overlaps.
+    if (f.Device_Generation == Generation::KDX6) return out;
     const std::size_t n = static_cast<std::size_t>(
         std::clamp<std::int64_t>(f.FatHeader_CARD.EntryCount, 0, kMaxFatEntries));
     for (const FatFinding& finding :

@@ -336,6 +336,38 @@ TEST_F(Gen6, DeletingTheLastFileOfAFolderTakesTheFolderAndNeverTheSystemSoftware
     EXPECT_EQ(form.Function_FreeSpace(), free_before + 2);
 }
 
+// A file installed into freed units has a chain that is no run of units: its Start and
+// Sectors span other files' units, and only a unit in two chains is an overlap.
+TEST_F(Gen6, AFileInFreedUnitsIsNoOverlapAndTheNextInstallGoesOn) {
+    TForm_MAIN& form = formatted();
+    load(form, "A", "", 2, 0x10);
+    load(form, "C", "", 8, 0x20);
+    form.ItemFAT_IN();
+    form.Button_InstallClick();
+    ASSERT_NE(listed(form, "A"), nullptr);
+    for (ListItem& row : form.ListView_FAT_OUT.items) row.selected = row.caption == "A";
+    f.dialogs.answers = {BoxAnswer::Yes};
+    form.function_KDX6_DELETE("by_all");
+    ASSERT_EQ(listed(form, "A"), nullptr);
+    ASSERT_NE(listed(form, "C"), nullptr);
+
+    load(form, "F", "", 4, 0x30);
+    form.ItemFAT_IN();
+    form.Button_InstallClick();
+    const KDX_FatData* file_f = listed(form, "F");
+    const KDX_FatData* file_c = listed(form, "C");
+    ASSERT_TRUE(file_f && file_c);
+    ASSERT_LT(file_f->Start, file_c->Start);
+    ASSERT_GT(file_f->Start + file_f->Sectors, file_c->Start) << "F's chain jumps over C";
+    load(form, "B", "", 1, 0x40);
+    form.ItemFAT_IN();
+    f.dialogs.boxes.clear();
+    form.Button_InstallClick();
+    EXPECT_NE(listed(form, "B"), nullptr) << form.Memo1.lines.back();
+    for (const auto& b : f.dialogs.boxes)
+        EXPECT_EQ(b.text.find("damaged"), std::string::npos) << b.text;
+}
+
 TEST_F(Gen6, AFolderTreeIsWrittenFileByFileBelowBMWProgData) {
     TForm_MAIN& form = formatted();
     namespace fsys = std::filesystem;

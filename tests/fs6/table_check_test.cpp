@@ -94,6 +94,33 @@ TEST_F(Fs6Check, EachBreakageIsFoundAndNamed) {
     }
 }
 
+// The catalogue's overlap on generation VI: a unit in two chains, never a chain that jumps
+// over another file's units.
+TEST_F(Fs6Check, OnlyAUnitInTwoChainsIsAnOverlap) {
+    EXPECT_TRUE(shared_unit_texts(t).empty());
+    Tables jumped = t;
+    // F's chain leaves its run for the free space past G: F now spans G's units.
+    const std::uint32_t f_first = jumped.Dir[ids[0]].FirstUnit;
+    const std::uint32_t f_last = jumped.UnitAllocTable[jumped.UnitAllocTable[f_first]];
+    const std::uint32_t free_head = jumped.root().FreeUnitHead;
+    const std::uint32_t after = jumped.UnitAllocTable[free_head];
+    jumped.UnitAllocTable[jumped.UnitAllocTable[f_first]] = free_head;
+    jumped.UnitAllocTable[free_head] = 0;
+    jumped.UnitAllocTable[f_last] = after;
+    jumped.root().FreeUnitHead = f_last;
+    ASSERT_TRUE(check_tables(jumped).sound()) << check_tables(jumped).findings.front().text;
+    EXPECT_TRUE(shared_unit_texts(jumped).empty());
+
+    Tables shared = t;
+    shared.UnitAllocTable[shared.UnitAllocTable[shared.Dir[ids[0]].FirstUnit]] =
+        shared.Dir[ids[1]].FirstUnit;
+    const std::vector<std::string> texts = shared_unit_texts(shared);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts.front().find("unit " + std::to_string(shared.Dir[ids[1]].FirstUnit)),
+              std::string::npos)
+        << texts.front();
+}
+
 TEST_F(Fs6Check, ADirectoryLoopEndsTheWalk) {
     const std::uint32_t a = KDX6_find_FileDirectory(t, 0, "A", kDirectory);
     const std::uint32_t b = KDX6_find_FileDirectory(t, a, "B", kDirectory);

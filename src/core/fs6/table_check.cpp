@@ -132,6 +132,13 @@ TableCheck check_tables(const Tables& t) {
     return c;
 }
 
+std::vector<std::string> shared_unit_texts(const Tables& t) {
+    std::vector<std::string> out;
+    for (Finding& f : check_tables(t).findings)
+        if (f.kind == FindingKind::shared_unit) out.push_back(std::move(f.text));
+    return out;
+}
+
 const char* finding_kind_name(FindingKind k) {
     switch (k) {
         case FindingKind::free_count:

@@ -38,6 +38,10 @@ struct TableCheck {
 
 TableCheck check_tables(const Tables& t);
 
+// The catalogue's overlaps on generation VI: the units that lie in two chains, one text each.
+// A chain is no run of units, so files whose first unit and count span another's are sound.
+std::vector<std::string> shared_unit_texts(const Tables& t);
+
 // The name of a finding's kind, for machine-readable output.
 const char* finding_kind_name(FindingKind k);
 
