@@ -33,9 +33,12 @@ std::vector<catalogue::PlanItem> loaded_items(TForm_MAIN& f) {
          ui::items_of_rows(f.ShowItems_IN, ui::selected_keys(f.ListView_FAT_IN))) {
         const ui::FAT_ShowItem& item = f.ShowItems_IN[k];
         if (item.IndexCount < 1) continue;
-        items.push_back({f.FatData_IN[item.Index[0]],
-                         static_cast<std::uint32_t>(std::min<std::int32_t>(
-                             item.IndexCount, static_cast<std::int32_t>(ui::kMaxGroup)))});
+        const auto count = static_cast<std::uint32_t>(
+            std::min<std::int32_t>(item.IndexCount, static_cast<std::int32_t>(ui::kMaxGroup)));
+        std::uint32_t extent = 0;
+        for (std::uint32_t k = 0; k < count; ++k)
+            extent = std::max(extent, f.FatData_IN[item.Index[k]].Sectors);
+        items.push_back({f.FatData_IN[item.Index[0]], count, extent});
     }
     return items;
 }

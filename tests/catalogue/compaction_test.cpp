@@ -121,6 +121,40 @@ TEST(CompactDownwards, GroupsMoveTogether) {
     EXPECT_EQ(r.slots[2].Start, 20u);
 }
 
+// Nissan (4 sectors) and Infiniti (3) share a start: the group is carried with all four,
+// whichever member the walk meets, in both directions.
+TEST(Compaction, AGroupOfUnequalSizesIsCarriedWhole) {
+    struct Case {
+        bool larger_first, down;
+        std::uint32_t to;
+        const char* why;
+    };
+    constexpr Case cases[] = {
+        {true, true, 10, "down, the larger member in the lower slot"},
+        {false, true, 10, "down, the larger member in the higher slot"},
+        {true, false, 86, "up, the larger member in the lower slot"},
+        {false, false, 86, "up, the larger member in the higher slot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Card card;
+        card.slots.resize(2);
+        card.slots[1] = fat_entry(2, "B", 90, 10);
+        const KDX_FatData nissan = fat_entry(2, "Nissan", 20, 4),
+                          infiniti = fat_entry(2, "Infiniti", 20, 3);
+        card.slots.insert(card.slots.begin() + 1, c.larger_first ? nissan : infiniti);
+        card.slots.insert(card.slots.begin() + 2, c.larger_first ? infiniti : nissan);
+        const CompactionResult r =
+            c.down ? compact_downwards(card.input()) : compact_upwards(card.input());
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.slots[1].Start, c.to);
+        EXPECT_EQ(r.slots[2].Start, c.to);
+        for (std::uint32_t k = 0; k < 4; ++k) EXPECT_EQ(byte_of(r.image, c.to + k), 20 + k) << k;
+        const std::uint32_t b_at = c.down ? 14 : 90;
+        EXPECT_EQ(r.slots[3].Start, b_at) << "B follows the group's fourth sector";
+    }
+}
+
 TEST(Compaction, RefusesACatalogueWithoutASystemEntry) {
     Card card;
     card.slots[0].Kind = 0;

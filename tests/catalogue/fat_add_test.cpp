@@ -101,6 +101,39 @@ TEST_F(Placing, AGroupSharesOneStart) {
     EXPECT_EQ(f.NewMark_OUT[5], 1);
 }
 
+// Nissan (20-23) and Infiniti (20-22) share a start: the next item goes after sector 23 and
+// the card stays sound for the one after.
+TEST_F(Placing, AGroupOfUnequalSizesOnTheCardIsNeverOverwritten) {
+    TForm_MAIN& f = card_with({fat_entry(2, "OBDII", 0, 10, "", "91V4.00"),
+                               fat_entry(2, "Nissan", 20, 4), fat_entry(2, "Infiniti", 20, 3)});
+    ASSERT_TRUE(place(load("C", 11, 0x11)));
+    ASSERT_EQ(f.FatHeader_OUT.EntryCount, 4);
+    EXPECT_EQ(f.FatData_OUT[4].Start, 24u);
+    EXPECT_FALSE(f.Catalogue_Refused("nothing is installed."));
+    EXPECT_TRUE(place(load("D", 2, 0x22)));
+    EXPECT_EQ(f.FatData_OUT[5].Start, 10u);
+    EXPECT_TRUE(box_texts().empty()) << box_texts().front();
+}
+
+// A loaded group whose entries share their data but not their size queues the largest one's
+// sectors, and the next item goes after them.
+TEST_F(Placing, ALoadedGroupOfUnequalSizesQueuesAllItsData) {
+    TForm_MAIN& f = card_with(three_islands());
+    const std::uint16_t small = load("C", 4, 0x11);
+    f.FatData_IN[small].Sectors = 3;
+    f.FatData_IN[++f.FatCount_IN] = fat_entry(2, "C2", f.FatData_IN[small].Start, 4);
+    const std::uint16_t slots[] = {small, static_cast<std::uint16_t>(f.FatCount_IN)};
+    ASSERT_TRUE(f.Function_FATADD(slots));
+    EXPECT_EQ(f.FatData_OUT[4].Start, 10u);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(f.Sector_Table[10 + k].Rewrite, 1);
+        EXPECT_EQ(f.Sector_Table[10 + k].Source, f.FatData_IN[small].Start + k);
+    }
+    ASSERT_TRUE(place(load("D", 1, 0x22)));
+    EXPECT_EQ(f.FatData_OUT[6].Start, 14u);
+}
+
 TEST_F(Placing, ADuplicateIsPlacedOnlyAfterYesAndEditionFourAsksNothing) {
     struct Case {
         int edition;

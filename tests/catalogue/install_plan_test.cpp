@@ -215,6 +215,43 @@ TEST(InstallPlan, AMappedCardListsItsItemsWhereTheCatalogueWritePacksThem) {
     EXPECT_EQ(unpacked.items[1].start, 5u);
 }
 
+// A group of unequal sizes holds its largest member's sectors, on the card (Nissan 20-23 and
+// Infiniti 20-22) and when loaded (3 and 4 sectors sharing their data).
+TEST(InstallPlan, AGroupOfUnequalSizesTakesItsLargestMember) {
+    struct Case {
+        bool larger_first;
+        bool compacts;
+        std::uint32_t start;
+        const char* why;
+    };
+    constexpr Case cases[] = {
+        {true, true, 24, "the larger member in the lower slot"},
+        {false, true, 24, "the larger member in the higher slot"},
+        {true, false, 24, "a mapped card"},
+    };
+    const KDX_FatData nissan = fat_entry(2, "Nissan", 20, 4),
+                      infiniti = fat_entry(2, "Infiniti", 20, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<KDX_FatData> slots{fat_entry(2, "SYSTEM", 0, 10)};
+        slots.push_back(c.larger_first ? nissan : infiniti);
+        slots.push_back(c.larger_first ? infiniti : nissan);
+        PlanItem loaded = item("G", 3);
+        loaded.entries = 2;
+        loaded.extent = 4;
+        const std::vector<PlanItem> items{item("C", 11), loaded, item("D", 1)};
+        PlanInput in = input(slots, items);
+        in.compacts = c.compacts;
+        const InstallPlan plan = plan_install(in);
+        ASSERT_EQ(plan.items.size(), 3u);
+        EXPECT_EQ(plan.items[0].start, c.start) << "after the group's fourth sector";
+        EXPECT_EQ(plan.items[1].start, 10u) << "the gap below the group";
+        EXPECT_EQ(plan.items[1].sectors, 4u);
+        EXPECT_EQ(plan.items[2].start, 14u) << "after the loaded group's fourth sector";
+        EXPECT_EQ(plan.sectors_written, 11u + 4u + 1u);
+    }
+}
+
 TEST(InstallPlan, AWholeCardIsPlannedFromItsCatalogueAlone) {
     // A generation III card of 1024 sectors: the packing is planned without its data.
     std::vector<KDX_FatData> slots{fat_entry(2, "SYSTEM", 0, 2), fat_entry(2, "A", 500, 10)};

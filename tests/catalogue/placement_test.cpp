@@ -50,6 +50,36 @@ TEST(FirstFit, FreeSlotsAndGroupsDoNotCountAsOccupied) {
     EXPECT_EQ(first_fit(slots, 31), 50u);
 }
 
+// Nissan (20-23) and Infiniti (20-22) share a start: the group holds four sectors, whichever
+// slot comes first and wherever the group lies.
+TEST(GroupExtent, AGroupOfUnequalSizesTakesItsLargestMember) {
+    struct Case {
+        std::vector<KDX_FatData> slots;
+        std::uint32_t size;
+        std::uint64_t start, end;
+        const char* why;
+    };
+    const KDX_FatData system = fat_entry(2, "OBDII", 0, 10);
+    const KDX_FatData nissan = fat_entry(2, "Nissan", 20, 4),
+                      infiniti = fat_entry(2, "Infiniti", 20, 3);
+    const KDX_FatData low_nissan = fat_entry(2, "Nissan", 10, 4),
+                      low_infiniti = fat_entry(2, "Infiniti", 10, 3), b = fat_entry(2, "B", 20, 5);
+    const Case cases[] = {
+        {{system, nissan, infiniti}, 11, 24, 24, "the larger member in the lower slot"},
+        {{system, infiniti, nissan}, 11, 24, 24, "the larger member in the higher slot"},
+        {{system, nissan, infiniti}, 10, 10, 24, "the gap below the group still fits"},
+        {{system, low_nissan, low_infiniti, b}, 6, 14, 25, "a gap above the group is its size"},
+        {{system, low_nissan, low_infiniti, b}, 7, 25, 25, "one more does not fit there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(first_fit(c.slots, c.size), c.start);
+        EXPECT_EQ(end_of_last(c.slots), c.end);
+    }
+    EXPECT_EQ(group_extent(cases[0].slots, 20), 4u);
+    EXPECT_EQ(group_extent(cases[0].slots, 21), 0u) << "no entry starts there";
+}
+
 TEST(SystemFits, RoomRunsToTheLowestOtherEntryOrTheCardsEnd) {
     struct Case {
         std::vector<KDX_FatData> slots;

@@ -55,9 +55,13 @@ public:
     // The sector is queued for programming (as the table was before the compaction).
     bool queued(std::uint64_t s) const { return s < in_.table.size() && in_.table[s].Rewrite; }
 
-    // Moves the entries starting where slot i starts to sector t, with their data.
+    // The sectors of the group that starts where slot i starts.
+    std::uint32_t extent(std::size_t i) const { return group_extent(r_.slots, slot(i).Start); }
+
+    // Moves the entries starting where slot i starts to sector t, with the data of the whole
+    // group.
     bool carry(std::size_t i, std::int64_t t) {
-        const std::uint32_t o = slot(i).Start, n = slot(i).Sectors;
+        const std::uint32_t o = slot(i).Start, n = extent(i);
         if (t < 0 || t + std::int64_t{n} > std::int64_t{in_.sector_count}) return r_.ok = false;
         const auto to = static_cast<std::uint32_t>(t);
         const bool from_queue = queued(o);
@@ -84,7 +88,7 @@ public:
         if (!r_.ok) return {};
         const KDX_FatData& system = slot(1);
         if (!slot1_carried_ && queued(system.Start))
-            for (std::uint32_t k = 0; k < system.Sectors; ++k) {
+            for (std::uint32_t k = 0; k < extent(1); ++k) {
                 const std::uint64_t s = std::uint64_t{system.Start} + k;
                 if (s >= in_.sector_count) break;
                 put(static_cast<std::uint32_t>(s), queued_block(system.Start, s));
@@ -123,7 +127,7 @@ CompactionResult compact_downwards(const CompactionInput& in) {
     if (!c.result().ok) return {};
     std::size_t v = 1;
     while (const std::optional<std::size_t> w = next_above(c.result().slots, c.slot(v).Start)) {
-        const std::int64_t t = std::int64_t{c.slot(v).Start} + c.slot(v).Sectors;
+        const std::int64_t t = std::int64_t{c.slot(v).Start} + c.extent(v);
         const std::uint32_t at = c.slot(*w).Start;
         if ((t < at || c.queued(at)) && !c.carry(*w, t)) return {};
         v = *w;
@@ -143,15 +147,15 @@ CompactionResult compact_upwards(const CompactionInput& in) {
         const std::size_t prev = *below;
         if (first) {
             first = false;
-            const KDX_FatData& t = c.slot(top);
-            if ((std::uint64_t{t.Start} + t.Sectors < in.sector_count || c.queued(t.Start)) &&
-                !c.carry(top, std::int64_t{in.sector_count} - t.Sectors))
+            const std::uint32_t t = c.slot(top).Start, n = c.extent(top);
+            if ((std::uint64_t{t} + n < in.sector_count || c.queued(t)) &&
+                !c.carry(top, std::int64_t{in.sector_count} - n))
                 return {};
         }
-        const KDX_FatData& p = c.slot(prev);
+        const std::uint32_t p = c.slot(prev).Start, n = c.extent(prev);
         const std::uint32_t cur_start = c.slot(cur).Start;
-        if ((std::uint64_t{p.Start} + p.Sectors < cur_start || c.queued(p.Start)) &&
-            !c.carry(prev, std::int64_t{cur_start} - p.Sectors))
+        if ((std::uint64_t{p} + n < cur_start || c.queued(p)) &&
+            !c.carry(prev, std::int64_t{cur_start} - n))
             return {};
         cur = prev;
     }

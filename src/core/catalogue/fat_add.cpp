@@ -163,9 +163,12 @@ std::optional<std::uint32_t> ordinary_place(TForm_MAIN& f, std::uint32_t size) {
 bool TForm_MAIN::Function_FATADD(std::span<const std::uint16_t> in_slots) {
     if (in_slots.empty() || Device_Generation == Generation::KDX6) return false;
     const KDX_FatData item = FatData_IN[in_slots.front()];
-    const std::uint32_t size = item.Sectors, source = item.Start;
-    if ((std::uint64_t{source} + size) * kSectorSize > Load_Image.size() ||
-        std::uint64_t{source} + size > 0x10000) {
+    // The item's entries share their data, and the largest of them holds all of it.
+    std::uint32_t group_size = 0;
+    for (const std::uint16_t s : in_slots) group_size = std::max(group_size, FatData_IN[s].Sectors);
+    const std::uint32_t source = item.Start;
+    if ((std::uint64_t{source} + group_size) * kSectorSize > Load_Image.size() ||
+        std::uint64_t{source} + group_size > 0x10000) {
         box(*this, BoxKind::Error, Msg_A(msg::kProgramError));
         return false;
     }
@@ -205,7 +208,7 @@ bool TForm_MAIN::Function_FATADD(std::span<const std::uint16_t> in_slots) {
         if (!replace_system(*this, item)) return false;
         SystemTooOld = false;
     } else {
-        const std::optional<std::uint32_t> at = ordinary_place(*this, size);
+        const std::optional<std::uint32_t> at = ordinary_place(*this, group_size);
         if (!at) return false;
         start = *at;
         if (slot_count(*this) + in_slots.size() > SlotArray<KDX_FatData>::kMaxSlots) return false;
@@ -218,7 +221,8 @@ bool TForm_MAIN::Function_FATADD(std::span<const std::uint16_t> in_slots) {
             FatHeader_OUT.EntryCount = static_cast<std::int32_t>(slot);
         }
     }
-    queue_data(*this, start, size, source);
+    // A new system software takes slot 1 alone, so only its own sectors.
+    queue_data(*this, start, replace ? item.Sectors : group_size, source);
     FatDirty = true;
     return true;
 }

@@ -26,7 +26,7 @@ public:
             PlannedItem p;
             p.name = fat_text(item.entry.Name);
             p.version = fat_text(item.entry.Version);
-            p.sectors = item.entry.Sectors;
+            p.sectors = item.sectors();
             if (!refused) place(item, p);
             refused = refused || p.outcome == PlanOutcome::Refused;
             plan_.items.push_back(std::move(p));
@@ -164,7 +164,8 @@ private:
                 return skip(p, "already on the card, not installed again (answered No)");
             if (too_old_) return skip(p, "the card's system software is too old for it");
         }
-        const std::uint32_t size = item.entry.Sectors;
+        // A new system software takes slot 1 alone; another item's group its largest entry.
+        const std::uint32_t size = replace ? item.entry.Sectors : item.sectors();
         if (replace) {
             if (!replace_system(item, p)) return;
             too_old_ = false;
@@ -176,6 +177,8 @@ private:
             for (std::uint32_t k = 0; k < item.entries; ++k) {
                 KDX_FatData e = item.entry;
                 e.Start = *at;
+                // Only the first entry is known: the last stands for the group's largest.
+                if (k + 1 == item.entries) e.Sectors = size;
                 slots_.push_back(e);
             }
             p.outcome = PlanOutcome::Placed;
@@ -206,7 +209,7 @@ InstallPlan plan_install(const PlanInput& in) {
             PlannedItem p;
             p.name = fat_text(item.entry.Name);
             p.version = fat_text(item.entry.Version);
-            p.sectors = item.entry.Sectors;
+            p.sectors = item.sectors();
             p.outcome = PlanOutcome::Refused;
             p.reason = kNoRoom;
             plan.items.push_back(std::move(p));

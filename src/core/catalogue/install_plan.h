@@ -16,11 +16,13 @@
 
 namespace kadexa::catalogue {
 
-// One loaded item: its first IN entry, and how many entries it is made of (they share its
-// place).
+// One loaded item: its first IN entry, how many entries it is made of (they share its
+// place) and the sectors of its largest entry, which holds the item's data (0: the first's).
 struct PlanItem {
     KDX_FatData entry;
     std::uint32_t entries = 1;
+    std::uint32_t extent = 0;
+    std::uint32_t sectors() const { return extent != 0 ? extent : entry.Sectors; }
 };
 
 struct PlanInput {

@@ -20,6 +20,13 @@ bool system_version_refused(std::string_view version) {
     return false;
 }
 
+std::uint32_t group_extent(std::span<const KDX_FatData> slots, std::uint32_t start) {
+    std::uint32_t extent = 0;
+    for (const KDX_FatData& e : slots)
+        if (holds_sectors(e) && e.Start == start) extent = std::max(extent, e.Sectors);
+    return extent;
+}
+
 std::optional<std::size_t> next_above(std::span<const KDX_FatData> slots, std::uint32_t start) {
     std::optional<std::size_t> best;
     for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -44,7 +51,7 @@ std::uint64_t end_of_last(std::span<const KDX_FatData> slots) {
     const KDX_FatData* last = nullptr;
     for (const KDX_FatData& e : slots)
         if (holds_sectors(e) && (!last || e.Start > last->Start)) last = &e;
-    return last ? std::uint64_t{last->Start} + last->Sectors : 0;
+    return last ? std::uint64_t{last->Start} + group_extent(slots, last->Start) : 0;
 }
 
 std::uint64_t first_fit(std::span<const KDX_FatData> slots, std::uint32_t size) {
@@ -54,8 +61,9 @@ std::uint64_t first_fit(std::span<const KDX_FatData> slots, std::uint32_t size) 
         const KDX_FatData& low = slots[v - 1];
         const std::optional<std::size_t> w = next_above(slots, low.Start);
         if (!w) return end_of_last(slots);
-        const std::int64_t gap = std::int64_t{slots[*w - 1].Start} - low.Start - low.Sectors;
-        if (gap >= std::int64_t{size}) return std::uint64_t{low.Start} + low.Sectors;
+        const std::uint32_t extent = group_extent(slots, low.Start);
+        const std::int64_t gap = std::int64_t{slots[*w - 1].Start} - low.Start - extent;
+        if (gap >= std::int64_t{size}) return std::uint64_t{low.Start} + extent;
         v = *w;
     }
 }

@@ -27,6 +27,10 @@ constexpr bool holds_sectors(const KDX_FatData& e) {
 // Past the end of the text counts as below.
 [[nodiscard]] bool system_version_refused(std::string_view version);
 
+// The sectors the entries starting at start hold: a group's extent is its largest member,
+// as the entries of one item share their Start but not always their size. 0 when none.
+[[nodiscard]] std::uint32_t group_extent(std::span<const KDX_FatData> slots, std::uint32_t start);
+
 // slots[i - 1] is slot i of the working catalogue. The slot (1-based) of the entry holding
 // sectors with the smallest Start above start, the highest slot among equals; none when no
 // such entry.
@@ -35,12 +39,12 @@ constexpr bool holds_sectors(const KDX_FatData& e) {
 // The same for the largest Start below start.
 [[nodiscard]] std::optional<std::size_t> next_below(std::span<const KDX_FatData> slots,
                                                     std::uint32_t start);
-// The sector after the first entry with the largest Start; 0 without entries.
+// The sector after the group with the largest Start; 0 without entries.
 [[nodiscard]] std::uint64_t end_of_last(std::span<const KDX_FatData> slots);
 
-// The first gap of size sectors above slot 1, walking up from it; when no gap between the
-// entries holds it, the sector after the last entry (which may lie past the card: the caller
-// tests start + size against the card).
+// The first gap of size sectors above slot 1, walking up from it, each group taking its
+// extent; when no gap between the entries holds it, the sector after the last group (which
+// may lie past the card: the caller tests start + size against the card).
 [[nodiscard]] std::uint64_t first_fit(std::span<const KDX_FatData> slots, std::uint32_t size);
 
 // Whether a system software of size sectors fits at sector 0 in place of slot 1: up to the
