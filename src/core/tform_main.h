@@ -247,6 +247,8 @@ public:
     // the lowest valid copy (or a fresh table); false when the last sector read failed.
     bool Function_Read_MAPPING_TABLE();
     bool Function_ReadFAT();
+    // Whether the catalogue last read from the card lists an entry of this name.
+    bool Card_Lists(const std::string& name) const;
     // The FAT sector image from FatData_OUT into image at sector 1, its check pair into
     // Sector_Table entry 1; pack (mapped cards) moves the groups to the top of the space.
     void Function_FATRefresh(Stream& image, bool pack);

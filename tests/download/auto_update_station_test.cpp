@@ -377,5 +377,53 @@ TEST_F(Station, TheYesAnswerEndsWithItsOrderAttemptOrAChangeOfSerial) {
     EXPECT_TRUE(w.Panel4.visible);
 }
 
+TEST_F(Station, AnUnreachableOrMissingServerIsSaidAndThePasswordLeavesItsField) {
+    TForm_MAIN& w = make();
+    w.Order_Server = "http://127.0.0.1:1";  // nothing listens there
+    log_in();
+    EXPECT_NE(f.dialogs.texts().back().find("cannot be reached"), std::string::npos)
+        << f.dialogs.texts().back();
+    EXPECT_TRUE(w.MaskEdit1.caption.empty());
+    EXPECT_TRUE(w.AutoUpdate_User_Pswd.empty());
+
+    w.Order_Server.clear();
+    w.MaskEdit1.caption = kPassword;
+    w.Edit1.caption = kId;
+    w.Button5Click();
+    pass(100);
+    EXPECT_EQ(f.dialogs.texts().back(),
+              "no order server is set: add the line order_server=HOST to " + w.Settings_File);
+}
+
+TEST_F(Station, OddAnswersToTheDownloadQueryAreAskedAgainThenShownEscaped) {
+    TForm_MAIN& w = make();
+    write_text(state_path(), "001\r\n77\r\n" + order_folder() + "\r\n0\r\n");
+    const std::string odd = "AI_CODE=20090303\n\x1b[2Junknown";
+    for (int i = 0; i < 10; ++i) server.script(ServerDouble::Endpoint::AutoQuery, odd);
+    log_in();
+    EXPECT_TRUE(w.Timer2.enabled()) << "asked again";
+    EXPECT_EQ(w.Timer2.interval(), 30000);
+    const std::size_t boxes = f.dialogs.boxes.size();
+    for (int i = 1; i < 10; ++i) pass(30000);
+    EXPECT_EQ(server.requests_to(kQuery).size(), 10u);
+    ASSERT_EQ(f.dialogs.boxes.size(), boxes + 1) << "said once, at the end";
+    const std::string said = f.dialogs.texts().back();
+    EXPECT_NE(said.find("AI_CODE=20090303\\n\\x1B[2Junknown"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x1b'), std::string::npos);
+    EXPECT_FALSE(w.Timer2.enabled());
+}
+
+TEST_F(Station, AnOrderNumberThatCannotNameAFolderIsRefusedAloud) {
+    TForm_MAIN& w = make();
+    log_in();
+    pass(100);
+    server.script(ServerDouble::Endpoint::AutoOrder, "AI_CODE=20090303\n../../etc");
+    w.Button6Click();
+    pass(100);
+    EXPECT_NE(f.dialogs.texts().back().find("cannot be used: \"../../etc\""), std::string::npos)
+        << f.dialogs.texts().back();
+    EXPECT_EQ(lines_of(state_path())[0], "000");
+}
+
 }  // namespace
 }  // namespace kadexa

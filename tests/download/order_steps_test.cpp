@@ -270,5 +270,18 @@ TEST(OrderAccount, ACancelledPromptKeepsTheAccount) {
                                                              "密碼:" + std::string(11, ' ')}));
 }
 
+TEST(OrderAccount, ACancelledPromptWritesNoEmptyAccountLines) {
+    test::FormFixture f;
+    Make_Dir_Path(f.data.path() + "info/");
+    std::ofstream(f.data.path() + "info/KDX.ini", std::ios::binary) << "order_server=h\r\n";
+    auto& form = f.make({.Edition = 2});
+    f.dialogs.inputs = {std::nullopt};
+    form.AutoUpdate_input_ID_PSWD();
+    const std::string settings = test::OrderFixture::file_text(f.data.path() + "info/KDX.ini");
+    EXPECT_EQ(settings.find("user_id="), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("user_pswd="), std::string::npos) << settings;
+    EXPECT_EQ(f.dialogs.prompts.size(), 1u) << "the password is not asked after a cancel";
+}
+
 }  // namespace
 }  // namespace kadexa

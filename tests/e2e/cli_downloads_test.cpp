@@ -188,5 +188,26 @@ TEST_F(CliDownloads, AKilledDownloadResumesFromItsSavedPart) {
     EXPECT_NE(record("00018001").find("Status=Download Finished"), std::string::npos);
 }
 
+TEST_F(CliDownloads, AnOrderThatPlacesNothingOnTheCardIsNotProgrammed) {
+    // A finished order for a card that holds no system software: the install places nothing.
+    const std::string bn = bn_file(scratch.path(), "FORD", 2, 0x40);
+    ASSERT_FALSE(bn.empty());
+    Make_Dir_Path(home.path() + "order/00018000/");
+    std::ofstream(home.path() + "order/00018000/[b]ford.bn", std::ios::binary) << bn;
+    std::ofstream(home.path() + "info/KDX.ini", std::ios::app) << "KDX_NO=00018000\r\n";
+    const std::string finished = "Status=Download Finished\r\ntotalfiles=1\r\n" +
+                                 server.file_url("[B]r47_ford.zip") + "=2\r\nDate=x\r\n";
+    std::ofstream(home.path() + "info/00018000.ini", std::ios::binary) << finished;
+    const std::string image = scratch.path() + "blank.img";
+    ASSERT_EQ(write_card_image(image, 3, test::CardImageBuilder(1024).build()), "");
+    SimCard card({"--gen", "3", "--image", image});
+    ASSERT_TRUE(card.ready());
+
+    const CliResult r = cli({"program-order", "00018000", "--port", card.link()});
+    EXPECT_NE(r.rc, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Programmed"), std::string::npos) << r.out;
+    EXPECT_EQ(record("00018000"), finished) << "the order is not marked programmed";
+}
+
 }  // namespace
 }  // namespace kadexa::e2e

@@ -11,13 +11,17 @@ void TForm_MAIN::AutoUpdate_input_ID_PSWD() {
     const std::string pad(11, ' ');
     const auto id = dialogs.input_box("Customer Info",
                                       chinese ? "帳號:" + pad : "Please input User ID:", User_ID);
-    User_ID = id.value_or(User_ID);
+    // A cancelled prompt changes nothing and writes nothing: no empty account lines.
+    if (!id) return;
+    const std::string old_id = User_ID, old_password = User_Password;
+    User_ID = *id;
     Label_autoupdate_user_id.caption = User_ID;
     // The password is never put on screen: the box hides what is typed and starts empty, and
     // an empty or cancelled answer keeps the one there is.
     const auto password = dialogs.password_box(
         "Customer Info", chinese ? "密碼:" + pad : "Please input User password:");
     if (password && !password->empty()) User_Password = *password;
+    if (User_ID == old_id && User_Password == old_password) return;
     if (!Save_Settings()) Order_Message(*this, "file exception 7!!");
 }
 

@@ -12,6 +12,7 @@
 #include "core/download/auto_update_requests.h"
 #include "core/download/auto_update_screen.h"
 #include "core/download/order_network.h"
+#include "core/download/shown_text.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -25,14 +26,19 @@ order::Account account(const TForm_MAIN& f) {
     return {f.AutoUpdate_User_ID, f.AutoUpdate_User_Pswd};
 }
 
-// Network errors leave the reply empty.
-std::string get(TForm_MAIN& f, const std::string& url) {
-    return Order_Server_Get(f, url).value_or("");
-}
+// Unknown answers to "is it downloaded?" in a row before the station stops asking.
+constexpr int kOddAnswerLimit = 10;
 
+// The password leaves its field too, once it was taken or refused.
 void clear_login(TForm_MAIN& f) {
     f.AutoUpdate_User_ID.clear();
     f.AutoUpdate_User_Pswd.clear();
+    f.MaskEdit1.caption.clear();
+}
+
+std::string unreachable(const TForm_MAIN& f) {
+    return "The order server " + f.Order_Server +
+           " cannot be reached: check the network, then log in again.";
 }
 
 bool save_state(const std::string& path, const StateLines& s) {
@@ -123,6 +129,7 @@ void program_download(TForm_MAIN& f, const StateLines& s, const std::string& pat
     f.AutoUpdate_Run_Path.clear();
     f.Button2.enabled = false;
     f.Button3.enabled = false;
+    f.MaskEdit1.caption.clear();
     if (pending)
         keep_card(f, f.Message_Cache[msg::kProgramFail] +
                          " The downloaded software is kept: plug the SCANNER in again to "
@@ -130,9 +137,12 @@ void program_download(TForm_MAIN& f, const StateLines& s, const std::string& pat
 }
 
 void on_waiting(TForm_MAIN& f, StateLines& s, const std::string& path) {
-    const std::string reply =
-        get(f, autoupdate::querysuccess_request(f.Order_Server, account(f), s.order_no));
-    switch (autoupdate::read_querysuccess_reply(reply)) {
+    const std::optional<std::string> reply = Order_Server_Get(
+        f, autoupdate::querysuccess_request(f.Order_Server, account(f), s.order_no));
+    const autoupdate::QuerySuccess answer =
+        reply ? autoupdate::read_querysuccess_reply(*reply) : autoupdate::QuerySuccess::Other;
+    if (answer != autoupdate::QuerySuccess::Other) f.AutoUpdate_Odd_Answers = 0;
+    switch (answer) {
         case autoupdate::QuerySuccess::NotYet:
             f.Button8.visible = false;
             f.Panel1.left = f.Panel1.top = 0;
@@ -150,6 +160,18 @@ void on_waiting(TForm_MAIN& f, StateLines& s, const std::string& path) {
             AutoUpdate_Start_Timer2(f, 180000);
             break;
         case autoupdate::QuerySuccess::Other:
+            // A server that is down or answers oddly is asked again for a while, then the
+            // station says what it got and waits for the user.
+            if (++f.AutoUpdate_Odd_Answers < kOddAnswerLimit) {
+                AutoUpdate_Show(f, f.Panel1);
+                AutoUpdate_Start_Timer2(f, 30000);
+                break;
+            }
+            f.AutoUpdate_Odd_Answers = 0;
+            AutoUpdate_Message(f, reply ? "The order server's answer about order " + s.order_no +
+                                              " is not understood: \"" + order::shown_text(*reply) +
+                                              "\". Log in again to ask once more."
+                                        : unreachable(f));
             break;
     }
     if (!f.Device_Connected) {
@@ -180,12 +202,24 @@ void on_idle(TForm_MAIN& f, StateLines& s, const std::string& path, const std::s
     if (f.AutoUpdate_Order_Request != 1) return;
     // One YES, one order attempt: whatever the reply, the next card is asked again.
     f.AutoUpdate_Order_Request = 0;
-    const autoupdate::OrderSoftReply reply = autoupdate::read_ordersoft_reply(
-        get(f, autoupdate::ordersoft_request(f.Order_Server, account(f), serial)));
+    const std::optional<std::string> body =
+        Order_Server_Get(f, autoupdate::ordersoft_request(f.Order_Server, account(f), serial));
+    if (!body) {
+        AutoUpdate_Message(f, unreachable(f));
+        return;
+    }
+    const autoupdate::OrderSoftReply reply = autoupdate::read_ordersoft_reply(*body);
     switch (reply.kind) {
         case autoupdate::OrderSoft::Placed: {
             // The order number names the download folder: only a plain one is taken.
-            if (!autoupdate::plain_order_no(reply.order_no)) return;
+            if (!autoupdate::plain_order_no(reply.order_no)) {
+                AutoUpdate_Message(f,
+                                   "The order server sent an order number that cannot be "
+                                   "used: \"" +
+                                       order::shown_text(reply.order_no) +
+                                       "\". No order was recorded.");
+                return;
+            }
             const StateLines ordered{
                 std::string(autoupdate::kOrdered), reply.order_no,
                 autoupdate::order_download_folder(work_dir, reply.order_no, serial), "0"};
@@ -197,6 +231,7 @@ void on_idle(TForm_MAIN& f, StateLines& s, const std::string& path, const std::s
             break;
         }
         case autoupdate::OrderSoft::WrongAccount:
+            f.MaskEdit1.caption.clear();
             AutoUpdate_Message(f, f.Msg_B(52));
             break;
         case autoupdate::OrderSoft::NotServed:
@@ -204,6 +239,8 @@ void on_idle(TForm_MAIN& f, StateLines& s, const std::string& path, const std::s
             AutoUpdate_Message(f, f.Msg_B(61));
             break;
         case autoupdate::OrderSoft::Other:
+            AutoUpdate_Message(
+                f, "The order server did not take the order: \"" + order::shown_text(*body) + "\"");
             break;
     }
 }
@@ -228,10 +265,16 @@ void TForm_MAIN::Timer2Timer() {
         AutoUpdate_Start_Timer2(*this, 100);
         return;
     }
-    if (!autoupdate::login_valid(
-            get(*this, autoupdate::login_request(Order_Server, account(*this))))) {
+    if (Order_Server.empty()) {
+        AutoUpdate_Message(
+            *this, "no order server is set: add the line order_server=HOST to " + Settings_File);
+        return;
+    }
+    const std::optional<std::string> login =
+        Order_Server_Get(*this, autoupdate::login_request(Order_Server, account(*this)));
+    if (!login || !autoupdate::login_valid(*login)) {
         clear_login(*this);
-        AutoUpdate_Message(*this, Msg_B(52));
+        AutoUpdate_Message(*this, login ? Msg_B(52) : unreachable(*this));
         AutoUpdate_Start_Timer2(*this, 100);
         return;
     }

@@ -17,6 +17,7 @@ struct AutoUpdateState {
     std::string AutoUpdate_User_Pswd;  // never written, logged or shown
     std::uint8_t AutoUpdate_Order_Request = 0;
     std::string AutoUpdate_Order_Serial;  // the serial the user said YES for
+    int AutoUpdate_Odd_Answers = 0;       // unknown "is it downloaded?" answers in a row
     // The state file of the order being programmed and its lines; empty path: no run.
     std::string AutoUpdate_Run_Path;
     autoupdate::StateLines AutoUpdate_Run_State;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/app/message_ids.h"
+#include "core/catalogue/fat_record.h"
 #include "core/download/order_network.h"
 #include "core/tform_main.h"
 
@@ -31,6 +32,15 @@ std::vector<std::string> bn_files(const std::string& folder) {
         if (e.is_regular_file(ec) && is_bn(e.path())) files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// The names of the software the loaded set holds.
+std::vector<std::string> loaded_names(const TForm_MAIN& f) {
+    std::vector<std::string> names;
+    const auto n = static_cast<std::size_t>(std::max(f.FatCount_IN, 0));
+    for (const KDX_FatData& e : f.FatData_IN.first(n))
+        if (e.Kind != 0) names.push_back(catalogue::fat_text(e.Name));
+    return names;
 }
 
 void show_tabs(TForm_MAIN& f, bool on) {
@@ -63,10 +73,13 @@ bool TForm_MAIN::AutoUpdate_program(const std::string& folder, bool show) {
     ItemFAT_IN();
     Software_Loaded = loaded > 0;
     StaticText_Status1.caption.clear();
+    const std::vector<std::string> names = loaded_names(*this);
     if (loaded > 0) Button_InstallClick();
-    // Programmed means the install said so: a failed or empty run must not mark the order.
-    const bool programmed =
-        loaded > 0 && StaticText_Status1.caption == Message_Cache[msg::kProgramOk];
+    // Programmed means the install said so and the card now lists every loaded item: a run
+    // that placed nothing (no system software on the card, say) must not mark the order.
+    bool programmed = loaded > 0 && !names.empty() &&
+                      StaticText_Status1.caption == Message_Cache[msg::kProgramOk];
+    for (const std::string& name : names) programmed = programmed && Card_Lists(name);
     show_tabs(*this, true);
     FileListBox1.caption = Program_Dir;
     return programmed;
