@@ -3,7 +3,10 @@
 #include "core/app/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -237,6 +240,52 @@ TEST(AtomicFile, WriteAtOverwritesOnlyWhatWasWritten) {
     EXPECT_FALSE(past.write_at(1, bytes_of("xy")));
     EXPECT_FALSE(past.commit());
     EXPECT_EQ(read_text(target), "headbody");
+}
+
+// Renaming over a node replaces the node: as root a device such as /dev/full would become a
+// plain file. Only regular files are replaced; the nodes are made in a temporary folder.
+TEST(AtomicFile, ATargetThatIsNoRegularFileIsRefusedAndKept) {
+    struct Case {
+        const char* name;
+        const char* reason;
+        const char* why;
+    };
+    constexpr Case kCases[] = {
+        {"fifo", "it is a FIFO, not a regular file", "a FIFO"},
+        {"socket", "it is a socket, not a regular file", "a socket"},
+        {"folder", "it is a folder, not a regular file", "a folder"},
+        {"device", "it is a character device, not a regular file", "a character device"},
+        {"link", "it is a FIFO, not a regular file", "a link to a FIFO"},
+    };
+    test::TempDir dir;
+    const std::string base = dir.path();
+    ASSERT_EQ(::mkfifo((base + "fifo").c_str(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sock_path = base + "socket";
+    ASSERT_LT(sock_path.size(), sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, sock_path.c_str(), sock_path.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)), 0);
+    fs::create_directory(base + "folder");
+    const bool device = ::mknod((base + "device").c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+    fs::create_symlink(base + "fifo", base + "link");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const std::string target = base + c.name;
+        if (std::string_view(c.name) == "device" && !device) continue;
+        const auto kind_before = fs::symlink_status(target).type();
+        const auto followed_before = fs::status(target).type();
+        EXPECT_EQ(write_file_atomically(target, bytes_of("new")), c.reason);
+        EXPECT_EQ(fs::symlink_status(target).type(), kind_before);
+        EXPECT_EQ(fs::status(target).type(), followed_before) << "the node is kept";
+        AtomicFile out(target);
+        EXPECT_FALSE(out.ok());
+        EXPECT_EQ(out.error(), c.reason);
+    }
+    ::close(sock);
+    EXPECT_EQ(entries_in(base), device ? 5u : 4u) << "no temporary file is left";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // kadexa-cli's software-file commands as a person runs them: files in, files and text out,
 // "Fault code:" and exit 1 for a bad file, exit 2 for a wrong command line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -293,6 +295,45 @@ TEST_F(CliFiles, AnOutputThatCannotBeWrittenKeepsTheOldFile) {
     std::ifstream back(out);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(small.path()), {}), 1);
+}
+
+// An output that names a node (a FIFO, a folder, a device) is refused and the node kept:
+// replacing it would turn /dev/full into a plain file when run as root.
+TEST_F(CliFiles, AnOutputThatIsNoRegularFileIsRefusedAndKept) {
+    const auto bn = files::encode_bn(software_image(), {}, [] { return 7u; });
+    ASSERT_TRUE(bn.ok());
+    const std::string in = write("image.bn", bn.value());
+    const std::string bin = write("image.bin", software_image());
+    const std::string hx = write("image.hx", std::string_view("S30600000000AA4F\r\n"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(path("folder"));
+    const bool device = ::mknod(path("full").c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+    struct Case {
+        std::vector<std::string> args;
+        const char* node;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {{"bn", "decode", in, path("fifo")}, "fifo", "a FIFO"},
+        {{"bn", "decode", in, path("folder")}, "folder", "a folder"},
+        {{"bn", "encode", bin, path("fifo")}, "fifo", "a FIFO"},
+        {{"srec", hx, path("fifo")}, "fifo", "a FIFO"},
+        {{"bn", "decode", in, path("full")}, "full", "a character device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " onto " + c.kind);
+        if (std::string_view(c.node) == "full" && !device) continue;
+        const auto before = std::filesystem::status(path(c.node)).type();
+        const CliResult r = run_cli(c.args);
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_NE(r.err.find("cannot write " + path(c.node) + ": it is " + c.kind +
+                             ", not a regular file"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(std::filesystem::status(path(c.node)).type(), before) << "the node is kept";
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), device ? 6 : 5)
+        << "no temporary file is left";
 }
 
 // After "--" a file may be named like an option.

@@ -48,6 +48,17 @@ mode_t new_file_mode(const std::string& target) {
 
 }  // namespace
 
+std::string not_a_regular_file(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a regular file";
+    if (S_ISCHR(st.st_mode)) return "it is a character device, not a regular file";
+    if (S_ISBLK(st.st_mode)) return "it is a block device, not a regular file";
+    if (S_ISFIFO(st.st_mode)) return "it is a FIFO, not a regular file";
+    if (S_ISSOCK(st.st_mode)) return "it is a socket, not a regular file";
+    return "it is not a regular file";
+}
+
 std::optional<mode_t> parse_status_umask(std::string_view line) {
     constexpr std::string_view kKey = "Umask:";
     if (line.substr(0, kKey.size()) != kKey) return std::nullopt;
@@ -64,6 +75,8 @@ std::optional<mode_t> parse_status_umask(std::string_view line) {
 
 AtomicFile::AtomicFile(std::string target, WriteCall write_call)
     : target_(resolved_target(target)), write_call_(write_call ? write_call : system_write) {
+    error_ = not_a_regular_file(target_);
+    if (!ok()) return;
     temp_ = target_ + ".part-XXXXXX";
     fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
     if (fd_ < 0) {
@@ -128,6 +141,8 @@ bool AtomicFile::commit() {
     if (::fsync(fd_) != 0) fail(errno);
     if (::close(fd_) != 0) fail(errno);
     fd_ = -1;
+    // A node may have been put in the target's place while the bytes were written.
+    if (ok()) error_ = not_a_regular_file(target_);
     if (ok() && std::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
     if (!ok()) {
         discard();

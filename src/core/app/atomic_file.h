@@ -18,7 +18,8 @@ using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
 
 class AtomicFile {
 public:
-    // Creates the temporary file; error() says why when that fails.
+    // Creates the temporary file; error() says why when that fails. Only a regular file is
+    // replaced: an existing target of another kind (device, FIFO, socket, folder) is refused.
     explicit AtomicFile(std::string target, WriteCall write_call = nullptr);
     // Without a successful commit() the temporary file is removed and the target kept.
     ~AtomicFile();
@@ -57,6 +58,11 @@ std::string write_file_atomically(const std::string& target, std::span<const std
 
 // The mask of a "Umask:\t0022" line of /proc/self/status; nullopt for any other line.
 std::optional<mode_t> parse_status_umask(std::string_view line);
+
+// Why an existing path may not be replaced by a file: it is a device, a FIFO, a socket or a
+// folder (renaming over a device node would replace the node itself, /dev/null as root).
+// Empty for a regular file or a path that does not exist; links are followed.
+std::string not_a_regular_file(const std::string& path);
 
 // True when both paths name one existing file (same device and inode), links followed.
 bool same_file(const std::string& a, const std::string& b);

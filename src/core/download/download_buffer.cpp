@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/app/atomic_file.h"
+
 namespace kadexa::dl {
 
 DownloadBuffer::~DownloadBuffer() {
@@ -40,6 +42,11 @@ bool DownloadBuffer::fail(const char* what) {
 // whole, as a failure before any save must leave it.
 bool DownloadBuffer::open_partial() {
     if (fd_ >= 0) return true;
+    // A FIFO would block the open, a device would take the bytes.
+    if (const std::string why = not_a_regular_file(partial_path_); !why.empty()) {
+        error_ = "open: " + why;
+        return false;
+    }
     fd_ = ::open(partial_path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) return fail("open");
     if (::ftruncate(fd_, static_cast<off_t>(base_)) != 0) return fail("truncate");
@@ -82,6 +89,10 @@ bool DownloadBuffer::finish(const std::string& final_path) {
     if (::fsync(fd_) != 0) return fail("sync");
     ::close(fd_);
     fd_ = -1;
+    if (const std::string why = not_a_regular_file(final_path); !why.empty()) {
+        error_ = "rename: " + why;
+        return false;
+    }
     if (std::rename(partial_path_.c_str(), final_path.c_str()) != 0) return fail("rename");
     return true;
 }
