@@ -6,6 +6,7 @@
 #include "cli/cli.h"
 #include "cli/cli_output.h"
 #include "cli/interrupt.h"
+#include "core/app/fault_codes.h"
 
 namespace kadexa::cli {
 
@@ -42,7 +43,9 @@ int failed(CliSession& session, const char* what) {
     if (fault.empty())
         std::fprintf(err(), "kadexa-cli: %s failed\n", what);
     else
-        std::fprintf(err(), "kadexa-cli: %s failed, fault code %s\n", what, fault.c_str());
+        std::fprintf(
+            err(), "kadexa-cli: %s failed, fault code %s%s\n", what, fault.c_str(),
+            fault == fault::kPortGone ? " (the cartridge's port went away: unplugged)" : "");
     return kExitFailed;
 }
 

@@ -8,6 +8,7 @@
 
 #include "cli/cli_card.h"
 #include "cli/cli_output.h"
+#include "core/app/fault_codes.h"
 #include "core/app/helpers.h"
 #include "core/download/curl_http_client.h"
 
@@ -62,7 +63,7 @@ CliSession::~CliSession() {
             {.port = f.Comm1_Port_Name.empty() ? options_.port.value_or("") : f.Comm1_Port_Name,
              .generation = named ? generation_name(f.Device_Generation) : "",
              .serial = f.Device_SN_Text,
-             .fault = failure_.value_or(f.Last_Fault)});
+             .fault = failure_.value_or(last_fault())});
     }
     if (form_->Device_Connected) form_->Device_Leave();
     port_.close();
@@ -79,7 +80,9 @@ bool CliSession::detect() {
 }
 
 std::string CliSession::last_fault() const {
-    return form_->Last_Fault;
+    // The faults a caller adds after its port went away (an erase given up, a sector not
+    // programmed) would hide that the cartridge was unplugged.
+    return form_->Comm1_Lost() ? std::string(fault::kPortGone) : form_->Last_Fault;
 }
 
 void CliSession::note_failure(const std::string& fault) {

@@ -146,6 +146,14 @@ public:
     bool Send_Package_KDX3(const std::uint8_t* bytes, int total_ms, int try_ms, int mode,
                            std::size_t length);
     bool Comm1_WriteCommData(const std::uint8_t* buffer, std::size_t length);
+    // True when no port is open any more: closed, hung up, EIO or the device removed.
+    bool Comm1_Gone() const;
+    // True when an exchange found the port gone since the last write a port took.
+    bool Comm1_Lost() const { return Comm1_Lost_Seen; }
+    // Runs the loop until a reply is flagged, the port is gone or until_ms; true on a reply.
+    bool Wait_For_Reply(std::uint64_t until_ms);
+    // Runs the loop for ms, or less when the port goes; a pause between tries.
+    void Pause_Link(int ms);
     void Comm1ReceiveData(const std::uint8_t* buffer, std::size_t length);
     void KDX1_2_ReceiveDataParser(const std::uint8_t* buffer, std::size_t length);
     void KDX3_ReceiveDataParser(const std::uint8_t* buffer, std::size_t length);

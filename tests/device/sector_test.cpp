@@ -404,6 +404,24 @@ TEST(EraseFlash, PartnerThatCannotBeReadKeepsThePairUnerased) {
     EXPECT_EQ(card.cartridge().flash().read_block(7), pattern(2));
 }
 
+// The card goes away just before the pair erase: the erase's 200,000 ms try is not waited
+// out, and the fault says the cartridge was unplugged.
+TEST(EraseFlash, ACardGoneBeforeThePairEraseEndsAtOnceWithThePortGoneFault) {
+    DeviceFixture f;
+    auto& card = f.card("COM1", 3);
+    auto& form = f.detected("COM1");
+    card.cartridge().flash().program_and(7, 0, pattern(2));
+    // The partner's read: its header and 16 pulls; the erase after them is never taken.
+    card.cartridge().arm_faults(test::unplug_after(17));
+    const auto start = f.clock.now_ms();
+    EXPECT_FALSE(form.Erase_Flash(1, 6));
+    EXPECT_LT(f.clock.now_ms() - start, 10000u) << "virtual time: no try was waited out";
+    EXPECT_EQ(f.sent("A2 00 06 "), 1u);
+    EXPECT_TRUE(form.Comm1_Lost());
+    EXPECT_TRUE(f.memo1_has("Fault code:0002"));
+    EXPECT_EQ(card.cartridge().flash().read_block(7), pattern(2));
+}
+
 TEST(EraseFlash, GenerationTwoEightKilobyteBlockSectorErasesEachBlock) {
     DeviceFixture f;
     auto& card = f.card("COM1", 2, [] {

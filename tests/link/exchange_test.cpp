@@ -223,18 +223,64 @@ TEST_F(Exchange, SingleSendModeWritesOnceAndSucceedsWhateverComes) {
     EXPECT_TRUE(form->StaticText_Status2.caption.empty()) << "no busy indicator, no fault";
 }
 
-TEST_F(Exchange, ARefusedWriteIsATryWithoutReplyAndAClosedPortEndsAtOnce) {
-    peer.plugged = false;  // the port is open, the far end takes nothing
+// A port that stays open but takes no bytes (a full output buffer that never drains).
+class RefusingPort final : public SerialPort {
+public:
+    OpenResult open(const std::string&, const LineSettings&) override { return {}; }
+    void close() override {}
+    bool is_open() const override { return true; }
+    bool WriteCommData(const std::uint8_t*, std::size_t) override { return false; }
+    void set_receiver(Receiver) override {}
+};
+
+TEST_F(Exchange, ARefusedWriteIsATryWithoutReplyAndAGonePortEndsAtOnce) {
+    RefusingPort refusing;
+    form->Comm1 = &refusing;
     std::uint64_t start = now();
     EXPECT_FALSE(exchange(Routine::Raw, 2000, 1000));
     EXPECT_EQ(now(), start + 2000) << "each refused try is waited out, not spun";
     EXPECT_TRUE(reported_fault());
+    EXPECT_FALSE(form->Comm1_Lost());
+    form->Comm1 = &port;
 
-    port.close();
-    start = now();
-    EXPECT_FALSE(exchange(Routine::Framed, 2000, 1000));
-    EXPECT_EQ(now(), start) << "nothing can arrive on a closed port";
-    EXPECT_TRUE(reported_fault());
+    struct Case {
+        Routine routine;
+        bool close;
+        const char* why;
+    };
+    constexpr Case kCases[] = {
+        {Routine::Framed, true, "a closed port"},
+        {Routine::Raw, false, "a peer that unplugged, under the long-operation rule"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(port.open("COM3", {}).ok());
+        if (c.close)
+            port.close();
+        else
+            peer.plugged = false;
+        const int total = c.routine == Routine::Raw ? kLongOperationMs : 2000;
+        start = now();
+        EXPECT_FALSE(exchange(c.routine, total, total));
+        EXPECT_EQ(now(), start) << "nothing can arrive on a port that is gone";
+        EXPECT_EQ(form->StaticText_Status2.caption, form->Message_Cache[63] + "0002");
+        EXPECT_TRUE(form->Comm1_Lost());
+    }
+}
+
+// The peer goes away while the exchange waits: the wait ends then, not at the try's end.
+TEST_F(Exchange, APeerThatUnplugsDuringTheWaitEndsItAtOnce) {
+    Timer unplug;
+    unplug.attach(f.loop, [&] {
+        peer.plugged = false;
+        unplug.set_enabled(false);
+    });
+    unplug.set_interval(300);
+    unplug.set_enabled(true);
+    const std::uint64_t start = now();
+    EXPECT_FALSE(exchange(Routine::Raw, kLongOperationMs, kLongOperationMs));
+    EXPECT_LT(now() - start, 1000u);
+    EXPECT_EQ(form->Last_Fault, "0002");
 }
 
 TEST_F(Exchange, TheRawWaitMovesTheBusyIndicatorEvery200Ms) {

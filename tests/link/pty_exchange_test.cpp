@@ -88,5 +88,44 @@ TEST(PtyExchange, MarkParityAndTwoStopBitsReachTheLineAndAnExchangeCompletes) {
     EXPECT_LT(elapsed, 1000u) << "answered exchanges end with their answers, not time-outs";
 }
 
+// A terminal that hangs up (the adapter unplugged, the simulator gone) ends the wait at once,
+// even under the erase's 200,000 ms try, with the unplug fault instead of a time-out.
+TEST(PtyExchange, AHangUpEndsALongWaitAtOnceWithThePortGoneFault) {
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);
+
+    RealClock clock;
+    EventLoop loop(clock);
+    ScriptedDialogs dialogs;
+    TempDir data, config;
+    TermiosPort port(loop);
+    TestPlatform world;
+    TForm_MAIN form({.Edition = kEditionCustomer},
+                    world.make(clock, loop, dialogs, &port, data.path(), config.path()));
+    form.Timer_download.set_enabled(false);
+    ASSERT_TRUE(port.open(name, LineSettings{.baud = 230400}).ok());
+
+    Bytes erase_seen;
+    std::thread peer([&] {
+        erase_seen = read_exactly(master, 3);
+        ::close(master);
+    });
+    form.Device_Generation = Generation::KDX3;
+    const Bytes erase{0xA2, 0x00, 0x06};
+    const std::uint64_t start = clock.now_ms();
+    const bool ok = form.Send_Package_KDX3(erase.data(), 200000, 200000, 0, erase.size());
+    const std::uint64_t elapsed = clock.now_ms() - start;
+    peer.join();
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(erase_seen, erase);
+    EXPECT_LT(elapsed, 5000u) << "the hang-up ends the wait, not the try time";
+    EXPECT_EQ(form.Last_Fault, "0002");
+    EXPECT_TRUE(form.Comm1_Lost());
+    EXPECT_FALSE(port.is_open());
+}
+
 }  // namespace
 }  // namespace kadexa::test

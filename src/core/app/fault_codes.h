@@ -9,6 +9,7 @@ namespace kadexa::fault {
 // Serial link and detection.
 inline constexpr std::string_view kNoReply = "0000";         // no accepted reply in time
 inline constexpr std::string_view kUnknownType = "0001";     // cartridge type not recognised
+inline constexpr std::string_view kPortGone = "0002";        // the port went away: unplugged
 inline constexpr std::string_view kNotConfigured = "0003";   // cartridge type 0
 
 // Software files.

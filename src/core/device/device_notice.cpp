@@ -24,6 +24,12 @@ void TForm_MAIN::WinCallBackOBJ1OsCallBack(const OsMessage& Message) {
         Message.WParam != kDeviceRemoveComplete)
         return;
     Device_Change_Deferred = false;
+    // The cartridge's device went away under a running command: closing its port ends the
+    // exchange that waits on it at once, instead of after its try time.
+    if (Message.WParam == kDeviceRemoveComplete && Operation_Busy && !Comm1_Gone() &&
+        !Comm1_Port_Name.empty() && Port_Facts &&
+        Port_Facts(Comm1_Port_Name).kind == PortKind::Missing)
+        Comm1->close();
     if (Operation_Busy) {
         Device_Change_Deferred = true;
         Timer1.set_enabled(false);

@@ -92,7 +92,7 @@ bool TForm_MAIN::Function_ProgramSector(std::uint32_t sector, bool mapping_write
             if (Edition != kEditionCustomer)
                 dialogs.message_box(BoxKind::Information, "Kadexa",
                                     "四代卡匣紅色警戒，寫入磁區失敗，再寫一次", BoxButtons::Ok);
-            loop.pump(protocol::kGen45PacketPauseMs);
+            Pause_Link(protocol::kGen45PacketPauseMs);
             // The second try keeps the address mode: a typed address never goes through the map.
             const bool again = real ? KDX4_Function_ProgramSector_for_real_address(s, system_sector)
                                     : KDX4_Function_ProgramSector(s, mapping_write, system_sector);

@@ -37,7 +37,7 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
         Receive_Mode = 0;
         Bulk_Stream.clear();
         Comm1_WriteCommData(&zero, 1);
-        loop.pump_until([this] { return Reply_Received; }, loop.now_ms() + kSector64KMs);
+        Wait_For_Reply(loop.now_ms() + kSector64KMs);
         Receive_Mode = 1;
         if (Bulk_Stream.size() != kSectorSize) {
             code = fault::kReadNoData;
@@ -48,7 +48,7 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
         Reply_Received = false;
         Rx_Count = 0;
         Comm1_WriteCommData(&zero, 1);
-        loop.pump_until([this] { return Reply_Received; }, loop.now_ms() + kPresenceTryMs);
+        Wait_For_Reply(loop.now_ms() + kPresenceTryMs);
         if (!Reply_Received) {
             code = fault::kReadIncomplete;
             continue;
@@ -96,7 +96,7 @@ bool TForm_MAIN::KDX1_2_Function_ProgramSector(std::uint8_t s) {
             Comm1_WriteCommData(block.data() + k * kPacketSize, kPacketSize);
         Reply_Received = false;
         Rx_Count = 0;
-        loop.pump_until([this] { return Reply_Received; }, loop.now_ms() + kSector64KMs);
+        Wait_For_Reply(loop.now_ms() + kSector64KMs);
         if (!Reply_Received) {
             Report_Fault(fault::kProgramNoAnswer);
             return false;

@@ -111,7 +111,7 @@ bool TForm_MAIN::KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write
         if (!packets_failed) return false;
         // The half-written sector goes back to the free ones; the next try takes it again.
         if (!mapping_write) catalogue::release_sector(*this, s, Device_SectorCount);
-        loop.pump(kGen45PacketPauseMs);
+        Pause_Link(kGen45PacketPauseMs);
         if (retries == 0) {
             Report_Fault(fault::kProgramNoAnswer);
             return false;
@@ -139,7 +139,7 @@ bool TForm_MAIN::KDX4_Function_ProgramSector_for_real_address(std::uint16_t s, b
         bool packets_failed = false;
         if (KDX4_Send_Sector(*this, s, physical, system_sector, block, packets_failed)) return true;
         if (!packets_failed) return false;
-        loop.pump(kGen45PacketPauseMs);
+        Pause_Link(kGen45PacketPauseMs);
         if (retries == 0) {
             Report_Fault(fault::kProgramNoAnswer);
             return false;

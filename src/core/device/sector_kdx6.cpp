@@ -62,7 +62,7 @@ bool TForm_MAIN::KDX6_program_sector(std::uint32_t unit, int /*mode*/, std::uint
             std::uint32_t failed = 0;
             if (Send_Sector_Packets(*this, block, kPacketTryMs, kPacketTryMs, failed)) return true;
             Memo1.add("send_write_pkg_no_response,pkg: " + std::to_string(failed));
-            loop.pump(kGen6PacketPauseMs);
+            Pause_Link(kGen6PacketPauseMs);
         }
         if (retries == 0) break;
     }
@@ -89,7 +89,7 @@ bool TForm_MAIN::KDX6_WriteSystemSpace(std::uint8_t area, std::uint32_t first_se
                 const sector::Bytes block = sector::block_at(Card_Image, at);
                 if (!Send_Data_Packet(*this, block.data(), kPacketTryMs, kPacketTryMs)) {
                     Memo1.add("send_write_pkg_no_response,pkg: " + std::to_string(i));
-                    loop.pump(kGen45PacketPauseMs);
+                    Pause_Link(kGen45PacketPauseMs);
                     sent = false;
                 }
             }

@@ -36,8 +36,7 @@ Answer check_sector(TForm_MAIN& f, std::uint8_t k, const SectorRecord& r) {
     for (std::uint8_t b : packet) line += hex2(b) + " ";
     f.Memo2_Lines_Add("KDX3_Return_Value", line + ">");
     if (!f.Comm1_WriteCommData(packet.data(), packet.size())) return Answer::None;
-    if (!f.loop.pump_until([&] { return f.Reply_Received; }, f.loop.now_ms() + protocol::kCheckMs))
-        return Answer::None;
+    if (!f.Wait_For_Reply(f.loop.now_ms() + protocol::kCheckMs)) return Answer::None;
     const bool good =
         f.Rx_Buffer[1] == kCheckAnswer && f.Rx_Buffer[2] == r.Sum && f.Rx_Buffer[3] == r.Xor;
     return good ? Answer::Good : Answer::Differs;

@@ -44,8 +44,7 @@ Answer exchange(TForm_MAIN& f, std::uint8_t s, std::initializer_list<std::uint8_
     for (std::uint8_t b : packet) line += hex2(b) + " ";
     f.Memo2_Lines_Add(std::string(kTag), line + ">");
     if (!f.Comm1_WriteCommData(packet.data(), packet.size())) return Answer::None;
-    if (!f.loop.pump_until([&] { return f.Reply_Received; }, f.loop.now_ms() + protocol::kCheckMs))
-        return Answer::None;
+    if (!f.Wait_For_Reply(f.loop.now_ms() + protocol::kCheckMs)) return Answer::None;
     const bool good = f.Rx_Buffer[1] == reply && f.Rx_Buffer[2] == 0 && f.Rx_Buffer[3] == 0;
     return good ? Answer::Good : Answer::Differs;
 }

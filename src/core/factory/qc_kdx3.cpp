@@ -105,8 +105,7 @@ bool TForm_MAIN::KDX3_Function_QC(int step) {
             take_chunk(*this, l);
             show_percent(*this, l, frame);
             if (l.done) break;
-            have_chunk =
-                loop.pump_until([this] { return Reply_Received; }, loop.now_ms() + kListenMs);
+            have_chunk = Wait_For_Reply(loop.now_ms() + kListenMs);
         }
     }
 

@@ -25,7 +25,8 @@ std::uint64_t after(std::uint64_t now, int ms) {
 
 // One try: log the bytes, clear the reply state, write, and wait until a reply is flagged
 // or try_ms have passed (the busy indicator moving every 200 ms when asked). A write the
-// port refuses is a try without reply, waited out like one; a closed port ends the exchange.
+// port refuses is a try without reply, waited out like one; a port that goes (before or
+// during the wait) ends the exchange at once, whatever try_ms is.
 Try send_and_wait(TForm_MAIN& f, std::span<const std::uint8_t> bytes, int try_ms,
                   bool refresh_busy) {
     if (f.Traffic_Log_Wanted()) {
@@ -36,15 +37,17 @@ Try send_and_wait(TForm_MAIN& f, std::span<const std::uint8_t> bytes, int try_ms
     if (f.Receive_Mode == 1) f.Rx_Count = 0;
     const std::uint64_t end = after(f.loop.now_ms(), try_ms);
     if (!f.Comm1_WriteCommData(bytes.data(), bytes.size())) {
-        if (f.Comm1 == nullptr || !f.Comm1->is_open()) return Try::PortGone;
-        f.loop.pump_until([] { return false; }, end);
-        return Try::Silent;
+        if (f.Comm1_Gone()) return Try::PortGone;
+        f.Pause_Link(try_ms);
+        return f.Comm1_Gone() ? Try::PortGone : Try::Silent;
     }
-    const auto replied = [&f] { return f.Reply_Received; };
-    if (!refresh_busy) return f.loop.pump_until(replied, end) ? Try::Replied : Try::Silent;
-    while (!f.loop.pump_until(replied,
-                              std::min(end, after(f.loop.now_ms(), protocol::kBusyRefreshMs)))) {
-        if (f.loop.now_ms() >= end) return Try::Silent;
+    const auto outcome = [&f](bool replied) {
+        if (replied) return Try::Replied;
+        return f.Comm1_Gone() ? Try::PortGone : Try::Silent;
+    };
+    if (!refresh_busy) return outcome(f.Wait_For_Reply(end));
+    while (!f.Wait_For_Reply(std::min(end, after(f.loop.now_ms(), protocol::kBusyRefreshMs)))) {
+        if (f.loop.now_ms() >= end || f.Comm1_Gone()) return outcome(false);
         f.Advance_Busy_Indicator();
     }
     return Try::Replied;
@@ -53,7 +56,7 @@ Try send_and_wait(TForm_MAIN& f, std::span<const std::uint8_t> bytes, int try_ms
 // Tries until the deadline, each try opened by a step of the busy indicator. Under the
 // long-operation rule an unexpected reply resets the retries after a pause (a card that
 // answers "busy" keeps the operation alive) and a silent try counts them down, so that
-// Retry_Count 0 means one try. No accepted reply: fault kNoReply.
+// Retry_Count 0 means one try. No accepted reply: fault kNoReply; the port gone: kPortGone.
 bool exchange_until_accepted(TForm_MAIN& f, std::span<const std::uint8_t> bytes, int total_ms,
                              int try_ms, bool refresh_busy, const std::function<bool()>& accepted) {
     std::int64_t retries = f.Retry_Count;
@@ -62,12 +65,17 @@ bool exchange_until_accepted(TForm_MAIN& f, std::span<const std::uint8_t> bytes,
     while (f.loop.now_ms() < deadline) {
         f.Advance_Busy_Indicator();
         const Try t = send_and_wait(f, bytes, try_ms, refresh_busy);
-        if (t == Try::PortGone) break;
+        if (t == Try::PortGone) {
+            f.Comm1_Lost_Seen = true;
+            f.Memo1.add("The cartridge's port went away: the cartridge was unplugged");
+            f.Report_Fault(fault::kPortGone);
+            return false;
+        }
         if (t == Try::Replied) {
             if (accepted()) return true;
             if (long_rule) {
                 retries = f.Retry_Count;
-                f.loop.pump(protocol::kUnexpectedPauseMs);
+                f.Pause_Link(protocol::kUnexpectedPauseMs);
             }
         } else if (long_rule) {
             if (retries <= 0) break;
@@ -96,7 +104,22 @@ bool TForm_MAIN::Comm1_WriteCommData(const std::uint8_t* buffer, std::size_t len
     }
     if (buffer != nullptr)
         Awaited_Answer = link::awaited_after({buffer, length}, is_framed(Device_Generation));
-    return Comm1->WriteCommData(buffer, length);
+    const bool taken = Comm1->WriteCommData(buffer, length);
+    if (taken) Comm1_Lost_Seen = false;
+    return taken;
+}
+
+bool TForm_MAIN::Comm1_Gone() const {
+    return Comm1 == nullptr || !Comm1->is_open();
+}
+
+bool TForm_MAIN::Wait_For_Reply(std::uint64_t until_ms) {
+    loop.pump_until([this] { return Reply_Received || Comm1_Gone(); }, until_ms);
+    return Reply_Received;
+}
+
+void TForm_MAIN::Pause_Link(int ms) {
+    loop.pump_until([this] { return Comm1_Gone(); }, after(loop.now_ms(), ms));
 }
 
 bool TForm_MAIN::Send_Package(const std::uint8_t* packet, int mode, int total_ms, int try_ms) {

@@ -38,7 +38,8 @@ public:
     // NotFound for a name not on the bus or a peer that is unplugged.
     [[nodiscard]] OpenResult open(const std::string& name, const LineSettings& settings) override;
     void close() override;
-    bool is_open() const override { return peer_ != nullptr; }
+    // A peer that unplugged leaves the port as good as closed, as a hung-up terminal does.
+    bool is_open() const override { return peer_ != nullptr && peer_->connected(); }
     bool WriteCommData(const std::uint8_t* data, std::size_t length) override;
     void set_receiver(Receiver receiver) override { receiver_ = std::move(receiver); }
 

@@ -32,6 +32,9 @@ struct LinkState {
     // holds weakly so that a port outliving its window delivers nowhere.
     SerialPort* Comm1_Bound = nullptr;
     std::shared_ptr<const bool> Comm1_Token = std::make_shared<const bool>(true);
+    // An exchange found the port gone (the cartridge unplugged); cleared by the next write
+    // a port takes, so that the faults its callers add do not hide the cause.
+    bool Comm1_Lost_Seen = false;
 };
 
 }  // namespace kadexa
