@@ -56,6 +56,8 @@ inline void bn_decode_one(const std::uint8_t* data, std::size_t size) {
     const auto& image = r->image;
     require(!image.empty() && image.size() % kSectorSize == 0, "image not whole sectors");
     require(image.size() <= kImageLimit, "image above the limit");
+    // Memory follows the bytes placed, never a record's position alone.
+    require(image.capacity() <= kImageLimit + kSectorSize, "memory reserved above the limit");
     require(r->image_length <= image.size(), "image shorter than its header length");
     require(image_check_value(std::span(image).first(static_cast<std::size_t>(r->image_length))) ==
                 r->check_value,

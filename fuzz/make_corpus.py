@@ -121,6 +121,10 @@ def bn_seeds():
     bn.out += b"\xD5\x2A"  # a tag pair of an unknown record type
     bn.record(1, image, key=0x22, sector=0).record(9, catalogue([system]), key=0x33)
     write("bn_decode", "unknown_type_between.bn", bytes(bn.out))
+    # A sector record for sector 0xFFFF before the header places no bytes: the image must not
+    # be sized by its position.
+    far = bytes.fromhex("d12fffff000000000000")
+    write("bn_decode", "far_sector_before_header.bn", far + bn_file(image, catalogue([system])))
     write("bn_decode", "rotation_nine.bn", bytes(Bn().record(0, bytes(14), key=0x91).out))
 
 

@@ -227,6 +227,21 @@ TEST(BnDecode, HeaderLongerThanTheLimitIsRefusedBeforeAnyMemoryIsTaken) {
     EXPECT_EQ(r.fault(), fault::kBnImageLength);
 }
 
+// A sector record for sector 0xFFFF before the header lies past every announced sector and
+// places no bytes: memory follows the bytes placed, so the valid file after it is read in
+// two sectors' room, not in the 4 GB its position names.
+TEST(BnDecode, ARecordThatPlacesNoBytesTakesNoMemory) {
+    const std::uint8_t far_sector[] = {0xD1, 0x2F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const auto file = one_sector_file(test::catalogue_block({}), far_sector);
+    for (const std::uint64_t bound : {kBnMaxImageBytes, std::uint64_t{64} * kSectorSize}) {
+        SCOPED_TRACE(bound);
+        const auto r = decode_bn(file, {.max_image_bytes = bound});
+        ASSERT_TRUE(r.ok()) << r.fault();
+        EXPECT_EQ(r->image, pattern_sector(5));
+        EXPECT_LE(r->image.capacity(), 2 * kSectorSize);
+    }
+}
+
 TEST(BnDecode, ReportsProgressUpToTheFileSize) {
     const auto file = three_sector_file({});
     std::vector<std::size_t> seen;

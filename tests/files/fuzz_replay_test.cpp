@@ -46,7 +46,7 @@ TEST(FuzzReplay, EverySeedKeepsItsTargetsProperties) {
 TEST(FuzzReplay, WellFormedSeedsAreAccepted) {
     for (const char* name :
          {"minimal.bn", "junk_prefix.bn", "long_forms.bn", "short_header_long_sectors.bn",
-          "legacy_texts.bn", "unknown_type_between.bn"}) {
+          "legacy_texts.bn", "unknown_type_between.bn", "far_sector_before_header.bn"}) {
         SCOPED_TRACE(name);
         const auto r = files::decode_bn(read_file(kCorpus / "bn_decode" / name));
         EXPECT_TRUE(r.ok()) << r.fault();

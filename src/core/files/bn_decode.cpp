@@ -90,10 +90,16 @@ Result<DecodedBn> decode(std::span<const std::uint8_t> file, const BnDecodeOptio
             // No thread to be had: the check runs afterwards instead.
         }
     }
-    // The image's final size is known now: taken once, it never moves while it fills.
+    // The image's final size is known now: taken once, it never moves while it fills. Only
+    // records that place bytes count: one past every announced sector (a far sector number
+    // before the header) places none and must not size the image, nor may the caller's
+    // bound be passed.
     std::uint64_t final_size = std::max(length, (std::uint64_t{w.last_sector} + 1) * kSectorSize);
-    for (const BnPlaced& r : placed) final_size = std::max(final_size, r.at + placed_size(r));
-    image.reserve(static_cast<std::size_t>(final_size));
+    for (const BnPlaced& r : placed)
+        if (const std::size_t n = placed_size(r); n > 0)
+            final_size = std::max(final_size, r.at + n);
+    const std::uint64_t bound = (options.max_image_bytes / kSectorSize + 1) * kSectorSize;
+    image.reserve(static_cast<std::size_t>(std::min(final_size, bound)));
     for (const BnPlaced& r : placed) store(image, r);
     // Bytes no sector record wrote are the blank sectors the header appended.
     if (image.size() < length) image.resize(static_cast<std::size_t>(length), kBlankByte);
