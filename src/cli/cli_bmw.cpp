@@ -63,7 +63,7 @@ int run_bmw(const Options& options, const BmwArgs& a) {
     if (!a.json)
         std::printf("Installed: %s (%zu entries, %u units)\n", a.file.c_str(), f.BN2_Data.size(),
                     f.Bundle_Units_Done);
-    if (interrupt_signal() != 0) return interrupted(session, "the install was completed");
+    if (interrupt_signal() != 0) return completed_though_stopped(session, "the install");
     return kExitOk;
 }
 

@@ -1,6 +1,7 @@
 // The card facts and the detection step the card commands of kadexa-cli share.
 #include "cli/cli_card.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include "cli/cli.h"
@@ -53,6 +54,13 @@ int interrupted(CliSession& session, const std::string& what_was_done) {
     session.end_progress();
     std::fprintf(err(), "kadexa-cli: interrupted; %s\n", what_was_done.c_str());
     return interrupted_exit();
+}
+
+int completed_though_stopped(CliSession& session, const std::string& job) {
+    session.end_progress();
+    std::fprintf(err(), "kadexa-cli: a stop was asked (%s), but %s had already completed\n",
+                 interrupt_signal() == SIGINT ? "SIGINT" : "SIGTERM", job.c_str());
+    return kExitOk;
 }
 
 int detect_or_exit(CliSession& session) {

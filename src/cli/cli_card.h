@@ -26,6 +26,9 @@ int failed(CliSession& session, const char* what);
 // A command stopped by a signal before or between its steps; the session's end sends the
 // leave command as after any command.
 int interrupted(CliSession& session, const std::string& what_was_done);
+// A job that a signal let run to its end: it succeeded, so the exit is kExitOk, with a note
+// on stderr that the stop was asked ("the install").
+int completed_though_stopped(CliSession& session, const std::string& job);
 
 // The catalogue as list prints it: one row per item, then the used and free space
 // (cli_catalogue.cpp).

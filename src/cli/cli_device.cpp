@@ -68,7 +68,7 @@ int run_erase(const Options& options, bool yes) {
         return failed(session, "erase");
     std::fprintf(out(), "%s %s\n", f.Message_Cache[msg::kEraseOk].c_str(),
                  f.StaticText_EraseTime.caption.c_str());
-    if (interrupt_signal() != 0) return interrupted(session, "the erase was completed");
+    if (interrupt_signal() != 0) return completed_though_stopped(session, "the erase");
     return kExitOk;
 }
 

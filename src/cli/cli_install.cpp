@@ -138,7 +138,7 @@ int run_install_plain(CliSession& session, const InstallArgs& a) {
     f.Function_ReadFAT();
     session.end_progress();
     std::fprintf(out(), "Free space: %u sectors\n", f.Function_FreeSpace());
-    if (interrupt_signal() != 0) return interrupted(session, "the install was completed");
+    if (interrupt_signal() != 0) return completed_though_stopped(session, "the install");
     return kExitOk;
 }
 
@@ -197,7 +197,7 @@ int run_install(const Options& options, const InstallArgs& a) {
     std::fprintf(out(), "Free space: %u sectors\n", f.Function_FreeSpace());
     if (!all_listed) return kExitFailed;
     if (a.verify && !read_back_written(session)) return kExitFailed;
-    if (interrupt_signal() != 0) return interrupted(session, "the install was completed");
+    if (interrupt_signal() != 0) return completed_though_stopped(session, "the install");
     return kExitOk;
 }
 
@@ -300,7 +300,7 @@ int run_remove(const Options& options, const RemoveArgs& a) {
     }
     if (status != f.Message_Cache[msg::kRemoveOk]) return failed(session, "remove");
     std::fprintf(out(), "%s\nFree space: %u sectors\n", status.c_str(), f.Function_FreeSpace());
-    if (interrupt_signal() != 0) return interrupted(session, "the removal was completed");
+    if (interrupt_signal() != 0) return completed_though_stopped(session, "the removal");
     return kExitOk;
 }
 

@@ -35,6 +35,13 @@ void install_interrupt_handlers() {
     action.sa_flags = 0;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    // A mask inherited from the parent would hold a stop back for good; one that arrived
+    // before the handlers were set is taken now, like a later one.
+    sigset_t both;
+    sigemptyset(&both);
+    sigaddset(&both, SIGINT);
+    sigaddset(&both, SIGTERM);
+    ::sigprocmask(SIG_UNBLOCK, &both, nullptr);
 }
 
 int interrupt_signal() {

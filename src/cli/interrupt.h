@@ -5,7 +5,8 @@
 namespace kadexa::cli {
 
 // From here on the two signals only set the flag; a second one of them ends the program.
-// System calls they interrupt return early (no restart), so a prompt gives up at once.
+// System calls they interrupt return early (no restart), so a prompt gives up at once. The
+// two are unblocked, so one that waited in an inherited mask is taken at once.
 void install_interrupt_handlers();
 // The signal that asked the command to stop, or 0.
 int interrupt_signal();

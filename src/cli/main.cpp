@@ -9,6 +9,7 @@
 #include "cli/cli_app.h"
 #include "cli/cli_doctor.h"
 #include "cli/cli_files.h"
+#include "cli/interrupt.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ void add_commands(kadexa::cli::CommandSet& set) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all: a stop asked while the command line is still being read is noted like a
+    // later one, instead of ending the program by the signal's default action.
+    kadexa::cli::install_interrupt_handlers();
     // The last resort: whatever escaped a command is said, and the exit is a plain failure.
     try {
         return kadexa::cli::run_command_line(std::vector<std::string>(argv + 1, argv + argc),
