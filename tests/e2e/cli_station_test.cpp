@@ -185,8 +185,17 @@ TEST(CliStation, CtrlCStopsEveryPortAtItsNextSafePoint) {
     EXPECT_EQ(station.wait(120000), 130) << station.err();
     const nlohmann::json j = nlohmann::json::parse(station.out());
     ASSERT_EQ(j["ports"].size(), 4u) << j.dump();
-    for (const nlohmann::json& row : j["ports"])
-        EXPECT_EQ(row["result"], "interrupted") << row.dump();
+    // A port stops at its next safe point; one whose install was under way runs to the end
+    // of it, and an install that completed is a success.
+    for (const nlohmann::json& row : j["ports"]) {
+        if (row["result"] == "ok") {
+            EXPECT_EQ(row["exit_code"], 0) << row.dump();
+            EXPECT_NE(row["output"].get<std::string>().find("Installed: VOLVO"), std::string::npos)
+                << row.dump();
+        } else {
+            EXPECT_EQ(row["result"], "interrupted") << row.dump();
+        }
+    }
     // Each card was left where a command ends: the next command finds every one of them.
     const CliResult listed = run_cli({"station", "--ports", s->ports, "list"}, {}, 120000);
     EXPECT_EQ(listed.rc, 0) << listed.err << listed.out;
