@@ -9,10 +9,12 @@
 
 #include "cli/cli.h"
 #include "cli/cli_card.h"
+#include "cli/cli_card_map.h"
 #include "cli/cli_output.h"
 #include "core/catalogue/catalogue_checks.h"
 #include "core/catalogue/mapping_usage.h"
 #include "core/fs6/fs6_messages.h"
+#include "core/ui/card_map_view.h"
 #include "core/ui/show_items_build.h"
 
 namespace kadexa::cli {
@@ -154,7 +156,7 @@ MappingPair mapping_pair(const TForm_MAIN& f) {
             std::find(log.begin(), log.end(), "MAPPING TABLE EXIST") != log.end()};
 }
 
-int run_info(const Options& options, bool json) {
+int run_info(const Options& options, bool json, bool map) {
     CliSession session(options);
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
     session.end_progress();
@@ -172,6 +174,7 @@ int run_info(const Options& options, bool json) {
                   {"space", space_json(f)}};
         if (mapped)
             j["mapping_table"] = {{"sectors", {pair.a, pair.b}}, {"valid_copy", pair.valid}};
+        if (map) j["map"] = card_map_json(ui::card_map_of(f));
         print_json(j);
         return kExitOk;
     }
@@ -181,6 +184,7 @@ int run_info(const Options& options, bool json) {
     if (mapped)
         std::fprintf(out(), "Mapping table: sectors %u and %u%s\n", unsigned{pair.a},
                      unsigned{pair.b}, pair.valid ? "" : " (no valid copy: a fresh table)");
+    if (map) print_card_map(ui::card_map_of(f));
     return kExitOk;
 }
 
@@ -219,11 +223,16 @@ void add_catalogue_commands(CommandSet& set) {
             [&options, list_json] { return run_list(options, *list_json); })
         .add_flag("--json", *list_json, "print the catalogue and the items as JSON");
     auto info_json = std::make_shared<bool>(false);
-    set.add("info",
-            "print the detection facts, the used and free space, the entry count and on IV and V "
-            "the mapping-table pair in use",
-            [&options, info_json] { return run_info(options, *info_json); })
-        .add_flag("--json", *info_json, "print them as JSON");
+    auto info_map = std::make_shared<bool>(false);
+    CLI::App& info = set.add(
+        "info",
+        "print the detection facts, the used and free space, the entry count and on IV and V "
+        "the mapping-table pair in use",
+        [&options, info_json, info_map] { return run_info(options, *info_json, *info_map); });
+    info.add_flag("--json", *info_json, "print them as JSON");
+    info.add_flag("--map", *info_map,
+                  "draw the card's space: where each entry lies, the catalogue, the tables and "
+                  "the free space (with --json, runs that cover every sector once)");
 }
 
 }  // namespace kadexa::cli

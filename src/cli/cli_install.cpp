@@ -28,7 +28,7 @@ namespace {
 struct InstallArgs {
     std::vector<std::string> files;
     Answers answers;
-    bool dry_run = false, json = false, verify = false;
+    bool dry_run = false, json = false, verify = false, map = false;
 };
 
 struct RemoveArgs {
@@ -53,6 +53,7 @@ std::string usage_mistake(const InstallArgs& a) {
         return "a plain image (.hx, .bin) is the whole card: it is installed alone";
     if (plain && a.dry_run) return "a plain image is written whole from sector 0: no plan to show";
     if (a.json && !a.dry_run) return "--json goes with --dry-run";
+    if (a.map && !a.dry_run) return "--map goes with --dry-run";
     if (a.verify && a.dry_run) return "a dry run writes nothing to read back";
     return {};
 }
@@ -172,7 +173,7 @@ int run_install(const Options& options, const InstallArgs& a) {
     if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
     if (a.dry_run) {
         session.end_progress();
-        return print_install_plan(f, given_answer(a.answers), a.json);
+        return print_install_plan(f, given_answer(a.answers), a.json, a.map);
     }
 
     const std::vector<ui::FAT_ShowItem> wanted = f.ShowItems_IN;
@@ -321,6 +322,8 @@ void add_install_commands(CommandSet& set) {
         ->required();
     i.add_flag("--dry-run", install->dry_run, "print the placement plan; the card is not written");
     i.add_flag("--json", install->json, "print the plan of --dry-run as JSON");
+    i.add_flag("--map", install->map,
+               "with --dry-run, draw the card map with the planned writes and moves");
     i.add_flag("--verify", install->verify, "read back every sector written and compare");
     add_answers(i, install->answers);
 

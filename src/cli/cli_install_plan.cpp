@@ -9,9 +9,10 @@
 
 #include "cli/cli.h"
 #include "cli/cli_card.h"
+#include "cli/cli_card_map.h"
 #include "cli/cli_output.h"
 #include "core/catalogue/install_plan.h"
-#include "core/ui/folder_list.h"
+#include "core/ui/card_map_view.h"
 #include "core/ui/list_rows.h"
 
 namespace kadexa::cli {
@@ -20,28 +21,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using catalogue::PlanOutcome;
-
-bool compacts(Generation g) {
-    return g == Generation::KDX1 || g == Generation::KDX2 || g == Generation::KDX3;
-}
-
-// The IN items in the order the install command takes them: every row, as it selects all.
-std::vector<catalogue::PlanItem> loaded_items(TForm_MAIN& f) {
-    ui::select_all(f.ListView_FAT_IN, true);
-    std::vector<catalogue::PlanItem> items;
-    for (const std::size_t k :
-         ui::items_of_rows(f.ShowItems_IN, ui::selected_keys(f.ListView_FAT_IN))) {
-        const ui::FAT_ShowItem& item = f.ShowItems_IN[k];
-        if (item.IndexCount < 1) continue;
-        const auto count = static_cast<std::uint32_t>(
-            std::min<std::int32_t>(item.IndexCount, static_cast<std::int32_t>(ui::kMaxGroup)));
-        std::uint32_t extent = 0;
-        for (std::uint32_t k = 0; k < count; ++k)
-            extent = std::max(extent, f.FatData_IN[item.Index[k]].Sectors);
-        items.push_back({f.FatData_IN[item.Index[0]], count, extent});
-    }
-    return items;
-}
 
 std::string range_text(std::uint32_t start, std::uint32_t sectors) {
     return sectors <= 1
@@ -120,27 +99,19 @@ Json plan_json(const TForm_MAIN& f, const catalogue::InstallPlan& plan,
 
 }  // namespace
 
-int print_install_plan(TForm_MAIN& f, std::optional<bool> answer, bool json) {
-    const std::vector<catalogue::PlanItem> items = loaded_items(f);
-    const auto slots = static_cast<std::size_t>(std::max(f.FatHeader_OUT.EntryCount, 0));
-    const std::vector<KDX_FatData> catalogue_now = f.FatData_OUT.first(slots);
-    const catalogue::InstallPlan plan = catalogue::plan_install(
-        {.slots = catalogue_now,
-         .items = items,
-         .sector_count = f.Device_SectorCount,
-         .free_space = f.Function_FreeSpace(),
-         .compacts = compacts(f.Device_Generation),
-         .system_name = f.SystemFileName,
-         .asks_nothing = f.Edition == 4,
-         .system_too_old = f.SystemTooOld,
-         .answer = answer,
-         .packs_with = is_mapped(f.Device_Generation) ? &f.Mapping_Table : nullptr});
-    if (json)
-        std::fprintf(
-            out(), "%s\n",
-            plan_json(f, plan, answer).dump(2, ' ', false, Json::error_handler_t::replace).c_str());
-    else
+int print_install_plan(TForm_MAIN& f, std::optional<bool> answer, bool json, bool map) {
+    // Every row, as the install command selects them all.
+    ui::select_all(f.ListView_FAT_IN, true);
+    const catalogue::InstallPlan plan =
+        ui::plan_loaded_items(f, ui::selected_keys(f.ListView_FAT_IN), answer);
+    if (json) {
+        Json j = plan_json(f, plan, answer);
+        if (map) j["map"] = card_map_json(ui::card_map_of(f));
+        std::fprintf(out(), "%s\n", j.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
+    } else {
         print_text(f, plan, answer);
+        if (map) print_card_map(ui::card_map_of(f));
+    }
     bool refused = false;
     for (const catalogue::PlannedItem& p : plan.items)
         refused =

@@ -10,6 +10,7 @@ namespace kadexa::cli {
 
 // Prints the plan for every item of the IN list, its questions answered by answer; kExitOk
 // when every item would be placed or left out by an answer, kExitFailed when one is refused.
-int print_install_plan(TForm_MAIN& f, std::optional<bool> answer, bool json);
+// map adds the card map with the planned writes and moves.
+int print_install_plan(TForm_MAIN& f, std::optional<bool> answer, bool json, bool map);
 
 }  // namespace kadexa::cli

@@ -35,9 +35,13 @@ catalogue::InstallPlan plan_loaded_items(const TForm_MAIN& f, std::span<const st
     for (const std::size_t k : items_of_rows(f.ShowItems_IN, row_keys)) {
         const FAT_ShowItem& item = f.ShowItems_IN[k];
         if (item.IndexCount < 1) continue;
-        items.push_back({f.FatData_IN[item.Index[0]],
-                         static_cast<std::uint32_t>(std::min<std::int32_t>(
-                             item.IndexCount, static_cast<std::int32_t>(kMaxGroup)))});
+        const auto count = static_cast<std::uint32_t>(
+            std::min<std::int32_t>(item.IndexCount, static_cast<std::int32_t>(kMaxGroup)));
+        // A group takes the place of its largest entry.
+        std::uint32_t extent = 0;
+        for (std::uint32_t e = 0; e < count; ++e)
+            extent = std::max(extent, f.FatData_IN[item.Index[e]].Sectors);
+        items.push_back({f.FatData_IN[item.Index[0]], count, extent});
     }
     const std::vector<KDX_FatData> catalogue_now = f.FatData_OUT.first(slot_count(f));
     return catalogue::plan_install(
