@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "gui/card_map_strip.h"
 #include "gui/container_views.h"
 #include "gui/control_actions.h"
 #include "gui/panel_recipes.h"
@@ -22,6 +23,7 @@ KadexaWindow::KadexaWindow(TForm_MAIN& form) : form_(form) {
     root_ = std::make_unique<PlacedChildren>(central);
     root_->layout().setContentsMargins(0, 0, 0, 0);  // the page control fills the window
     build();
+    card_map_ = CardMapStrip::attach(widget_for("ListView_FAT_OUT"), form_);
     wait_ = std::make_unique<WaitWindow>(form_.Form_Wait, this);
     refresh();
 }
@@ -80,6 +82,7 @@ void KadexaWindow::refresh() {
     if (refreshing_) return;
     refreshing_ = true;
     for (const auto& v : views_) v->refresh();
+    if (card_map_) card_map_->refresh();
     show_form(first_);
     wait_->refresh();
     first_ = false;

@@ -14,6 +14,7 @@
 
 namespace kadexa::gui {
 
+class CardMapStrip;
 class PageControlView;
 class PlacedChildren;
 class WaitWindow;
@@ -47,6 +48,7 @@ private:
     std::vector<std::unique_ptr<ControlView>> views_;
     std::vector<PageControlView*> page_controls_;
     std::unique_ptr<WaitWindow> wait_;
+    CardMapStrip* card_map_ = nullptr;  // owned by the card's software list
     Form shown_;
     bool first_ = true;
     bool refreshing_ = false;
