@@ -41,8 +41,8 @@ TEST_F(CliHelp, UsageLinesNameTheArgumentsAndOptionsOfEachCommand) {
         {"erase", "[--yes]"},
         {"read-sectors", "START STOP FILE [--raw]"},
         {"list", "[--json]"},
-        {"info", "[--json]"},
-        {"install", "FILE [--dry-run] [--json] [--verify] [--yes] [--no]"},
+        {"info", "[--json] [--map]"},
+        {"install", "FILE [--dry-run] [--json] [--map] [--verify] [--yes] [--no]"},
         {"remove", "NAME [--all] [--yes] [--no]"},
         {"verify", "FILE [--json]"},
         {"bn",
@@ -70,7 +70,7 @@ TEST_F(CliHelp, TheHelpListsEveryCommandAndSharedOption) {
     const std::string help(text, size);
     std::free(text);
     for (const char* line :
-         {"  detect\n", "  list [--json]\n", "  info [--json]\n",
+         {"  detect\n", "  list [--json]\n", "  info [--json] [--map]\n",
           "  read-sectors START STOP FILE [--raw]\n", "  --port PATH ", "  --edition N ",
           "  --lang N ", "  --verbose ", "  --completion bash ",
           "Exit codes: 0 success, 1 operation failed, 2 usage, 3 no cartridge"})
