@@ -54,7 +54,7 @@ inline void report_tally(benchmark::State& state, const LinkTally& tally,
                          const CountingPort& port) {
     report(state, tally.measured_s, tally.floor, port);
     state.counters["bare_s"] = tally.bare_s;
-    state.counters["ratio_to_bare"] = tally.bare_s > 0 ? tally.measured_s / tally.bare_s : 0;
+    state.counters["ratio_to_bare_replay"] = tally.bare_s > 0 ? tally.measured_s / tally.bare_s : 0;
 }
 
 }  // namespace kadexa::bench

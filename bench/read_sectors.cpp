@@ -1,14 +1,15 @@
 // read-sectors of 256 sectors against the simulated cartridge served on a pty in real time,
-// for generations I, III and VI, through the window's sector read over the termios port.
-// Reported as a ratio to the link's own minimum for the same run ("floor": every byte each
-// way at the link's rate, its latency for every answer awaited, and the 0.5 ms the card's
-// firmware declares for fetching each pulled block), to the bytes and latency alone, and to a
-// bare replay of the same writes and answers on the same line with no program code between
-// them ("bare": what the simulator, the pty and the system deliver).
+// for generations I, III and VI (formatted first: a blank VI card is not detected), through
+// the window's sector read over the termios port. Reported as ratios to the bare link floor
+// (every byte each way at the link's rate and 1 ms for every answer awaited), to the floor
+// with the simulator's card model (its time for fetching each pulled block), and to a bare
+// replay of the same writes and answers on the same line with no program code between them
+// (what the simulator, the pty and the system deliver).
 #include <benchmark/benchmark.h>
 
 #include "link_tally.h"
 #include "pty_window.h"
+#include "support/gen6_card.h"
 
 namespace kadexa {
 namespace {
@@ -18,7 +19,9 @@ constexpr std::uint32_t kSectors = 256;
 void BM_ReadSectors(benchmark::State& state) {
     sim::Config config;
     config.generation = static_cast<int>(state.range(0));
-    bench::PtyWindow w(config, kEditionCustomer);
+    bench::PtyWindow w(config, kEditionCustomer, [](sim::Cartridge& card) {
+        if (card.geometry().generation == 6) test::format_gen6(card);
+    });
     if (!w.served() || !w.detected()) {
         state.SkipWithError("not detected");
         return;

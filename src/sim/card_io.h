@@ -11,6 +11,7 @@
 
 #include "sim/faults.h"
 #include "sim/link_model.h"
+#include "sim/timing.h"
 
 namespace kadexa::sim {
 
@@ -18,8 +19,11 @@ using LogSink = std::function<void(Micros at, const std::string& line)>;
 
 class CardIo {
 public:
-    CardIo(LinkModel& link, FaultState& faults, const LogSink& log, bool verbose)
-        : link_(link), faults_(faults), log_(log), verbose_(verbose) {}
+    CardIo(LinkModel& link, FaultState& faults, const LogSink& log, bool verbose,
+           const CardTiming& timing)
+        : link_(link), faults_(faults), log_(log), verbose_(verbose), timing_(timing) {}
+
+    const CardTiming& timing() const { return timing_; }
 
     void send(Micros ready, Bytes bytes);
     // A generation I/II style frame: length byte, payload, checksum.
@@ -54,6 +58,7 @@ private:
     FaultState& faults_;
     const LogSink& log_;
     bool verbose_;
+    const CardTiming& timing_;
     bool unplugged_ = false;
     bool left_ = false;
     Micros busy_until_ = 0;

@@ -37,7 +37,7 @@ Cartridge::Cartridge(const Config& config)
       }),
       link_(config.link),
       faults_(config.faults),
-      io_(link_, faults_, log_, config.verbose),
+      io_(link_, faults_, log_, config.verbose, config_.timing),
       firmware_(make_firmware(geometry_, store_, io_, config_.faults)) {}
 
 Cartridge::~Cartridge() {

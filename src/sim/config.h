@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "sim/timing.h"
+
 namespace kadexa::sim {
 
 // The serial link: bytes per second each way (0: no pacing), a delay before every answer,
@@ -37,6 +39,7 @@ struct Config {
     std::optional<std::uint32_t> units;  // size of generations V and VI in 64 KB units
     LinkConfig link;
     Faults faults;
+    CardTiming timing;     // the firmware's own times
     bool verbose = false;  // log every command, not only refusals and faults
 };
 

@@ -66,8 +66,8 @@ bool DataPhase::pull(Micros start) {
     if (!reading()) return false;
     Bytes block(p::kPacketSize);
     store_.read(key_of(index_), offset_of(index_), block);
-    io_.busy_until(start + timing::kPullFetch);
-    io_.send_block(start + timing::kPullFetch, std::move(block));
+    io_.busy_until(start + io_.timing().pull_fetch);
+    io_.send_block(start + io_.timing().pull_fetch, std::move(block));
     ++index_;
     if (--read_left_ == 0) end();
     return true;

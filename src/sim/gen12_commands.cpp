@@ -32,9 +32,10 @@ Gen12Firmware::Gen12Firmware(const Geometry& geometry, SparseStore& store, CardI
     : geometry_(geometry), store_(store), io_(io), qc_fail_(faults.qc_fail_sector) {
     const bool first = geometry.generation == 1;
     if (faults.fast_erase)
-        chip_erase_time_ = first ? timing::kGen1FastChipErase : timing::kGen2FastChipErase;
+        chip_erase_time_ =
+            first ? io_.timing().gen1_fast_chip_erase : io_.timing().gen2_fast_chip_erase;
     else
-        chip_erase_time_ = first ? timing::kGen1ChipErase : timing::kGen2ChipErase;
+        chip_erase_time_ = first ? io_.timing().gen1_chip_erase : io_.timing().gen2_chip_erase;
     chips_.assign(static_cast<std::size_t>(geometry.chips),
                   NorDecoder(first ? kGen1Unlock : kGen2Unlock));
 }
@@ -188,8 +189,8 @@ void Gen12Firmware::handle_command(const Bytes& payload, Micros start) {
         auto sector = transfer_sector(start, "check");
         if (!sector) return;
         const auto [sum, x] = store_.sums(*sector);
-        io_.busy_until(start + timing::kCheckSector);
-        io_.send_sums(start + timing::kCheckSector, reply(command), sum, x);
+        io_.busy_until(start + io_.timing().check_sector);
+        io_.send_sums(start + io_.timing().check_sector, reply(command), sum, x);
     } else if ((command == p::kQcStep1 || command == p::kQcStep2) && size == 2) {
         if (arg >= geometry_.sectors) return bad("Q.C. of a sector the card does not have");
         qc_step(command, arg, start);
@@ -220,12 +221,12 @@ bool Gen12Firmware::flash_cycle(std::uint16_t address, std::uint8_t data, Micros
     } else if (is_boot_sector(geometry_, latched_)) {
         const std::uint32_t block = (command->address & 0xFF) >> 5;  // low address byte, bits 7-5
         store_.erase_part(latched_, block * kBootBlockSize, kBootBlockSize);
-        duration = timing::kBootBlockErase;
+        duration = io_.timing().boot_block_erase;
         what = "sector " + hex_byte(static_cast<std::uint8_t>(latched_)) + " 8 KB block " +
                std::to_string(block) + " erase";
     } else {
         store_.erase(latched_);
-        duration = timing::kSectorErase;
+        duration = io_.timing().sector_erase;
         what = "sector " + hex_byte(static_cast<std::uint8_t>(latched_)) + " erase";
     }
     flash_busy_until_ = start + duration;
@@ -240,7 +241,7 @@ void Gen12Firmware::finish_write(Micros at) {
     store_.program_and(data_sector_, 0, data_);
     Bytes written(data_.size());
     store_.read(data_sector_, 0, written);
-    const Micros done = start + timing::kProgram64K * data_.size() / kBlockSize;
+    const Micros done = start + io_.timing().program_64k * data_.size() / kBlockSize;
     io_.busy_until(done);
     io_.trace(start, "sector " + hex_byte(static_cast<std::uint8_t>(data_sector_)) + " programmed");
     io_.send_sums(done, p::kDataAnswer, sum8(written), xor8(written));
@@ -270,7 +271,7 @@ void Gen12Firmware::qc_step(std::uint8_t command, std::uint32_t sector, Micros s
         io_.log(start,
                 "fault: Q.C. of sector " + hex_byte(static_cast<std::uint8_t>(sector)) + " fails");
     }
-    const Micros done = start + (loop ? timing::kQcLoopSector : timing::kQcBlankSector);
+    const Micros done = start + (loop ? io_.timing().qc_loop_sector : io_.timing().qc_blank_sector);
     io_.busy_until(done);
     io_.send_sums(done, reply(command), sum, x);
 }

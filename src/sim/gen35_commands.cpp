@@ -137,8 +137,8 @@ void RawCommands::execute(const Bytes& command, Micros at) {
             }
             const BlockKey first = sector & ~1u;
             store_.erase_range(first, first + 2);
-            io_.busy_until(start + timing::kPairErase);
-            io_.send(start + timing::kPairErase, Bytes{p::kAnswerDone});
+            io_.busy_until(start + io_.timing().pair_erase);
+            io_.send(start + io_.timing().pair_erase, Bytes{p::kAnswerDone});
             break;
         }
         case p::kEraseChip: {
@@ -178,7 +178,7 @@ void RawCommands::sector_header(const Bytes& command, Micros start) {
     if (code == p::kProgramSector || code == p::kProgramSystem) {
         const bool nor = geometry_.nor;
         data_.begin_program(sector, packets, nor ? WriteMode::And : WriteMode::Replace,
-                            nor ? timing::kNorPacket : timing::kManagedPacket, what);
+                            nor ? io_.timing().nor_packet : io_.timing().managed_packet, what);
     } else {
         data_.begin_read(sector, packets, what);
     }
@@ -186,8 +186,8 @@ void RawCommands::sector_header(const Bytes& command, Micros start) {
 }
 
 Micros RawCommands::chip_erase_time() const {
-    return geometry_.nor ? timing::kNorChipErasePerSector * geometry_.sectors
-                         : timing::kManagedChipErase;
+    return geometry_.nor ? io_.timing().nor_chip_erase_per_sector * geometry_.sectors
+                         : io_.timing().managed_chip_erase;
 }
 
 void RawCommands::self_test(int step, std::uint8_t sequence, Micros start) {
@@ -197,7 +197,7 @@ void RawCommands::self_test(int step, std::uint8_t sequence, Micros start) {
     plan.sequence = sequence;
     plan.start = start;
     plan.erase_time = chip_erase_time();
-    plan.mark_interval = timing::kQcMark;
+    plan.mark_interval = io_.timing().qc_mark;
     plan.fail_group = faults_.qc_fail_sector;
     plan.fail_in_write = faults_.qc_fail_in_write;
     store_.erase_range(0, geometry_.sectors);

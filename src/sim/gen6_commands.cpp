@@ -136,7 +136,7 @@ void Gen6Firmware::execute(const Bytes& command, Micros at) {
             return refuse("unit header out of range");
         const std::string what = "unit " + std::to_string(unit);
         if (code == p::kProgramSector)
-            data_.begin_program(unit, packets, WriteMode::Replace, timing::kManagedPacket, what);
+            data_.begin_program(unit, packets, WriteMode::Replace, io_.timing().managed_packet, what);
         else
             data_.begin_read(unit, packets, what);
         io_.send(start, Bytes{p::kAnswerDone});
@@ -154,7 +154,7 @@ void Gen6Firmware::execute(const Bytes& command, Micros at) {
         if (area >= kAreas || packets == 0 || packets > kSystemAreaUnits * p::kPacketsPerSector)
             return refuse("system-space write out of range");
         data_.begin_program(kSystemSpaceKey + area * kSystemAreaUnits, packets, WriteMode::Replace,
-                            timing::kManagedPacket, "system area " + std::to_string(area));
+                            io_.timing().managed_packet, "system area " + std::to_string(area));
         io_.send(start, Bytes{p::kAnswerDone});
     } else if (length == kPullLength && code == p::kPull) {
         if (!data_.pull(start)) refuse("pull without an open read");

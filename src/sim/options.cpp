@@ -55,6 +55,30 @@ std::optional<std::uint32_t> parse_latency_us(const std::string& text) {
     return static_cast<std::uint32_t>(std::lround(ms * 1000));
 }
 
+std::string format_ms(Micros us) {
+    std::string text = std::to_string(us / kMs);
+    if (us % kMs != 0) {
+        std::string frac = std::to_string(1000 + us % kMs).substr(1);
+        while (frac.back() == '0') frac.pop_back();
+        text += "." + frac;
+    }
+    return text;
+}
+
+// NAME=MS: one figure of the card's timing.
+std::string set_card_time(ServerOptions& o, const std::string& v) {
+    const auto eq = v.find('=');
+    const std::string name = v.substr(0, eq);
+    for (const CardTimingField& f : kCardTimingFields) {
+        if (f.name != name) continue;
+        const auto us = eq == std::string::npos ? std::nullopt : parse_latency_us(v.substr(eq + 1));
+        if (!us) return "needs NAME=MS with milliseconds such as 1000 or 0.5";
+        o.card.timing.*f.field = *us;
+        return {};
+    }
+    return "names no card time (kadexa-sim --help lists them)";
+}
+
 using Setter = std::function<std::string(ServerOptions&, const std::string&)>;
 
 Setter count_into(std::uint64_t Faults::*field) {
@@ -146,6 +170,7 @@ const std::map<std::string, Setter>& valued_options() {
              o.card.link.chunk_bytes = static_cast<std::uint32_t>(*n);
              return {};
          }},
+        {"--card-time", set_card_time},
         {"--drop", count_into(&Faults::drop_unit)},
         {"--bad-checksum", count_into(&Faults::bad_checksum)},
         {"--bad-sum", count_into(&Faults::bad_sums)},
@@ -190,6 +215,22 @@ ParsedOptions parse_options(std::span<const std::string> args) {
     return parsed;
 }
 
+std::string card_timing_text() {
+    std::string text =
+        "The card's own times (this simulator's choice, not the card maker's; the host\n"
+        "expects only the standard chip-erase times of generations I and II):\n"
+        "  --card-time NAME=MS  set one of them, in milliseconds; repeatable\n";
+    const CardTiming defaults;
+    for (const CardTimingField& f : kCardTimingFields) {
+        std::string line = "    " + std::string(f.name);
+        line.resize(26, ' ');
+        line += format_ms(defaults.*f.field) + " ms";
+        line.resize(39, ' ');
+        text += line + std::string(f.what) + "\n";
+    }
+    return text + "\n";
+}
+
 std::string usage_text() {
     return R"(Usage: kadexa-sim [options]
 
@@ -229,7 +270,8 @@ Faults (counts start at 1; each fires once):
   --qc-fail K        the self-test fails at sector K while verifying it
   --qc-fail-write K  the self-test fails at sector K while writing it
 
-Other:
+)" + card_timing_text() +
+           R"(Other:
   --verbose          log every command the card handles
   --help             show this text
 

@@ -422,6 +422,71 @@ TEST(EraseFlash, ACardGoneBeforeThePairEraseEndsAtOnceWithThePortGoneFault) {
     EXPECT_EQ(card.cartridge().flash().read_block(7), pattern(2));
 }
 
+// A generation-III card whose pair 6/7 holds data and was erased once for the job, so that
+// the card's erase time is known; the pair 8/9 is the job's next.
+struct TimedEraseCard {
+    DeviceFixture f;
+    test::SimPeer& card;
+    TForm_MAIN& form;
+    explicit TimedEraseCard(sim::Config config = {})
+        : card(f.card("COM1", 3, config)), form(f.detected("COM1")) {
+        for (std::size_t s = 6; s <= 9; ++s) form.Sector_Table[s].Rewrite = 1;
+        card.cartridge().flash().program_and(6, 0, pattern(1));
+        EXPECT_TRUE(form.Erase_Flash(1, 6));
+        EXPECT_EQ(f.sent("A2 00 06 "), 1u);
+    }
+};
+
+TEST(EraseFlash, TheFirstPairEraseOfACardIsTimedAndNotPrecededByAReadOfThePair) {
+    TimedEraseCard c;
+    EXPECT_EQ(c.f.sent("A1 00 06 ") + c.f.sent("A1 00 07 "), 0u);
+    EXPECT_GT(c.form.Card_Speed.first_erase_ms, 900u) << "the card took 1 s";
+    EXPECT_GT(c.form.Card_Speed.sectors_read, 0u) << "detection read the catalogue";
+}
+
+TEST(EraseFlash, ABlankPairOfTheJobIsReadInsteadOfErased) {
+    TimedEraseCard c;
+    EXPECT_TRUE(c.form.Erase_Flash(1, 8));
+    EXPECT_TRUE(c.form.Erase_Flash(1, 9));
+    EXPECT_EQ(c.f.sent("A2 00 08 "), 0u) << "nothing but 0xFF: the erase would change nothing";
+    EXPECT_EQ(c.f.sent("A1 00 08 "), 1u);
+    EXPECT_EQ(c.f.sent("A1 00 09 "), 1u);
+}
+
+TEST(EraseFlash, OneZeroByteAnywhereInThePairForcesTheErase) {
+    struct Case {
+        std::uint32_t sector;
+        std::size_t offset;
+        const char* why;
+    };
+    static constexpr Case kCases[] = {
+        {8, 0, "the first byte of the pair"},
+        {8, 40000, "inside the first sector"},
+        {9, 0, "the first byte of the partner"},
+        {9, 65535, "the last byte of the pair"},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.why);
+        TimedEraseCard c;
+        auto& flash = c.card.cartridge().flash();
+        Bytes one(65536, 0xFF);
+        one[k.offset] = 0x00;
+        flash.program_and(k.sector, 0, one);
+        EXPECT_TRUE(c.form.Erase_Flash(1, 8));
+        EXPECT_EQ(c.f.sent("A2 00 08 "), 1u);
+        EXPECT_EQ(flash.read_block(k.sector), Bytes(65536, 0xFF));
+    }
+}
+
+TEST(EraseFlash, ACardWhoseEraseIsFasterThanAReadIsNeverReadBeforeAnErase) {
+    sim::Config config;
+    config.timing.pair_erase = 1 * sim::kMs;
+    TimedEraseCard c(config);
+    EXPECT_TRUE(c.form.Erase_Flash(1, 8));
+    EXPECT_EQ(c.f.sent("A1 00 08 ") + c.f.sent("A1 00 09 "), 0u);
+    EXPECT_EQ(c.f.sent("A2 00 08 "), 1u);
+}
+
 TEST(EraseFlash, GenerationTwoEightKilobyteBlockSectorErasesEachBlock) {
     DeviceFixture f;
     auto& card = f.card("COM1", 2, [] {

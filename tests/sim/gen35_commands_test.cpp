@@ -201,7 +201,7 @@ TEST(RawCommands, APullTakesExactlyWhatTheLinkModelSays) {
         last = due;
     }
     EXPECT_EQ(block.size(), 4096u);
-    EXPECT_EQ(last - sent, transfer(1) + timing::kPullFetch + link.latency_us + transfer(4096));
+    EXPECT_EQ(last - sent, transfer(1) + CardTiming{}.pull_fetch + link.latency_us + transfer(4096));
 }
 
 }  // namespace

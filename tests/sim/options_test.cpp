@@ -52,6 +52,15 @@ TEST(Options, Faults) {
     EXPECT_FALSE(verify.options.card.faults.qc_fail_in_write) << "the failure after the check";
 }
 
+TEST(Options, CardTimesAreSettingsInMilliseconds) {
+    const auto parsed = parse({"--card-time", "pair-erase=2.5", "--card-time=pull=0"});
+    ASSERT_EQ(parsed.error, "");
+    const CardTiming& t = parsed.options.card.timing;
+    EXPECT_EQ(t.pair_erase, 2500u);
+    EXPECT_EQ(t.pull_fetch, 0u);
+    EXPECT_EQ(t.nor_packet, CardTiming{}.nor_packet) << "the others keep their defaults";
+}
+
 TEST(Options, Mistakes) {
     struct Case {
         std::vector<std::string> args;
@@ -71,6 +80,9 @@ TEST(Options, Mistakes) {
         {{"--drop", "0"}, "at least 1", "counts start at 1"},
         {{"--fast-erase=1"}, "takes no value", "a switch with a value"},
         {{"--colour"}, "unknown option --colour", "unknown option"},
+        {{"--card-time", "warp=1"}, "names no card time", "no such figure"},
+        {{"--card-time", "pair-erase"}, "NAME=MS", "a figure without its time"},
+        {{"--card-time", "pair-erase=fast"}, "NAME=MS", "not milliseconds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -86,8 +98,18 @@ TEST(Options, HelpWinsAndNamesEveryOption) {
          {"--gen",        "--type",         "--aux",           "--serial",        "--units",
           "--image",      "--link",         "--rate",          "--latency",       "--packet-size",
           "--drop",       "--bad-checksum", "--bad-sum",       "--corrupt-block", "--unplug-after",
-          "--fast-erase", "--qc-fail",      "--qc-fail-write", "--verbose",       "--help"})
+          "--fast-erase", "--qc-fail",      "--qc-fail-write", "--verbose",       "--help",
+          "--card-time"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
+    EXPECT_NE(text.find("this simulator's choice"), std::string::npos);
+    const CardTiming defaults;
+    for (const CardTimingField& f : kCardTimingFields) {
+        SCOPED_TRACE(std::string(f.name));
+        const Micros us = defaults.*f.field;
+        const std::string shown = std::to_string(us / kMs) + (us % kMs ? "." : " ms");
+        EXPECT_NE(text.find("    " + std::string(f.name) + " "), std::string::npos);
+        EXPECT_NE(text.find(shown), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,14 @@ namespace kadexa {
 
 using Stream = std::vector<std::uint8_t>;
 
+// What this card has shown of its speed since it was identified: its first timed pair erase
+// and its sector reads, from which a blank check is judged cheaper than an erase or not.
+struct CardSpeed {
+    std::uint64_t first_erase_ms = 0;  // 0: no erase timed yet
+    std::uint64_t read_ms = 0;
+    std::uint32_t sectors_read = 0;
+};
+
 struct DeviceState {
     bool Device_Connected = false;
     Generation Device_Generation = Generation::KDX1;
@@ -29,6 +37,7 @@ struct DeviceState {
     std::string SystemFileName;
     bool Detect_Done = false;
     bool Flag_test_busy = false;
+    CardSpeed Card_Speed;
 };
 
 // One record per sector of the card: what a programming run does with it.

@@ -160,6 +160,7 @@ bool Take_Winner(TForm_MAIN& f, const std::vector<std::string>& ports) {
 
 void Apply_Identification(TForm_MAIN& f, const Identification& id) {
     f.Device_Generation = id.generation;
+    f.Card_Speed = {};
     f.Device_SectorCount = id.sector_count;
     f.Device_TwoChips = id.two_chips;
     f.Device_FirstChip = 0;

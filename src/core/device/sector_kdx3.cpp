@@ -1,5 +1,7 @@
 // Generations III to VI: a raw header, then 16 blocks of 4096 bytes pulled one by one or
 // sent one by one, each answered. Generation III programs in place; pairs share an erase.
+#include <algorithm>
+
 #include "core/app/fault_codes.h"
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
@@ -8,9 +10,45 @@
 
 namespace kadexa {
 
+namespace {
+
+bool is_blank(const std::vector<std::uint8_t>& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0xFF; });
+}
+
+// Reading both sectors of the pair costs less than erasing it, by what this card has shown;
+// until an erase and a read have been timed there is nothing to judge by.
+bool blank_check_pays(const CardSpeed& speed) {
+    return speed.first_erase_ms > 0 && speed.sectors_read > 0 &&
+           2 * speed.read_ms < speed.first_erase_ms * speed.sectors_read;
+}
+
+// Both sectors of the pair read, and nothing but 0xFF: the erase would change nothing. A read
+// that fails leaves the decision to the erase.
+bool Pair_Is_Blank(TForm_MAIN& f, std::uint32_t first, std::uint32_t partner) {
+    if (!blank_check_pays(f.Card_Speed)) return false;
+    for (const std::uint32_t s : {first, partner})
+        if (!f.KDX3_Function_ReadSector(static_cast<std::uint16_t>(s)) || !is_blank(f.Bulk_Stream))
+            return false;
+    return true;
+}
+
+// The pair erase, the first one timed for the blank check.
+bool Timed_Pair_Erase(TForm_MAIN& f, const sector::Bytes& erase) {
+    using namespace protocol;
+    const std::uint64_t start = f.loop.now_ms();
+    if (!Send_Raw(f, erase, kLongOperationMs, kLongOperationMs)) return false;
+    if (f.Card_Speed.first_erase_ms == 0)
+        f.Card_Speed.first_erase_ms = std::max<std::uint64_t>(1, f.loop.now_ms() - start);
+    return true;
+}
+
+}  // namespace
+
 bool Read_Sector_Bulk(TForm_MAIN& f, const std::vector<std::uint8_t>& header,
                       const std::vector<std::uint8_t>& pull, int total_ms, int try_ms) {
     using namespace protocol;
+    const std::uint64_t start = f.loop.now_ms();
     for (unsigned attempt = 0; attempt <= f.Retry_Count; ++attempt) {
         f.Bulk_Stream.clear();
         f.Receive_Mode = 1;
@@ -33,6 +71,8 @@ bool Read_Sector_Bulk(TForm_MAIN& f, const std::vector<std::uint8_t>& header,
         }
         f.Receive_Mode = 1;
         if (f.Bulk_Stream.size() == kSectorSize) {
+            f.Card_Speed.read_ms += f.loop.now_ms() - start;
+            ++f.Card_Speed.sectors_read;
             f.StaticText_Status2.caption.clear();
             return true;
         }
@@ -103,12 +143,12 @@ bool KDX3_Erase_Pair(TForm_MAIN& f, std::uint32_t value) {
                               static_cast<std::uint8_t>(value)};
     if (Sector_Record(f, partner).Rewrite) {
         if (value > partner) return true;  // erased together with the partner
-        return Send_Raw(f, erase, kLongOperationMs, kLongOperationMs);
+        return Pair_Is_Blank(f, value, partner) || Timed_Pair_Erase(f, erase);
     }
     // The partner's data must survive the erase: without a good copy the pair stays as it is.
     if (!f.KDX3_Function_ReadSector(static_cast<std::uint16_t>(partner))) return false;
     f.Partner_Save = f.Bulk_Stream;
-    if (!Send_Raw(f, erase, kLongOperationMs, kLongOperationMs)) return false;
+    if (!Timed_Pair_Erase(f, erase)) return false;
     return f.WriteBack_Sector(static_cast<std::uint16_t>(partner), f.Partner_Save, 0);
 }
 
