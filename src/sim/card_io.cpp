@@ -30,8 +30,9 @@ void CardIo::send_sums(Micros ready, std::uint8_t code, std::uint8_t sum, std::u
 }
 
 void CardIo::send_block(Micros ready, Bytes block) {
-    if (!block.empty() && faults_.corrupt_block()) {
-        block[block.size() / 2] ^= 0x01;
+    if (const std::optional<std::size_t> at =
+            block.empty() ? std::nullopt : faults_.corrupt_block(block.size())) {
+        block[*at] ^= 0x01;
         log(ready, "fault: one byte of this bulk block flipped");
     }
     send(ready, std::move(block));

@@ -25,8 +25,11 @@ struct Faults {
     std::uint64_t bad_checksum = 0;   // the Nth answer frame carries a wrong checksum
     std::uint64_t bad_sums = 0;       // the Nth (sum, xor) answer is wrong
     std::uint64_t corrupt_block = 0;  // one byte of the Nth bulk block is flipped
-    std::uint64_t unplug_after = 0;   // the card disappears after its Nth command or packet
-    bool fast_erase = false;          // chip erase faster than the standard time
+    // From the Nth bulk block on, one byte of every block is flipped, each time another one:
+    // a link so noisy that no two reads agree.
+    std::uint64_t corrupt_blocks_from = 0;
+    std::uint64_t unplug_after = 0;  // the card disappears after its Nth command or packet
+    bool fast_erase = false;         // chip erase faster than the standard time
     std::optional<std::uint32_t> qc_fail_sector;  // the self-test fails at this sector
     bool qc_fail_in_write = false;                // ... while writing it (else while verifying it)
 };

@@ -2,7 +2,9 @@
 // blocks as they pass, and says when a configured fault fires (each fires once).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "sim/config.h"
 
@@ -24,7 +26,14 @@ public:
     bool unplug_due() const { return faults_.unplug_after && units_ >= faults_.unplug_after; }
     bool spoil_frame() { return fires(frames_, faults_.bad_checksum); }
     bool spoil_sums() { return fires(sums_, faults_.bad_sums); }
-    bool corrupt_block() { return fires(blocks_, faults_.corrupt_block); }
+    // The byte of this bulk block of size bytes to flip, or none.
+    std::optional<std::size_t> corrupt_block(std::size_t size) {
+        const std::uint64_t n = ++blocks_;
+        if (faults_.corrupt_block == n) return size / 2;
+        if (faults_.corrupt_blocks_from && n >= faults_.corrupt_blocks_from)
+            return static_cast<std::size_t>((n * 7919) % size);
+        return std::nullopt;
+    }
 
 private:
     static bool fires(std::uint64_t& counter, std::uint64_t at) { return at && ++counter == at; }

@@ -9,6 +9,8 @@
 #include <set>
 
 #include "core/fs6/nodes.h"
+#include "core/fs6/table_check.h"
+#include "core/fs6/uat_table.h"
 #include "device/device_fixture.h"
 #include "sim/gen6_commands.h"
 #include "support/bn2_builder.h"
@@ -366,6 +368,64 @@ TEST_F(Gen6, AFileInFreedUnitsIsNoOverlapAndTheNextInstallGoesOn) {
     EXPECT_NE(listed(form, "B"), nullptr) << form.Memo1.lines.back();
     for (const auto& b : f.dialogs.boxes)
         EXPECT_EQ(b.text.find("damaged"), std::string::npos) << b.text;
+}
+
+// One flipped byte anywhere in the tables' read (the marker unit, the allocation table, the
+// directory) is read again before it is judged, so the install after it writes back the
+// card's own tables: a clean read then finds them sound with every file installed.
+TEST_F(Gen6, AFlippedByteInTheTableReadIsNeverWrittenBack) {
+    TForm_MAIN& form = formatted();
+    const fs6::Tables& t = form.KDX6_Tables;
+    const std::uint64_t blocks = (1 + t.T() + t.D()) * 16;
+    std::vector<std::string> names;
+    for (std::uint64_t block = 1; block <= blocks; block += 5) {
+        SCOPED_TRACE(block);
+        sim::Faults spoil;
+        spoil.corrupt_block = block;
+        f.cards.front()->cartridge().arm_faults(spoil);
+        ASSERT_TRUE(form.KDX6_Read_alloc_table() && form.KDX6_Function_ReadFAT())
+            << form.Memo1.lines.back();
+        f.cards.front()->cartridge().arm_faults({});
+        names.push_back("F" + std::to_string(block));
+        load(form, names.back().c_str(), "", 1 + block % 3, static_cast<std::uint8_t>(block));
+        form.ItemFAT_IN();
+        form.Button_InstallClick();
+        ASSERT_TRUE(form.KDX6_Read_alloc_table() && form.KDX6_Function_ReadFAT());
+        const fs6::TableCheck check = fs6::check_tables(t);
+        ASSERT_TRUE(check.sound()) << check.findings.front().text;
+        ASSERT_TRUE(fs6::uat_check_ok(t.UnitAllocTable));
+        for (const std::string& name : names) ASSERT_NE(listed(form, name), nullptr) << name;
+    }
+}
+
+// Tables that read differently every time are refused with a box that says so: the card is
+// not mounted, no format is offered and nothing is written.
+TEST_F(Gen6, TablesThatNeverReadAlikeAreRefusedAndNothingIsWritten) {
+    struct Case {
+        std::uint64_t from;
+        const char* why;
+    };
+    constexpr Case cases[] = {
+        {1, "from the marker unit on: no file system is never judged on one read"},
+        {17, "from the allocation table on"},
+        {70, "from the directory on"},
+    };
+    TForm_MAIN& form = formatted();
+    record_writes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        f.dialogs.boxes.clear();
+        form.KDX6_Mount_Refused = false;
+        sim::Faults noise;
+        noise.corrupt_blocks_from = c.from;
+        f.cards.front()->cartridge().arm_faults(noise);
+        EXPECT_FALSE(form.KDX6_Read_alloc_table() && form.KDX6_Function_ReadFAT());
+        EXPECT_TRUE(form.KDX6_Mount_Refused);
+        ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+        EXPECT_NE(f.dialogs.boxes[0].text.find("could not be read reliably"), std::string::npos)
+            << f.dialogs.boxes[0].text;
+    }
+    EXPECT_TRUE(recorder.touched.empty());
 }
 
 TEST_F(Gen6, AFolderTreeIsWrittenFileByFileBelowBMWProgData) {

@@ -28,6 +28,19 @@ inline std::string too_small_text(std::uint32_t n) {
            " units, too few for its tables: it is not mounted.";
 }
 
+// A table read that looks wrong is read again, this many times in all at most.
+inline constexpr int kTableReads = 4;
+
+inline constexpr const char* kTablesReadAgain =
+    "The file system tables fail their check; they are read again.";
+
+// what: the part that read differently each time, e.g. "unit 12".
+inline std::string unreliable_read_text(const std::string& what) {
+    return "The cartridge's file system tables could not be read reliably (" + what +
+           " read differently each time): nothing is changed on it. Check the cable and "
+           "read the cartridge again.";
+}
+
 inline constexpr const char* kCheckWordStale =
     "The allocation table's check word does not match; the tables are read as they are.";
 

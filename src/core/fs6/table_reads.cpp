@@ -1,7 +1,8 @@
 // The layout numbers of a generation-6 card and the reads of its two tables at detection:
 // the allocation table, the directory table and the free space check. A card whose tables
-// cannot be held is not mounted.
+// cannot be held, or cannot be read alike twice when they look wrong, is not mounted.
 #include <cstdio>
+#include <optional>
 
 #include "core/app/message_ids.h"
 #include "core/catalogue/card_read_guard.h"
@@ -52,10 +53,109 @@ bool Read_Unit(TForm_MAIN& f, std::uint32_t unit) {
     return f.Bulk_Stream.size() == fs6::kUnitBytes;
 }
 
+// The unit read again until two reads in a row agree, at most kTableReads reads in all:
+// a table unit that looks wrong is judged on what the card holds, not on one bad transfer.
+enum class UnitProof { agreed, failed, unreliable };
+
+UnitProof Reread_Unit(TForm_MAIN& f, std::uint32_t unit) {
+    std::vector<std::uint8_t> last = f.Bulk_Stream;
+    for (int read = 1; read < fs6::kTableReads; ++read) {
+        if (!Read_Unit(f, unit)) return UnitProof::failed;
+        if (f.Bulk_Stream == last) return UnitProof::agreed;
+        last = f.Bulk_Stream;
+    }
+    return UnitProof::unreliable;
+}
+
 void Directory_Read_Failed(TForm_MAIN& f) {
     f.Form_Wait.Close();
     f.Memo1.add(f.Message_Cache[msg::kGettingFatFail]);
     f.StaticText_Status2.caption = f.Message_Cache[msg::kGettingFatFail];
+}
+
+void Refuse_Unreliable(TForm_MAIN& f, const std::string& what) {
+    f.Form_Wait.Close();
+    refuse_mount(f, fs6::unreliable_read_text(what));
+}
+
+std::string unit_text(std::uint32_t unit) {
+    return "unit " + std::to_string(unit);
+}
+
+std::uint64_t digest_of(std::uint64_t h, std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
+    return h;
+}
+
+enum class TableRead { ok, failed, unreliable };
+
+// The allocation table's units into the tables; digest takes every byte read.
+TableRead Read_UAT_Units(TForm_MAIN& f, std::uint64_t& digest) {
+    fs6::Tables& t = f.KDX6_Tables;
+    for (std::uint32_t k = 0; k < t.T(); ++k) {
+        const std::uint32_t unit = t.N + k - t.T();
+        if (!Read_Unit(f, unit)) return TableRead::failed;
+        digest = digest_of(digest, f.Bulk_Stream);
+        fs6::decode_uat_unit(f.Bulk_Stream, k, t.UnitAllocTable);
+        t.UAT_Dirty[k] = 0;
+    }
+    return TableRead::ok;
+}
+
+// The directory table's units into the tables; a unit that does not decode is read again
+// before the card is judged by it.
+TableRead Read_Dir_Units(TForm_MAIN& f, std::uint64_t& digest, bool show) {
+    fs6::Tables& t = f.KDX6_Tables;
+    std::fill(t.Dir.begin(), t.Dir.end(), fs6::KDX6_DirTable{});
+    const std::string getting = f.Message_Cache[msg::kGettingFat];
+    for (std::uint32_t u = 0; u < t.D(); ++u) {
+        if (show) {
+            f.Memo1.add(getting);
+            catalogue::show_reading_wait(f, getting);
+        }
+        if (!Read_Unit(f, u)) return TableRead::failed;
+        if (fs6::decode_dir_unit(f.Bulk_Stream, u, t.Dir) != fs6::DirUnitRead::ok) {
+            const UnitProof proof = Reread_Unit(f, u);
+            if (proof == UnitProof::unreliable) {
+                Refuse_Unreliable(f, unit_text(u));
+                return TableRead::unreliable;
+            }
+            if (proof == UnitProof::failed ||
+                fs6::decode_dir_unit(f.Bulk_Stream, u, t.Dir) != fs6::DirUnitRead::ok)
+                return TableRead::failed;
+        }
+        digest = digest_of(digest, f.Bulk_Stream);
+        if (show && u == 0) f.Memo1.add("Bingo, this is KDX6 FAT");
+    }
+    return TableRead::ok;
+}
+
+// Tables that fail their check (or the allocation table's check word) are read again, both
+// of them, until they pass or two reads in a row agree (the card holds them so, and is judged by
+// them); tables that keep reading differently are refused, so that nothing derived from a bad
+// transfer is written back.
+bool Tables_Look_Right(const fs6::Tables& t) {
+    return fs6::uat_check_ok(t.UnitAllocTable) && fs6::check_tables(t).sound();
+}
+
+bool Prove_Tables(TForm_MAIN& f) {
+    if (Tables_Look_Right(f.KDX6_Tables)) return true;
+    f.Memo1.add(fs6::kTablesReadAgain);
+    std::optional<std::uint64_t> previous;
+    for (int read = 1; read < fs6::kTableReads; ++read) {
+        std::uint64_t digest = 0xCBF29CE484222325ull;
+        const TableRead uat = Read_UAT_Units(f, digest);
+        const TableRead dir = uat == TableRead::ok ? Read_Dir_Units(f, digest, false) : uat;
+        if (dir == TableRead::unreliable) return false;
+        if (dir == TableRead::failed) {
+            Directory_Read_Failed(f);
+            return false;
+        }
+        if (Tables_Look_Right(f.KDX6_Tables) || previous == digest) return true;
+        previous = digest;
+    }
+    Refuse_Unreliable(f, "the allocation and directory tables");
+    return false;
 }
 
 }  // namespace
@@ -82,12 +182,15 @@ bool TForm_MAIN::KDX6_Read_alloc_table() {
     Memo1.add("KDX6_Read_alloc_table");
     if (!Size_KDX6_Tables(*this)) return false;
     fs6::Tables& t = KDX6_Tables;
-    if (!Read_Unit(*this, t.N - 1) || !fs6::uat_marker_present(Bulk_Stream)) return false;
-    for (std::uint32_t k = 0; k < t.T(); ++k) {
-        if (!Read_Unit(*this, t.N + k - t.T())) return false;
-        fs6::decode_uat_unit(Bulk_Stream, k, t.UnitAllocTable);
-        t.UAT_Dirty[k] = 0;
+    if (!Read_Unit(*this, t.N - 1)) return false;
+    if (!fs6::uat_marker_present(Bulk_Stream)) {
+        // No file system is a verdict that leads to a format: it is taken on two equal reads.
+        const UnitProof proof = Reread_Unit(*this, t.N - 1);
+        if (proof == UnitProof::unreliable) Refuse_Unreliable(*this, unit_text(t.N - 1));
+        if (proof != UnitProof::agreed || !fs6::uat_marker_present(Bulk_Stream)) return false;
     }
+    std::uint64_t digest = 0;
+    if (Read_UAT_Units(*this, digest) != TableRead::ok) return false;
     // Older writers set the check word only when they format, so a card they have installed
     // to fails it: such a card is read as it is, and the next table write brings it up to date.
     if (!fs6::uat_check_ok(t.UnitAllocTable)) Memo1.add(fs6::kCheckWordStale);
@@ -96,22 +199,10 @@ bool TForm_MAIN::KDX6_Read_alloc_table() {
 
 bool TForm_MAIN::KDX6_Function_ReadFAT() {
     if (!Size_KDX6_Tables(*this)) return false;
-    fs6::Tables& t = KDX6_Tables;
-    std::fill(t.Dir.begin(), t.Dir.end(), fs6::KDX6_DirTable{});
-    const std::string getting = Message_Cache[msg::kGettingFat];
-    for (std::uint32_t u = 0; u < t.D(); ++u) {
-        Memo1.add(getting);
-        catalogue::show_reading_wait(*this, getting);
-        if (!Read_Unit(*this, u)) {
-            Directory_Read_Failed(*this);
-            return false;
-        }
-        if (fs6::decode_dir_unit(Bulk_Stream, u, t.Dir) != fs6::DirUnitRead::ok) {
-            Directory_Read_Failed(*this);
-            return false;
-        }
-        if (u == 0) Memo1.add("Bingo, this is KDX6 FAT");
-    }
+    std::uint64_t digest = 0;
+    const TableRead read = Read_Dir_Units(*this, digest, true);
+    if (read == TableRead::failed) Directory_Read_Failed(*this);
+    if (read != TableRead::ok || !Prove_Tables(*this)) return false;
     KDX6_Build_FAT_OUT_UI();
     ItemFAT_OUT();
     Function_FatDelIN();
