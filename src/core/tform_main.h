@@ -86,7 +86,7 @@ public:
 
     // ---- controls ----
     Form Main_Window;
-#define KADEXA_DECLARE_CONTROL(type, name, kind, parent) type name;
+#define KADEXA_DECLARE_CONTROL(type, name, kind, parent, ...) type name;
     KADEXA_CONTROLS(KADEXA_DECLARE_CONTROL)
 #undef KADEXA_DECLARE_CONTROL
     Timer Timer1{"Timer1"}, Timer2{"Timer2"}, Timer_download{"Timer_download"},
@@ -96,7 +96,7 @@ public:
     // Calls visit(name, kind, parent, control) for every control of the list, in order.
     template <class Visit>
     void for_each_control(Visit&& visit) {
-#define KADEXA_VISIT_CONTROL(type, name, kind, parent) \
+#define KADEXA_VISIT_CONTROL(type, name, kind, parent, ...) \
     visit(#name, ControlKind::kind, #parent, static_cast<Control&>(name));
         KADEXA_CONTROLS(KADEXA_VISIT_CONTROL)
 #undef KADEXA_VISIT_CONTROL

@@ -258,6 +258,52 @@ TEST(Binding, TheInstallAndDeleteButtonsRunTheirHandlers) {
     EXPECT_EQ(f.FatData_OUT[2].Kind, 2);
 }
 
+// Each load button opens the open-file dialog; cancelled, the load says so.
+TEST(Binding, TheLoadButtonsOpenTheFileDialog) {
+    struct Case {
+        std::uint8_t edition;
+        const char* button;
+        Button TForm_MAIN::*model;
+        const char* why;
+    };
+    const Case cases[] = {
+        {kEditionCustomer, "Button2", &TForm_MAIN::Button2, "LOAD of the customer window"},
+        {kEditionDebug, "Button_LoadFile", &TForm_MAIN::Button_LoadFile, "R&D LoadFile"},
+        {kEditionDebug, "Button_CUST_LoadFile", &TForm_MAIN::Button_CUST_LoadFile,
+         "R&D CUST LoadFile"},
+        {kEditionRD, "Button_Cus_LoadFile", &TForm_MAIN::Button_Cus_LoadFile,
+         "the step panel's load button"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GuiFixture g;
+        g.open({.Edition = c.edition});
+        Button& model = g.form->*c.model;
+        model.visible = model.enabled = true;
+        g.settle();
+        auto* button = g.widget<QPushButton>(c.button);
+        ASSERT_NE(button, nullptr);
+        button->click();
+        g.settle();
+        EXPECT_EQ(g.core.dialogs.file_requests.size(), 1u);
+        EXPECT_EQ(g.form->StaticText_Status1.caption, "Load Cancel!");
+    }
+}
+
+TEST(Binding, ReInitializeAsksFirst) {
+    GuiFixture g;
+    g.open({.Edition = kEditionDebug});
+    g.form->Button_ReInitialize.visible = g.form->Button_ReInitialize.enabled = true;
+    g.settle();
+    auto* button = g.widget<QPushButton>("Button_ReInitialize");
+    ASSERT_NE(button, nullptr);
+    button->click();  // answered No: nothing is formatted
+    g.settle();
+    ASSERT_EQ(g.core.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(g.core.dialogs.boxes[0].buttons, BoxButtons::YesNo);
+    EXPECT_TRUE(g.form->Main_Window.enabled);
+}
+
 // The station's serial entry: the tick and the typed serial enable Enter, which leads on to
 // the login panel, the one screen shown.
 TEST(Binding, TheStationsSerialEntryRunsItsHandlers) {

@@ -1,5 +1,8 @@
-// Every control of the main window, once: X(type, name, kind, parent), combined from the
-// blocks of their owners. Front-ends iterate over this list; list order is sibling order.
+// Every control of the main window, once: X(type, name, kind, parent, handlers...), combined
+// from the blocks of their owners. Front-ends iterate over this list; list order is sibling order.
+// The handlers are ON(event, TForm_MAIN member) entries, one per event the program reacts to
+// (Click, Change, DoubleClick, Enter, KeyDown, KeyPress, MouseMove): a front-end binds a control
+// from its row, so a handler named here cannot be left unbound.
 #pragma once
 
 #include "core/app/shell_controls.h"

@@ -4,7 +4,7 @@
 
 // clang-format off
 #define KADEXA_CONTROLS_SHELL(X) \
-    X(PageControl, PageControl_KDX, PageControl, Main_Window) \
+    X(PageControl, PageControl_KDX, PageControl, Main_Window, ON(Change, PageControl_KDXChange)) \
     X(TabSheet, TabSheet1, TabSheet, PageControl_KDX) \
     X(TabSheet, TabSheet2, TabSheet, PageControl_KDX) \
     X(TabSheet, TabSheet3, TabSheet, PageControl_KDX) \
@@ -45,8 +45,8 @@
     X(ProgressBar, ProgressBar1, ProgressBar, Panel_Control) \
     X(Memo, Memo1, Memo, Panel_Control) \
     X(Memo, Memo2, Memo, Panel_Debug) \
-    X(Button, Button_Debug_Window_Switch, Button, Panel_Debug) \
-    X(Button, Button_Debug_Clear, Button, Panel_Debug) \
+    X(Button, Button_Debug_Window_Switch, Button, Panel_Debug, ON(Click, Button_Debug_Window_SwitchClick)) \
+    X(Button, Button_Debug_Clear, Button, Panel_Debug, ON(Click, Button_Debug_ClearClick)) \
     X(CheckBox, CheckBox_Debug_fillter, CheckBox, Panel_Debug) \
     X(StaticText, StaticText_EraseTime, StaticText, Panel_Debug) \
     X(StaticText, StaticText_ProgramTime, StaticText, Panel_Debug) \

@@ -8,10 +8,10 @@
     X(FileListBox, FileListBox1, FileListBox, Panel1) \
     X(Edit, Edit_neworder, Edit, TabSheet2) \
     X(Button, Button_new_order, Button, TabSheet2) \
-    X(StringGrid, StringGrid1, StringGrid, TabSheet2) \
+    X(StringGrid, StringGrid1, StringGrid, TabSheet2, ON(Click, StringGrid1Click) ON(DoubleClick, StringGrid1DblClick) ON(MouseMove, StringGrid1MouseMove)) \
     X(Panel, Panel_AutoUpdate_status, Panel, TabSheet2) \
     X(GroupBox, GroupBox5, GroupBox, Panel_AutoUpdate_status) \
-    X(Label, Label_autoupdate_user_id, Label, GroupBox5) \
+    X(Label, Label_autoupdate_user_id, Label, GroupBox5, ON(Click, Label_autoupdate_user_idClick)) \
     X(GroupBox, GroupBox6, GroupBox, Panel_AutoUpdate_status) \
     X(Label, Label_network_status, Label, GroupBox6) \
     X(GroupBox, GroupBox7, GroupBox, Panel_AutoUpdate_status) \

@@ -4,5 +4,5 @@
 
 // clang-format off
 #define KADEXA_CONTROLS_FS6(X) \
-    X(Button, Button_ReInitialize, Button, Panel_Control)
+    X(Button, Button_ReInitialize, Button, Panel_Control, ON(Click, Button_ReInitializeClick))
 // clang-format on
