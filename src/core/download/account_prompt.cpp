@@ -1,4 +1,6 @@
 // The order-service account prompt: ID and password asked for and saved, the password sealed.
+#include "core/download/account_prompt.h"
+
 #include "core/app/build_settings.h"
 #include "core/download/file_list.h"
 #include "core/download/order_network.h"
@@ -23,6 +25,22 @@ void TForm_MAIN::AutoUpdate_input_ID_PSWD() {
     if (password && !password->empty()) User_Password = *password;
     if (User_ID == old_id && User_Password == old_password) return;
     if (!Save_Settings()) Order_Message(*this, "file exception 7!!");
+}
+
+bool Has_Account(const TForm_MAIN& f) {
+    return !f.User_ID.empty() && !f.User_Password.empty() && !f.Account_Declined;
+}
+
+void Ask_Account(TForm_MAIN& f) {
+    // Without an order server nothing is ordered, so there is nobody to give an account to.
+    if (f.Order_Server.empty() || f.Account_Declined) return;
+    const std::string id = f.User_ID, password = f.User_Password;
+    f.AutoUpdate_input_ID_PSWD();
+    const bool unchanged = f.User_ID == id && f.User_Password == password;
+    if (unchanged || f.User_ID.empty() || f.User_Password.empty()) {
+        f.Account_Declined = true;
+        f.Label_autoupdate_user_id.caption = "no account";
+    }
 }
 
 std::string TForm_MAIN::get_http_part(const std::string& text) {

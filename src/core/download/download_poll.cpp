@@ -2,6 +2,7 @@
 // refreshed and its order moved on by the step its status calls for.
 #include <charconv>
 
+#include "core/download/account_prompt.h"
 #include "core/download/download_list_text.h"
 #include "core/download/order_network.h"
 #include "core/download/order_paths.h"
@@ -13,6 +14,7 @@ namespace kadexa {
 namespace {
 
 constexpr std::uint32_t kLime = 0x00FF00, kYellow = 0xFFFF00;
+constexpr const char* kNoAccount = "no account";
 
 long long number_of(const std::string& text) {
     long long v = 0;
@@ -57,11 +59,20 @@ void refresh_row(TForm_MAIN& f, int row, const std::string& serial) {
             g.set_cell(2, row, at(f.Msg_B(16)));
             g.set_cell(3, row, "");
             g.set_cell(4, row, f.Msg_B(21));
+            // The next steps ask the order server in the account's name: without one they wait.
+            if (!Has_Account(f)) {
+                g.set_cell(4, row, kNoAccount);
+                continue;
+            }
             f.kill_old_software(serial);
             f.Current_Order_No = order::record_value(lines, "Order_NO").value_or("");
             f.download_step2_get_file_list(serial, f.Current_Order_No);
         } else if (s == order::kStatusDownloading) {
             g.set_cell(2, row, at(f.Msg_B(17)));
+            if (!Has_Account(f)) {
+                g.set_cell(4, row, kNoAccount);
+                return;
+            }
             f.download_step3_download_file(serial, "");
             const long long total =
                 number_of(order::record_value(lines, "totalfiles").value_or(""));
@@ -104,7 +115,7 @@ void TForm_MAIN::Timer_downloadTimer() {
 
 void TForm_MAIN::check_download_status() {
     Files_Done_Count = 0;
-    if (User_ID.empty() || User_Password.empty()) AutoUpdate_input_ID_PSWD();
+    if (User_ID.empty() || User_Password.empty()) Ask_Account(*this);
     StringGrid& g = StringGrid1;
     for (int c = 1; c <= 4; ++c) g.set_cell(c, 0, Msg_B(static_cast<std::size_t>(2 + c)));
     int row = 0;

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/download/account_prompt.h"
 #include "core/download/download_slot.h"
 #include "core/download/order_network.h"
 #include "core/download/order_paths.h"
@@ -109,7 +110,7 @@ void TForm_MAIN::download_step3_download_file(const std::string& serial, const s
         Label_debug_info2.colour = step.label_red ? kLabelRed : kLabelBlue;
     }
     if (!step.message.empty()) Order_Message(*this, step.message);
-    if (step.ask_account) AutoUpdate_input_ID_PSWD();
+    if (step.ask_account) Ask_Account(*this);
     if (step.reset) Order_Clean_Count();
     if (step.start) start_thread(*this, *scan.next_url, plan, record);
 }

@@ -43,7 +43,11 @@ void TForm_MAIN::StringGrid1MouseMove(int col, int) {
 }
 
 void TForm_MAIN::Label_autoupdate_user_idClick() {
+    const std::string id = User_ID, password = User_Password;
     AutoUpdate_input_ID_PSWD();
+    // A new account given on purpose lifts an earlier Cancel.
+    if ((User_ID != id || User_Password != password) && !User_ID.empty() && !User_Password.empty())
+        Account_Declined = false;
 }
 
 void TForm_MAIN::StringGrid1DblClick() {

@@ -27,6 +27,9 @@ struct OrderState {
     std::string Current_Order_No;
     std::vector<std::string> Order_File_List;
     std::mutex Record_Lock;  // held by every change of an order record
+    // The person cancelled the account prompt: the steps that need the account wait, and only
+    // a click on the account name asks again, until the program is closed.
+    bool Account_Declined = false;
 };
 
 }  // namespace kadexa

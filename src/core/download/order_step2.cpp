@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/app/atomic_file.h"
+#include "core/download/account_prompt.h"
 #include "core/download/file_list.h"
 #include "core/download/order_network.h"
 #include "core/download/order_paths.h"
@@ -53,7 +54,7 @@ std::string TForm_MAIN::download_get_order_list(const std::string& ID, const std
     switch (order::read_list_reply(*body)) {
         case order::ListReply::WrongAccount:
             Order_Message(*this, "User id or password error!!!");
-            AutoUpdate_input_ID_PSWD();
+            Ask_Account(*this);
             break;
         case order::ListReply::EmptyOrder:
             Order_Message(*this, "There is no this order(number" + order_no + ")!!!");
