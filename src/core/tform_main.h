@@ -39,8 +39,8 @@
 #include "core/ui/ui_state.h"
 // ---- download: state headers ----
 #include "core/download/auto_update_state.h"
-#include "core/download/order_state.h"
 #include "core/download/download_list_state.h"
+#include "core/download/order_state.h"
 // ---- bmw: state headers ----
 #include "core/bmw/bmw_state.h"
 // ---- factory: state headers ----
@@ -55,17 +55,31 @@ struct KDX6_FILE_OP;
 class TForm_MAIN : public AppState,
                    public DeviceState,
                    public ImageState
-// ---- further state bases: add ", public XxxState" lines here ----
-                   , public LinkState  // link
-                   , public DeviceDetectState, public Gen6SourceState  // device
-                   , public FilesState  // files
-                   , public CatalogueState  // catalogue
-                   , public Fs6State, public Fs6InstallState  // fs6
-                   , public SoftwareListsState, public PrintTabState  // ui
-                   , public OrderState, public AutoUpdateState  // download
-                   , public DownloadListState  // download
-                   , public BmwState  // bmw
-                   , public ReadBackState  // factory
+    // ---- further state bases: add ", public XxxState" lines here ----
+    ,
+                   public LinkState  // link
+    ,
+                   public DeviceDetectState,
+                   public Gen6SourceState  // device
+    ,
+                   public FilesState  // files
+    ,
+                   public CatalogueState  // catalogue
+    ,
+                   public Fs6State,
+                   public Fs6InstallState  // fs6
+    ,
+                   public SoftwareListsState,
+                   public PrintTabState  // ui
+    ,
+                   public OrderState,
+                   public AutoUpdateState  // download
+    ,
+                   public DownloadListState  // download
+    ,
+                   public BmwState  // bmw
+    ,
+                   public ReadBackState  // factory
 {
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
@@ -168,8 +182,12 @@ public:
     void Device_Attach(const Platform& platform);
     void WinCallBackOBJ1OsCallBack(const OsMessage& Message);
     // Presence check when connected, else a port scan and the catalogue read; the result is
-    // Device_Connected.
+    // Device_Connected. A card that fails its presence check is looked for again at once.
     bool Function_Detect();
+    // Whether a port the last scan found busy or forbidden may be opened now.
+    bool Blocked_Port_Freed();
+    // The connected card's port went away under an operation (the cable was pulled).
+    bool Device_Port_Lost() const;
     bool Function_Device();
     // The ports that answer the identify byte, in listed order, all probed at once (each
     // receives the byte); empty without a way to open further ports.
@@ -319,8 +337,8 @@ public:
     bool KDX6_Write_Both_Tables();
     std::uint32_t KDX6_Free_Units() const;
     // Reads file node into directory (mode 0 save, 2 print); target_name replaces its name.
-    bool KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::string& directory,
-                                       int mode, const std::string& target_name);
+    bool KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::string& directory, int mode,
+                                        const std::string& target_name);
     // list_name "list_view_print" or "list_view_out": its selected rows read back.
     bool Read_File_function(const std::string& directory, const std::string& target_name,
                             const std::string& list_name, int mode);

@@ -87,5 +87,37 @@ TEST(PortAdvice, APortAnotherProcessHoldsOrThatIsNoTerminalIsNeverOpened) {
     }
 }
 
+// The customer window shows no log: the reason stands in the status area, and the port is
+// looked at every second until its holder lets go, then probed without a device notice.
+TEST(PortAdvice, AHeldPortIsShownInTheStatusAreaAndProbedAgainOnceItIsFreed) {
+    FormFixture f;
+    RefusingPort port;
+    f.comm = &port;
+    f.world.ports["/dev/ttyKadexa0"] = {PortKind::Terminal, "root", "dialout", 0660,
+                                        "minicom (pid 77)"};
+    TForm_MAIN& form = f.make({.Edition = kEditionCustomer});
+    form.Timer_download.set_enabled(false);
+    form.Only_Named_Ports = true;
+    form.Port_Names = "/dev/ttyKadexa0";
+
+    EXPECT_FALSE(form.Function_Detect());
+    EXPECT_EQ(form.StaticText_Status1.caption, "Device not EXIST");
+    EXPECT_NE(
+        form.StaticText_Status2.caption.find("/dev/ttyKadexa0: it is in use by minicom (pid 77)"),
+        std::string::npos)
+        << form.StaticText_Status2.caption;
+    EXPECT_TRUE(form.Timer1.enabled()) << "the held port is watched";
+
+    f.loop.pump(5000);
+    EXPECT_EQ(port.opens, 0) << "not opened while it is held";
+    EXPECT_NE(form.StaticText_Status2.caption.find("minicom"), std::string::npos);
+
+    f.world.ports["/dev/ttyKadexa0"].holder.clear();
+    f.loop.pump(1500);
+    EXPECT_EQ(port.opens, 1) << "probed once it was freed";
+    EXPECT_FALSE(form.Timer1.enabled()) << "a port that opens nothing is no longer watched";
+    EXPECT_EQ(form.StaticText_Status2.caption.find("minicom"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kadexa::test

@@ -32,6 +32,11 @@ void TForm_MAIN::Timer1Timer() {
     if (Closing) return;
     Timer1.set_enabled(false);
     if (!Device_Change_Deferred) {
+        if (Port_Watch && !Blocked_Port_Freed()) {
+            Timer1.set_enabled(true);  // the held port is looked at again on the next tick
+            return;
+        }
+        Port_Watch = false;
         Function_Detect();
         if (Edition == kEditionAutoUpdate) {
             if (Device_Connected) {
@@ -45,7 +50,12 @@ void TForm_MAIN::Timer1Timer() {
         }
         return;
     }
-    if (Operation_Busy) return;
+    if (Operation_Busy) {
+        // A card pulled under the operation is checked the moment it ends, so that nothing of
+        // it is shown as present; a card still there waits for a later notice.
+        if (Device_Port_Lost()) Timer1.set_enabled(true);
+        return;
+    }
     UI_Device_status(Msg_A(msg::kDetecting), kBlack);
     Timer1.set_interval(Device_Connected ? 100 : 1000);
     Timer1.set_enabled(true);

@@ -16,6 +16,13 @@ namespace kadexa {
 class PortSource;
 class SerialPort;
 
+// A port the last scan could not use, and why, as the log and the command line say it.
+struct BlockedPort {
+    std::string port;
+    OpenError error = OpenError::Other;
+    std::string advice;
+};
+
 struct DeviceDetectState {
     PortSource* Port_Source = nullptr;
     std::string Port_Names;  // colon-separated, probed before the system's ports
@@ -23,6 +30,8 @@ struct DeviceDetectState {
     std::string Comm1_Port_Name;              // the port of the identified cartridge
     std::set<std::string> Port_Advice_Shown;  // busy or forbidden ports already explained
     std::vector<std::string> Port_Advice;     // the explanations the last scan gave
+    std::vector<BlockedPort> Port_Blocked;    // busy or forbidden ports of the last scan
+    bool Port_Watch = false;  // Timer1 looks at the blocked ports until one is freed
     std::function<PortFacts(const std::string&)> Port_Facts;       // the platform's; may be null
     std::function<std::unique_ptr<SerialPort>()> Make_Probe_Port;  // the platform's; may be null
     TWinCallBackOBJ WinCallBackOBJ1;

@@ -86,6 +86,10 @@ void UI_Device_Not_Connected(TForm_MAIN& f) {
     f.StaticText_PROG_Size.caption = f.StaticText_PROG_FINISH.caption =
         f.StaticText_Checksum.caption = "00000000";
     f.Clear_Software_Lists();  // the software loaded for installation goes with the card
+    // Why a port could not be used, where even the customer window shows it.
+    std::string why;
+    for (const BlockedPort& b : f.Port_Blocked) why += (why.empty() ? "" : "\n") + b.advice;
+    if (!why.empty()) f.StaticText_Status2.caption = why;
 }
 
 }  // namespace kadexa

@@ -1,5 +1,7 @@
 // Function_Detect: the presence check of a connected cartridge, or a port scan followed by
 // the catalogue read; ends in the connected or the not-connected control state.
+#include <unistd.h>
+
 #include "core/app/message_ids.h"
 #include "core/device/detect_ui.h"
 #include "core/device/sector_helpers.h"
@@ -10,6 +12,8 @@
 namespace kadexa {
 
 namespace {
+
+constexpr int kPortWatchMs = 1000;
 
 bool Presence_Check(TForm_MAIN& f) {
     using namespace protocol;
@@ -64,6 +68,10 @@ bool TForm_MAIN::Function_Detect() {
     Operation_Busy = true;
     Detect_Done = false;
     Main_Window.enabled = false;
+    // This detection is the one a pending tick would run.
+    Timer1.set_enabled(false);
+    Port_Watch = false;
+    bool probe_after_loss = false;
 
     if (Device_Connected) {
         if (Presence_Check(*this)) {
@@ -79,6 +87,9 @@ bool TForm_MAIN::Function_Detect() {
                         protocol::kPresenceTryMs);
         Device_Connected = false;
         if (Comm1) Comm1->close();
+        // The card may be back already on a new terminal, and its notice came while it
+        // still counted as connected: the next tick looks for it.
+        probe_after_loss = true;
     } else {
         Device_AuxNo_Text.clear();
         Device_SN_Text.clear();
@@ -109,9 +120,31 @@ bool TForm_MAIN::Function_Detect() {
         UI_Device_Connected(*this);
     else
         UI_Device_Not_Connected(*this);
+    // A port another program holds, or one this user may not open, is watched until it is
+    // freed; then it is probed again without waiting for a device notice.
+    Port_Watch = !Device_Connected && !Port_Blocked.empty();
+    if (Port_Watch || probe_after_loss) {
+        Timer1.set_interval(kPortWatchMs);
+        Timer1.set_enabled(true);
+    }
     Operation_Busy = false;
     Detect_Done = true;
     return Device_Connected;
+}
+
+bool TForm_MAIN::Blocked_Port_Freed() {
+    for (const BlockedPort& b : Port_Blocked) {
+        if (b.error == OpenError::Busy) {
+            if (!Port_Facts || Port_Facts(b.port).holder.empty()) return true;
+        } else if (::access(b.port.c_str(), R_OK | W_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TForm_MAIN::Device_Port_Lost() const {
+    return Device_Connected && Comm1_Gone();
 }
 
 }  // namespace kadexa

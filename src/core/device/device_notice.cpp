@@ -30,6 +30,7 @@ void TForm_MAIN::WinCallBackOBJ1OsCallBack(const OsMessage& Message) {
         !Comm1_Port_Name.empty() && Port_Facts &&
         Port_Facts(Comm1_Port_Name).kind == PortKind::Missing)
         Comm1->close();
+    Port_Watch = false;  // a notice detects at once
     if (Operation_Busy) {
         Device_Change_Deferred = true;
         Timer1.set_enabled(false);

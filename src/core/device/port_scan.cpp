@@ -69,9 +69,13 @@ bool Open_For_Probe(TForm_MAIN& f, SerialPort& comm, const std::string& port,
     else if (facts.holder.empty())
         opened = comm.open(port, probe_settings());
     if (opened.ok()) return true;
-    // A missing port is skipped quietly; a busy or forbidden one is explained once.
+    // A missing port is skipped quietly; a busy or forbidden one is explained once in the log
+    // and on every scan in the status area, which watches it until it is freed.
+    const std::string advice = port_open_advice(port, opened.error, facts);
+    if (!advice.empty() &&
+        (opened.error == OpenError::Busy || opened.error == OpenError::PermissionDenied))
+        f.Port_Blocked.push_back({port, opened.error, advice});
     if (f.Port_Advice_Shown.insert(port).second) {
-        const std::string advice = port_open_advice(port, opened.error, facts);
         if (!advice.empty()) {
             f.Memo1.add(advice);
             f.Port_Advice.push_back(advice);
@@ -209,6 +213,7 @@ bool TForm_MAIN::Function_Device() {
     Receive_Mode = 1;
     reset_detection_facts(*this);
     Port_Advice.clear();
+    Port_Blocked.clear();
 
     ProgressBar& progress = Form_Wait.ProgressBar_Wait;
     bool found = false;

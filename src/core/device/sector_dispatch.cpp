@@ -89,6 +89,7 @@ bool TForm_MAIN::Function_ProgramSector(std::uint32_t sector, bool mapping_write
             const bool ok = real ? KDX4_Function_ProgramSector_for_real_address(s, system_sector)
                                  : KDX4_Function_ProgramSector(s, mapping_write, system_sector);
             if (ok) return true;
+            if (Device_Port_Lost()) return false;  // a pulled card gets no second try
             if (Edition != kEditionCustomer)
                 dialogs.message_box(BoxKind::Information, "Kadexa",
                                     "四代卡匣紅色警戒，寫入磁區失敗，再寫一次", BoxButtons::Ok);

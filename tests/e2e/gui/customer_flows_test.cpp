@@ -154,5 +154,116 @@ TEST(CustomerWindow, LoadTwoFilesBurnThemAndTheCardHoldsTheirImages) {
     expect_on_card(card.link(), dir.path(), kOpel);
 }
 
+// Loads files through LOAD and the file dialog; true once the IN list shows them all.
+bool load(WindowSession& s, std::vector<std::string> files, const std::string& shot) {
+    std::vector<std::string> names;
+    for (const std::string& f : files) names.push_back(f + ".bn");
+    s.boxes.expect(choose_files(names, [shot](QDialog& d) { WindowSession::shot(d, shot); }));
+    s.boxes.expect(answer_box("Load OK!", QMessageBox::Ok));
+    if (!s.click("Button2")) return false;
+    return s.pump_until(
+        [&] {
+            for (const std::string& f : files)
+                if (!has_row(s, "ListView_FAT_IN", f)) return false;
+            return !s.form->Operation_Busy;
+        },
+        10000);
+}
+
+TEST(CustomerWindow, DeleteRemovesTheChosenItemAndItsSpaceComesBack) {
+    test::TempDir dir;
+    const std::string image = card_image(dir.path(), {kBmw, kOpel});
+    ASSERT_FALSE(image.empty());
+    PluggableCard card({"--gen", "5", "--image", image}, dir.path() + "card");
+    ASSERT_TRUE(card.plug());
+    {
+        WindowSession s(card.link(), {.Edition = 2});
+        s.open();
+        ASSERT_TRUE(s.pump_until([&] { return detected(s); }, kDetectMs));
+        ASSERT_TRUE(has_row(s, "ListView_FAT_OUT", "OPEL")) << joined(rows(s, "ListView_FAT_OUT"));
+        EXPECT_EQ(s.text("StaticText_FreeSpace"), "7961Unit");
+
+        // OPEL chosen in the list with the mouse, then Delete.
+        auto* list = qobject_cast<QTreeWidget*>(s.window->widget_for("ListView_FAT_OUT"));
+        ASSERT_NE(list, nullptr);
+        QTreeWidgetItem* opel = nullptr;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == "OPEL") opel = list->topLevelItem(i);
+        ASSERT_NE(opel, nullptr);
+        list->setCurrentItem(opel);
+        s.pump_until([] { return false; }, 100);
+        s.shot("delete-1-chosen");
+        s.boxes.expect([](QDialog& d) {
+            WindowSession::shot(d, "delete-2-asked");
+            return answer_box("", QMessageBox::Yes)(d);
+        });
+        ASSERT_TRUE(s.click("Button_DEL")) << "Delete is enabled once an item is chosen";
+        ASSERT_TRUE(s.pump_until(
+            [&] { return !s.form->Operation_Busy && !has_row(s, "ListView_FAT_OUT", "OPEL"); },
+            60000))
+            << s.form->StaticText_Status1.caption << joined(s.boxes.texts);
+        s.pump_until([&] { return s.text("StaticText_FreeSpace") == "7963Unit"; }, 2000);
+        s.shot("delete-3-removed");
+        EXPECT_EQ(s.text("StaticText_FreeSpace"), "7963Unit") << "OPEL's two sectors are free";
+        EXPECT_TRUE(has_row(s, "ListView_FAT_OUT", "BMW"));
+        EXPECT_TRUE(s.boxes.done()) << joined(s.boxes.texts);
+    }
+    const nlohmann::json list = list_json(card.link());
+    EXPECT_EQ(entry_named(list, "OPEL"), nullptr) << list.dump();
+    EXPECT_NE(entry_named(list, "BMW"), nullptr) << list.dump();
+}
+
+TEST(CustomerWindow, ACardPulledDuringBurnIsGoneAtOnceAndFoundAgainWhenPluggedBack) {
+    test::TempDir dir;
+    const std::string image = card_image(dir.path(), {kOpel});
+    ASSERT_FALSE(image.empty());
+    PluggableCard card({"--gen", "5", "--image", image}, dir.path() + "card");
+    ASSERT_TRUE(card.plug());
+    constexpr Software kBig{"FIAT", 60, 0x30};
+    WindowSession s(card.link(), {.Edition = 2});
+    ASSERT_TRUE(write_bn(s.form->Program_Dir, kBig));
+    s.open();
+    ASSERT_TRUE(s.pump_until([&] { return detected(s); }, kDetectMs));
+    ASSERT_TRUE(load(s, {"FIAT"}, "pull-1-load-dialog"));
+
+    // The cable is pulled once the first sectors are written.
+    bool pulled = false;
+    std::uint64_t pulled_at = 0;
+    s.watch = [&] {
+        if (pulled || s.form->ProgressBar_PROG.position < 10) return;
+        pulled = true;
+        s.shot("pull-2-burning");
+        card.pull();
+        pulled_at = s.loop.now_ms();
+    };
+    ASSERT_TRUE(s.click("Button1"));
+    ASSERT_TRUE(s.pump_until([&] { return pulled; }, 60000)) << "the burn got under way";
+    const auto gone = [&] {
+        return !s.form->Operation_Busy && s.form->Detect_Done &&
+               s.text("StaticText_CUST_Device_1") != "Device EXIST" &&
+               rows(s, "ListView_FAT_OUT").empty() && rows(s, "ListView_FAT_IN").empty();
+    };
+    ASSERT_TRUE(s.pump_until(gone, 3000))
+        << s.text("StaticText_CUST_Device_1") << " | " << s.form->StaticText_Status2.caption
+        << joined(rows(s, "ListView_FAT_OUT"));
+    const std::uint64_t failure_ms = s.loop.now_ms() - pulled_at;
+    s.shot("pull-3-gone");
+    EXPECT_EQ(s.text("StaticText_CUST_Device_1"), "Device not EXIST");
+    EXPECT_TRUE(s.text("StaticText_FreeSpace").empty()) << "no stale space figures";
+
+    ASSERT_TRUE(card.plug()) << "the same image on the same link";
+    const std::uint64_t plugged_at = s.loop.now_ms();
+    ASSERT_TRUE(
+        s.pump_until([&] { return detected(s) && has_row(s, "ListView_FAT_OUT", "OPEL"); }, 5000))
+        << "found again by itself within 5 s: " << s.text("StaticText_CUST_Device_1") << " | "
+        << s.form->StaticText_Status2.caption;
+    const std::uint64_t found_ms = s.loop.now_ms() - plugged_at;
+    s.shot("pull-4-found-again");
+    EXPECT_TRUE(has_row(s, "ListView_FAT_OUT", "SYSTEM"));
+    EXPECT_EQ(s.text("StaticText_CUST_Device_1"), "Device EXIST");
+    RecordProperty("failure_shown_ms", std::to_string(failure_ms));
+    RecordProperty("found_again_ms", std::to_string(found_ms));
+}
+
 }  // namespace
 }  // namespace kadexa::e2e
