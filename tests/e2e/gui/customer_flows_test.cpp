@@ -265,5 +265,37 @@ TEST(CustomerWindow, ACardPulledDuringBurnIsGoneAtOnceAndFoundAgainWhenPluggedBa
     RecordProperty("found_again_ms", std::to_string(found_ms));
 }
 
+TEST(CustomerWindow, APortAnotherProgramHoldsNamesItAndIsProbedOnceFreed) {
+    test::TempDir dir;
+    const std::string image = card_image(dir.path(), {kOpel});
+    ASSERT_FALSE(image.empty());
+    PluggableCard card({"--gen", "5", "--image", image}, dir.path() + "card");
+    ASSERT_TRUE(card.plug());
+    // Another program keeps the card's terminal open, as a terminal program would.
+    auto holder = std::make_unique<test::ChildProcess>(
+        "/bin/sh", std::vector<std::string>{"-c", "exec 3<>\"$0\"; exec sleep 60", card.pty()});
+    const std::string held_by = "in use by sleep";
+    WindowSession s(card.link(), {.Edition = 2});
+    s.open();
+    ASSERT_TRUE(s.pump_until(
+        [&] {
+            return s.form->Detect_Done &&
+                   s.text("StaticText_Status2").find(held_by) != std::string::npos;
+        },
+        kDetectMs))
+        << s.text("StaticText_Status2");
+    s.shot("held-1-port-in-use");
+    EXPECT_EQ(s.text("StaticText_CUST_Device_1"), "Device not EXIST");
+    EXPECT_NE(s.text("StaticText_Status2").find(card.link()), std::string::npos)
+        << "the port named: " << s.text("StaticText_Status2");
+
+    holder.reset();  // the other program ends
+    ASSERT_TRUE(
+        s.pump_until([&] { return detected(s) && has_row(s, "ListView_FAT_OUT", "OPEL"); }, 5000))
+        << "probed again once freed: " << s.text("StaticText_Status2");
+    s.shot("held-2-freed-and-found");
+    EXPECT_EQ(s.text("StaticText_Status2").find(held_by), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kadexa::e2e

@@ -45,7 +45,8 @@ public:
     }
     bool plug() {
         sim_ = std::make_unique<test::ChildProcess>(kSimProgram, args_);
-        return sim_->first_line(5000).rfind("/dev/", 0) == 0;
+        pty_ = sim_->first_line(5000);
+        return pty_.rfind("/dev/", 0) == 0;
     }
     // As a person pulling the cable: the pty and its link go away.
     void pull() {
@@ -53,11 +54,11 @@ public:
         sim_.reset();
     }
     const std::string& link() const { return link_; }
-    std::string err() { return sim_ ? sim_->err() : std::string(); }
+    const std::string& pty() const { return pty_; }
 
 private:
     std::vector<std::string> args_;
-    std::string link_;
+    std::string link_, pty_;
     std::unique_ptr<test::ChildProcess> sim_;
 };
 
