@@ -4,6 +4,7 @@
 #include "gui/container_views.h"
 #include "gui/leaf_views.h"
 #include "gui/list_views.h"
+#include "gui/media_player_view.h"
 
 namespace kadexa::gui {
 
@@ -41,8 +42,9 @@ std::unique_ptr<ControlView> make_view(const std::string& name, ControlKind kind
             return std::make_unique<GridView>(name, static_cast<StringGrid&>(control));
         case ControlKind::FileListBox:
             return std::make_unique<FileListView>(name, control);
-        case ControlKind::Form:
         case ControlKind::MediaPlayer:
+            return std::make_unique<MediaPlayerView>(name, control);
+        case ControlKind::Form:
         case ControlKind::OpenDialog:
             break;
     }
