@@ -1,7 +1,7 @@
 // The Q.C. runs against simulated cards on virtual time: the progress of the self-test marks,
 // the faults of a failing or silent self-test, a generation I/II sector that keeps failing,
-// the full Q.C. of generations II and III with the generated image (from the data folder or
-// the one installed with the program), generation VI refused,
+// the full Q.C. of generations II and III with the generated image (from the data folder, the
+// one installed with the program, or made on first use), generation VI refused,
 // the sector range of the CF test, and Button3 blanking a card's catalogue.
 #include <gtest/gtest.h>
 
@@ -210,9 +210,20 @@ TEST(QcAuto, TheImageInstalledWithTheProgramServesWhenTheDataFolderHasNone) {
     EXPECT_TRUE(f.memo1_has("Q.C test OK!!")) << form.StaticText_Status2.caption;
 }
 
-TEST(QcAuto, AMissingImageEndsWithItsName) {
+TEST(QcAuto, AnImageFoundNowhereIsMadeIntoTheDataFolderWithTheBytesTheBuildMakes) {
     QcFixture f;
     TForm_MAIN& form = f.detect(3);
+    form.Button_QCClick();
+    EXPECT_TRUE(f.memo1_has("Q.C test OK!!")) << form.StaticText_Status2.caption;
+    std::ifstream made(f.data.path() + "QC_8M_KDX3.HX", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(made), {}};
+    EXPECT_EQ(text, factory::qc_image_srecord(factory::qc_image_sectors("QC_8M_KDX3.HX")));
+}
+
+TEST(QcAuto, AnImageThatCannotBeReadEndsWithItsName) {
+    QcFixture f;
+    TForm_MAIN& form = f.detect(3);
+    std::filesystem::create_directory(f.data.path() + "QC_8M_KDX3.HX");
     form.Button_QCClick();
     EXPECT_EQ(form.StaticText_Status2.caption, "QC_8M_KDX3.HX load fail!!");
     EXPECT_FALSE(f.memo1_has("Q.C test OK!!"));

@@ -1,5 +1,8 @@
 // The Q.C. buttons of the R&D panel: the full Q.C. (both self-test steps, then the Q.C.
 // image programmed and checked) and each self-test step on its own.
+#include <filesystem>
+
+#include "core/app/atomic_file.h"
 #include "core/app/fault_codes.h"
 #include "core/factory/qc_image.h"
 #include "core/files/hex_text.h"
@@ -29,16 +32,35 @@ bool qc_step(TForm_MAIN& f, int step) {
     return f.KDX3_Function_QC(step);
 }
 
-// The Q.C. image of the attached card into Card_Image; false (and said) when it is missing.
+// An image found in neither the data folder nor the installed files is made from its
+// pattern and kept in the data folder, where a file of the user's own would stand. The same
+// bytes load either way, so a folder that cannot be written costs only the copy.
+Stream made_qc_image(TForm_MAIN& f, const std::string& name, std::uint32_t sectors) {
+    const std::string text = factory::qc_image_srecord(sectors);
+    Stream bytes(text.begin(), text.end());
+    const std::string error = write_file_atomically(f.Program_Dir + name, bytes);
+    if (!error.empty()) f.Memo1.add(name + ": " + error);
+    return bytes;
+}
+
+// The Q.C. image of the attached card into Card_Image; false (and said) when it cannot be read.
 bool load_qc_image(TForm_MAIN& f, const std::string& name) {
     const std::uint32_t sectors = factory::qc_image_sectors(name);
-    files::BoundedRead read = files::read_bounded(
-        f.Program_File(name), {.max_bytes = files::srec_max_text_bytes(sectors)});
-    if (!read.ok()) {
-        f.StaticText_Status2.caption = name + " load fail!!";
-        return false;
+    const std::string path = f.Program_File(name);
+    std::error_code ec;
+    Stream text;
+    if (std::filesystem::exists(path, ec)) {
+        files::BoundedRead read =
+            files::read_bounded(path, {.max_bytes = files::srec_max_text_bytes(sectors)});
+        if (!read.ok()) {
+            f.StaticText_Status2.caption = name + " load fail!!";
+            return false;
+        }
+        text = std::move(read.bytes);
+    } else {
+        text = made_qc_image(f, name, sectors);
     }
-    Stream image = f.HexToBin_Conv(read.bytes);
+    Stream image = f.HexToBin_Conv(text);
     if (image.empty()) return false;  // the converter has reported its fault
     f.Card_Image = std::move(image);
     return true;
