@@ -88,6 +88,18 @@ TEST(MessageTables, TellingRowsHaveTheirShippedTexts) {
     }
 }
 
+// The window's version caption and the package are one version: 8.0.0 is shown as V8.00.
+TEST(MessageTables, TheVersionCaptionNamesThePackageVersion) {
+    const std::string version = KADEXA_VERSION;
+    const auto dot = version.find('.');
+    const auto dot2 = version.find('.', dot + 1);
+    ASSERT_NE(dot2, std::string::npos) << version;
+    const std::string shown = "V" + version.substr(0, dot) + "." +
+                              version.substr(dot + 1, dot2 - dot - 1) + version.substr(dot2 + 1);
+    for (int language : {kEnglish, kTraditional, kSimplified, kJapanese})
+        EXPECT_EQ(Get_Message(MessageTable::A, 1, language), shown) << language;
+}
+
 TEST(MessageTables, HoldFourLanguagesPerMessage) {
     EXPECT_EQ(message_table_a().size(), 368u);
     EXPECT_EQ(message_table_b().size(), 260u);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Makes the Debian package of a build into a scratch folder, unpacks it with dpkg -x, checks
-# what it holds, and runs the unpacked kadexa-cli against the unpacked kadexa-sim: detection,
-# and the start-up set and the Q.C. image found in share/kadexa by a program whose data folder
-# holds neither.
+# Makes the Debian package of a build into a scratch folder, has lintian check it, unpacks it
+# with dpkg -x, checks what it holds, and runs the unpacked kadexa-cli against the unpacked
+# kadexa-sim: detection, the start-up set found in share/kadexa by a program whose data folder
+# has none, and the Q.C. image, which is not shipped, made into the data folder on first use.
 # package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -33,20 +33,29 @@ for lib in libc6 libudev1 libsodium; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib"
 done
 
+# No error or warning; lintian's informational notes may stay.
+if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1; then
+  cat "$scratch/lintian.log" >&2
+  fail "lintian found errors or warnings"
+fi
+grep -E '^[EW]: ' "$scratch/lintian.log" >&2 && fail "lintian found errors or warnings"
+
 root=$scratch/root
 dpkg -x "$deb" "$root"
+programs=(kadexa-cli kadexa-sim)
+[ "${KADEXA_PACKAGE_GUI:-ON}" = ON ] &&
+  programs+=(kadexa kadexa-rd kadexa-rd-debug kadexa-bmw kadexa-autoupdate)
 expected=(
-  usr/bin/kadexa-cli usr/bin/kadexa-sim
-  usr/share/man/man1/kadexa-cli.1 usr/share/man/man1/kadexa-sim.1
   usr/share/bash-completion/completions/kadexa-cli
   usr/share/doc/kadexa/60-kadexa.rules usr/share/doc/kadexa/README.md
+  usr/share/doc/kadexa/changelog.Debian.gz usr/share/doc/kadexa/copyright
   usr/share/kadexa/Startup_Logo_1.bin usr/share/kadexa/Startup_Logo_2.bin
-  usr/share/kadexa/QC_8M.HX usr/share/kadexa/QC_16M.HX usr/share/kadexa/QC_8M_KDX3.HX
 )
+for p in "${programs[@]}"; do
+  expected+=("usr/bin/$p" "usr/share/man/man1/$p.1.gz")
+done
 if [ "${KADEXA_PACKAGE_GUI:-ON}" = ON ]; then
   expected+=(
-    usr/bin/kadexa usr/bin/kadexa-rd usr/bin/kadexa-rd-debug usr/bin/kadexa-bmw
-    usr/bin/kadexa-autoupdate
     usr/share/applications/kadexa.desktop usr/share/applications/kadexa-rd.desktop
     usr/share/icons/hicolor/scalable/apps/kadexa.svg
     usr/share/metainfo/com.kadexa.FileManager.metainfo.xml
@@ -58,6 +67,16 @@ done
 for f in "$root"/usr/bin/*; do
   [ -x "$f" ] || fail "${f#"$root"} is not executable"
 done
+for p in "${programs[@]}"; do
+  page=$(gzip -dc "$root/usr/share/man/man1/$p.1.gz")
+  for section in ENVIRONMENT FILES; do
+    grep -q "^.SH $section" <<<"$page" || fail "the man page of $p has no $section"
+  done
+  for name in KADEXA_HOME KADEXA_PORTS info/KDX.ini /usr/share/kadexa; do
+    grep -qF "$name" <<<"$page" || fail "the man page of $p does not name $name"
+  done
+done
+ls "$root"/usr/share/kadexa/*.HX 2>/dev/null && fail "the package ships Q.C. images"
 
 # The unpacked programs keep their data in the scratch folder.
 export KADEXA_HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config
@@ -93,8 +112,9 @@ out=$("$root/usr/bin/kadexa-cli" logo --json --port "$scratch/card" 2>"$scratch/
 grep -q '"read_back": "equal"' <<<"$out" || fail "logo did not read back equal: $out"
 echo "logo: the installed start-up set written and read back equal"
 
-# Nor a Q.C. image: the run reaches the card's self-test only when QC_8M.HX was loaded. The
-# self-test takes minutes, so the command is stopped there.
+# No Q.C. image is shipped: the run makes QC_8M.HX into the data folder and reaches the card's
+# self-test only when it was loaded. The self-test takes minutes, so the command is stopped
+# there.
 start_sim --gen 2
 "$root/usr/bin/kadexa-cli" qc --edition 1 --verbose --port "$scratch/card" \
   >"$scratch/qc.out" 2>"$scratch/qc.err" &
@@ -108,4 +128,5 @@ grep -q '^Q.C. STEP1$' "$scratch/qc.err" ||
   fail "qc did not reach the self-test: $(cat "$scratch/qc.out" "$scratch/qc.err")"
 stop "$qc_pid" KILL
 qc_pid=
-echo "qc: the installed Q.C. image loaded, the self-test begun"
+[ -s "$KADEXA_HOME/QC_8M.HX" ] || fail "qc made no QC_8M.HX in the data folder"
+echo "qc: the Q.C. image made in the data folder and loaded, the self-test begun"
