@@ -17,11 +17,13 @@
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"
 #include "gui/run_file_manager.h"
+#include "gui/window_icon.h"
 
 // The last resort: whatever escaped is said, and the exit is a plain failure.
 int main(int argc, char** argv) try {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kadexa"));
+    kadexa::gui::set_application_identity();
 
     kadexa::RealClock clock;
     kadexa::EventLoop loop(clock);

@@ -13,11 +13,13 @@
 #include "gui/qt_text.h"
 #include "gui/view_factory.h"
 #include "gui/wait_window.h"
+#include "gui/window_icon.h"
 
 namespace kadexa::gui {
 
 KadexaWindow::KadexaWindow(TForm_MAIN& form) : form_(form) {
     setObjectName(QStringLiteral("Main_Window"));
+    setWindowIcon(kadexa_icon());
     auto* central = new QWidget;
     setCentralWidget(central);
     root_ = std::make_unique<PlacedChildren>(central);

@@ -57,6 +57,12 @@ BoxAnswer QtDialogs::message_box(BoxKind kind, const std::string& title, const s
         icon_for(kind), to_qt(title), to_qt(text),
         buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
         QApplication::activeWindow());
+    if (buttons == BoxButtons::YesNo) {
+        // Enter takes the default and Esc says No; a confirmation of what cannot be undone
+        // defaults to No, so that a stray Enter changes nothing.
+        box.setDefaultButton(kind == BoxKind::Confirmation ? QMessageBox::No : QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    }
     const int r = run_modal(box);
     if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
     // Closing the box without choosing counts as No: nothing is done on a guess.

@@ -49,8 +49,10 @@ TEST(RemoveCommand, DeleteWithNothingSelectedRemovesAllButTheSystemSoftware) {
     ASSERT_EQ(form.ListView_FAT_OUT.items.size(), 3u) << "[Europe], [US] and the system row";
     f.dialogs.answers = {BoxAnswer::Yes};
     form.ListView_FAT_OUTKeyDown(kKeyDelete);
-    EXPECT_EQ(f.dialogs.texts(),
-              (std::vector<std::string>{"Remove3 items??", kCannotRemoveSystem}));
+    EXPECT_EQ(
+        f.dialogs.texts(),
+        (std::vector<std::string>{"Remove3 items??\n\n[US] 1 files\n[Europe] 2 files\nOBDII V1.00",
+                                  kCannotRemoveSystem}));
     EXPECT_EQ(f.out_names(), (std::vector<std::string>{"OBDII"}));
     EXPECT_TRUE(form.FatDirty);
     EXPECT_TRUE(form.Panel_STEP3.visible);
@@ -233,7 +235,9 @@ TEST(RemoveCommand, AnsweringNoChangesNothing) {
     const auto items_before = form.ShowItems_OUT;
     f.dialogs.answers = {BoxAnswer::No};
     form.Button_DELClick();
-    EXPECT_EQ(f.dialogs.texts(), (std::vector<std::string>{"Remove3 items??"}));
+    EXPECT_EQ(f.dialogs.texts(),
+              (std::vector<std::string>{
+                  "Remove3 items??\n\n[US] 1 files\n[Europe] 2 files\nOBDII V1.00"}));
     EXPECT_EQ(f.out_names(), (std::vector<std::string>{"OBDII", "FORD", "BMW", "X5", "X6"}));
     EXPECT_EQ(form.ShowItems_OUT, items_before);
     EXPECT_FALSE(form.FatDirty);

@@ -254,7 +254,10 @@ TEST(Binding, TheInstallAndDeleteButtonsRunTheirHandlers) {
     g.settle();
     del->click();  // the confirmation, answered No
     g.settle();
-    EXPECT_EQ(g.core.dialogs.texts(), (std::vector<std::string>{"Remove2 items??"}));
+    EXPECT_EQ(g.core.dialogs.texts(),
+              (std::vector<std::string>{"Remove2 items??\n\nOBDII V1.00\nFORD V1.00"}))
+        << "nothing was selected: the question names what it chose";
+    EXPECT_EQ(g.core.dialogs.boxes[0].kind, BoxKind::Confirmation);
     EXPECT_EQ(f.FatData_OUT[2].Kind, 2);
 }
 

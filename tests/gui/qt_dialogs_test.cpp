@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -75,6 +76,39 @@ TEST(QtDialogs, MessageBoxAnswersWhileTheLoopRuns) {
     });
     EXPECT_EQ(f.dialogs.message_box(BoxKind::Error, "Kadexa", "file exception 5!!", BoxButtons::Ok),
               BoxAnswer::Ok);
+}
+
+// Enter takes the box's default, Esc says No; a confirmation defaults to No.
+TEST(QtDialogs, EnterAndEscAnswerBoxes) {
+    struct Case {
+        BoxKind kind;
+        Qt::Key key;
+        BoxButtons buttons;
+        BoxAnswer answer;
+        const char* why;
+    };
+    constexpr Case cases[] = {
+        {BoxKind::Information, Qt::Key_Return, BoxButtons::YesNo, BoxAnswer::Yes,
+         "a question: Enter is Yes"},
+        {BoxKind::Information, Qt::Key_Escape, BoxButtons::YesNo, BoxAnswer::No, "Esc is No"},
+        {BoxKind::Confirmation, Qt::Key_Return, BoxButtons::YesNo, BoxAnswer::No,
+         "what cannot be undone: Enter is No"},
+        {BoxKind::Confirmation, Qt::Key_Escape, BoxButtons::YesNo, BoxAnswer::No, "Esc is No"},
+        {BoxKind::Error, Qt::Key_Return, BoxButtons::Ok, BoxAnswer::Ok, "a notice: Enter is OK"},
+        {BoxKind::Error, Qt::Key_Escape, BoxButtons::Ok, BoxAnswer::Ok, "Esc closes it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DialogFixture f;
+        bool answered = false;
+        f.when_open<QMessageBox>([&](QMessageBox& box) {
+            answered = true;
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+            QApplication::sendEvent(&box, &press);
+        });
+        EXPECT_EQ(f.dialogs.message_box(c.kind, "Kadexa", "Remove3 items??", c.buttons), c.answer);
+        EXPECT_TRUE(answered);
+    }
 }
 
 TEST(QtDialogs, InputBoxGivesTheTextOrNothing) {

@@ -155,10 +155,13 @@ void Apply_Edition_Layout(TForm_MAIN& f) {
             f.GroupBox1.caption = f.Msg_B(33);
             f.GroupBox4.caption = f.Msg_B(34);
             f.GroupBox3.caption = f.Msg_B(35);
+            // The one tab left shown says what it holds rather than standing blank.
+            f.TabSheet3.caption = f.Msg_B(31);
             f.Retry_Count = 0;
             break;
         default:
             f.Window_Title = f.Msg_B(44) + " " + f.Msg_B(45);
+            f.TabSheet3.caption = f.Msg_B(44);
             f.Retry_Count = 0;
             break;
     }

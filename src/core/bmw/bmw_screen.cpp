@@ -9,6 +9,25 @@ namespace kadexa {
 
 namespace {
 
+// The software group's caption and the minutes unit in the build's language: the design's
+// Chinese words are not shown to an English, Simplified Chinese or Japanese reader.
+const char* software_caption(std::uint8_t language) {
+    switch (language) {
+        case kTraditionalChinese:
+            return "軟體";
+        case kSimplifiedChinese:
+            return "软件";
+        case kJapanese:
+            return "ソフトウェア";
+        default:
+            return "Software";
+    }
+}
+
+const char* minutes_caption(std::uint8_t language) {
+    return language == kEnglish ? "min" : "分";
+}
+
 void place(Control& c, int left, int top, int width, int height) {
     c.left = left;
     c.top = top;
@@ -38,7 +57,7 @@ void Design_BMW_Screen(TForm_MAIN& f) {
     f.Button_read_bmwlog.caption = "LOG";
     if (f.Edition != kEditionBMW) return;
 
-    f.GroupBox2.caption = "軟體";
+    f.GroupBox2.caption = software_caption(f.Language);
     const char* software[] = {"E60", "E65", "E70", "E89", "R56"};
     Button* buttons[] = {&f.Button9, &f.Button10, &f.Button11, &f.Button12, &f.Button13};
     for (int k = 0; k < 5; ++k) {
@@ -58,7 +77,7 @@ void Design_BMW_Screen(TForm_MAIN& f) {
     f.Edit_bmw_factory_com.caption = "COM4";
     f.Button_BMW_Factory_Detect.caption = "Detect";
     f.Button_BMW_Factory_install_all.caption = "Install All";
-    f.bmw_factory_show_program_time.caption = "分";
+    f.bmw_factory_show_program_time.caption = minutes_caption(f.Language);
 
     place(f.GroupBox1, 10, 10, 330, 150);
     place(f.BMWP_note1, 10, 30, 310, 40);

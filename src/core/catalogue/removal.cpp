@@ -24,11 +24,16 @@ bool is_system(const ui::FAT_ShowItem& item) {
     return item.IndexCount > 0 && item.Index[0] == kSystemSlot;
 }
 
-bool confirmed(TForm_MAIN& f, int rows) {
+constexpr std::size_t kNamedRows = 12;
+
+// Removing cannot be undone: the box is a confirmation (No is its default), and when the
+// command chose every row itself the question says which ones.
+bool confirmed(TForm_MAIN& f, int rows, bool chose_all) {
     if (f.Edition == 4) return true;
-    const std::string question =
+    std::string question =
         f.Message_Cache[msg::kRemove] + std::to_string(rows) + f.Message_Cache[msg::kItems];
-    return f.dialogs.message_box(BoxKind::Information, "Kadexa", question, BoxButtons::YesNo) ==
+    if (chose_all) question += "\n\n" + ui::selected_row_names(f.ListView_FAT_OUT, kNamedRows);
+    return f.dialogs.message_box(BoxKind::Confirmation, "Kadexa", question, BoxButtons::YesNo) ==
            BoxAnswer::Yes;
 }
 
@@ -107,12 +112,13 @@ void TForm_MAIN::Button_DELClick() {
 }
 
 void TForm_MAIN::function_KDX3_DELETE() {
-    if (ListView_FAT_OUT.selected_count() == 0) ui::select_all(ListView_FAT_OUT, true);
+    const bool chose_all = ListView_FAT_OUT.selected_count() == 0;
+    if (chose_all) ui::select_all(ListView_FAT_OUT, true);
     const int rows = ListView_FAT_OUT.selected_count();
     if (rows == 0) return;
     if (Catalogue_Refused("nothing is removed.")) return;
     Start_Fresh_Run();
-    if (!confirmed(*this, rows)) return;
+    if (!confirmed(*this, rows, chose_all)) return;
 
     deselect_system_row(*this);
     std::vector<std::uint16_t> removed;

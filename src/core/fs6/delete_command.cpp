@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::int32_t kSystemNode = 1;
 constexpr std::uint16_t kSystemSlot = 1;
+constexpr std::size_t kNamedRows = 12;
 
 void beeps(TForm_MAIN& f, int n) {
     for (int i = 0; i < n; ++i) f.dialogs.beep();
@@ -75,7 +76,8 @@ void program_now(TForm_MAIN& f) {
 
 void TForm_MAIN::function_KDX6_DELETE(const std::string& mode) {
     ListView& list = mode == "by_printscreen" ? ListView_FAT_PrintScreen : ListView_FAT_OUT;
-    if (list.selected_count() == 0) ui::select_all(list, true);
+    const bool chose_all = list.selected_count() == 0;
+    if (chose_all) ui::select_all(list, true);
     const int rows = list.selected_count();
     if (rows == 0) return;
     if (FatLoaded) {
@@ -85,9 +87,12 @@ void TForm_MAIN::function_KDX6_DELETE(const std::string& mode) {
         FatLoaded = false;
     }
     if (Edition != 4) {
-        const std::string question =
+        // Removing cannot be undone: a confirmation (No is its default) that, when the command
+        // chose every row itself, says which ones.
+        std::string question =
             Message_Cache[msg::kRemove] + std::to_string(rows) + Message_Cache[msg::kItems];
-        if (dialogs.message_box(BoxKind::Information, "Kadexa", question, BoxButtons::YesNo) !=
+        if (chose_all) question += "\n\n" + ui::selected_row_names(list, kNamedRows);
+        if (dialogs.message_box(BoxKind::Confirmation, "Kadexa", question, BoxButtons::YesNo) !=
             BoxAnswer::Yes)
             return;
     }

@@ -35,6 +35,25 @@ bool select_all(ListView& list, bool selected) {
     return changed;
 }
 
+std::string selected_row_names(const ListView& list, std::size_t limit) {
+    std::string names;
+    std::size_t shown = 0, more = 0;
+    for (const ListItem& row : list.items) {
+        if (!row.selected) continue;
+        if (shown == limit) {
+            ++more;
+            continue;
+        }
+        if (!names.empty()) names += "\n";
+        names += row.caption;
+        if (!row.sub_items.empty() && !row.sub_items[0].empty()) names += " " + row.sub_items[0];
+        while (!names.empty() && names.back() == ' ') names.pop_back();
+        ++shown;
+    }
+    if (more > 0) names += "\n... " + std::to_string(more) + " more";
+    return names;
+}
+
 void select_top_node(TreeView& tree) {
     for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
         if (!tree.nodes[i].selected) continue;

@@ -24,6 +24,10 @@ void show_rows(ListView& list, const std::vector<ListRow>& rows);
 // Selects every row, or none; true when that changed any row.
 bool select_all(ListView& list, bool selected);
 
+// What the selected rows are, for a question about them: one line per row, its name and
+// version, at most limit lines and then how many more there are.
+[[nodiscard]] std::string selected_row_names(const ListView& list, std::size_t limit);
+
 // The tree's selection moves up to the top-level node above it, so that the list shows what a
 // programming run took from it.
 void select_top_node(TreeView& tree);
