@@ -1,6 +1,7 @@
-// The customer window's flows end to end: LOAD through Qt's file dialog, BURN, Delete, a card
-// pulled in the middle of a BURN and plugged in again, through the real widgets against
-// kadexa-sim over a pty; what the card holds afterwards is read back with kadexa-cli.
+// The windows' flows end to end: LOAD through Qt's file dialog, BURN, Delete, a card pulled in
+// the middle of a BURN and plugged in again, a port another program holds, and the R&D
+// window's Copy to cartridge, AUTO and Verify, through the real widgets against kadexa-sim
+// over a pty; what the card holds afterwards is read back with kadexa-cli.
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
@@ -295,6 +296,63 @@ TEST(CustomerWindow, APortAnotherProgramHoldsNamesItAndIsProbedOnceFreed) {
         << "probed again once freed: " << s.text("StaticText_Status2");
     s.shot("held-2-freed-and-found");
     EXPECT_EQ(s.text("StaticText_Status2").find(held_by), std::string::npos);
+}
+
+// The R&D window: LoadFile, Copy to cartridge, AUTO, then Verify.
+TEST(RndWindow, LoadCopyToCartridgeAutoAndVerify) {
+    test::TempDir dir;
+    const std::string image = card_image(dir.path(), {});
+    ASSERT_FALSE(image.empty());
+    PluggableCard card({"--gen", "5", "--image", image}, dir.path() + "card");
+    ASSERT_TRUE(card.plug());
+    {
+        WindowSession s(card.link(), {.Edition = 1});
+        ASSERT_TRUE(write_bn(s.form->Program_Dir, kBmw) && write_bn(s.form->Program_Dir, kOpel));
+        s.open();
+        ASSERT_TRUE(s.pump_until([&] { return detected(s); }, kDetectMs))
+            << s.form->StaticText_Status2.caption << joined(s.boxes.texts);
+        s.shot("rnd-1-detected");
+
+        s.boxes.expect(choose_files({"BMW.bn", "OPEL.bn"}, [](QDialog& d) {
+            WindowSession::shot(d, "rnd-2-load-dialog");
+        }));
+        ASSERT_TRUE(s.click("Button_LoadFile"));
+        ASSERT_TRUE(s.pump_until(
+            [&] {
+                return !s.form->Operation_Busy && has_row(s, "ListView_FAT_IN", "BMW") &&
+                       has_row(s, "ListView_FAT_IN", "OPEL");
+            },
+            10000))
+            << joined(rows(s, "ListView_FAT_IN")) << joined(s.boxes.texts);
+        s.shot("rnd-3-loaded");
+
+        ASSERT_TRUE(s.click("Button_SelectAll_IN"));
+        s.pump_until([] { return false; }, 100);
+        ASSERT_TRUE(s.click("Button_Install")) << "Copy to cartridge";
+        ASSERT_TRUE(s.pump_until(
+            [&] { return !s.form->Operation_Busy && s.form->Button_Auto.enabled; }, 20000))
+            << s.form->StaticText_Status1.caption << joined(s.boxes.texts);
+        s.shot("rnd-4-copied");
+
+        ASSERT_TRUE(s.click("Button_Auto"));
+        ASSERT_TRUE(s.pump_until(
+            [&] { return !s.form->Operation_Busy && has_row(s, "ListView_FAT_OUT", "OPEL"); },
+            60000))
+            << s.form->StaticText_Status1.caption << " " << s.form->StaticText_Status2.caption
+            << joined(s.boxes.texts);
+        s.shot("rnd-5-auto-done");
+        EXPECT_TRUE(has_row(s, "ListView_FAT_OUT", "BMW"));
+
+        ASSERT_TRUE(s.click("Button_Verify"));
+        ASSERT_TRUE(s.pump_until([&] { return !s.form->Operation_Busy; }, 60000));
+        s.pump_until([] { return false; }, 200);
+        s.shot("rnd-6-verified");
+        EXPECT_EQ(s.form->StaticText_Status1.caption, "Verify OK!");
+        EXPECT_EQ(s.text("StaticText_Status1"), "Verify OK!");
+        EXPECT_TRUE(s.boxes.unexpected.empty()) << joined(s.boxes.unexpected);
+    }
+    expect_on_card(card.link(), dir.path(), kBmw);
+    expect_on_card(card.link(), dir.path(), kOpel);
 }
 
 }  // namespace
