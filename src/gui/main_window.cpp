@@ -17,6 +17,12 @@
 
 namespace kadexa::gui {
 
+namespace {
+
+constexpr int kTitleAndTaskBar = 60;  // what a window's frame and the desktop's bars take
+
+}  // namespace
+
 KadexaWindow::KadexaWindow(TForm_MAIN& form) : form_(form) {
     setObjectName(QStringLiteral("Main_Window"));
     setWindowIcon(kadexa_icon());
@@ -126,6 +132,10 @@ void KadexaWindow::show_form(bool first) {
             for (PageControlView* pc : page_controls_) pc->set_fit_pages(true);
             want = want.expandedTo(centralWidget()->minimumSizeHint());
             for (PageControlView* pc : page_controls_) pc->set_fit_pages(false);
+            // Never larger than the screen: what cannot fit there scrolls instead.
+            const ScreenSize& screen = form_.Screen;
+            if (screen.width > 0 && screen.height > kTitleAndTaskBar)
+                want = want.boundedTo(QSize(screen.width, screen.height - kTitleAndTaskBar));
             setFixedSize(want);
         }
     }

@@ -34,6 +34,38 @@ ListGeometry list_geometry(int screen_width) {
     return {80, 100, 45, 225, 6};
 }
 
+// What a window leaves of the screen: its title bar and the desktop's task bar.
+constexpr int kScreenReserve = 80;
+// The page control's tabs and the window's frame around the panels.
+constexpr int kWindowChrome = 40;
+constexpr int kStatusHeight = 70;
+// The step panels take turns in one place above the status line; the longest guidance text
+// (step 2, six lines) sets its height.
+constexpr int kStepHeight = 130;
+// A list panel around its list: the caption, the space figures and the button row.
+constexpr int kListPanelChrome = 100;
+constexpr int kMinListHeight = 80;
+// The R&D layout: the control panel's rows need this much, the traffic log at least a few
+// lines; the lists' panels beside them take what width is left.
+constexpr int kControlWidth = 420, kControlMinHeight = 330, kDebugMinHeight = 100;
+constexpr int kRndTreeWidth = 140, kSpaceColumn = 70, kListScrollBar = 20;
+
+// The height the window's panels may take on the screen.
+int screen_room(const TForm_MAIN& f) {
+    return f.Screen.height - kScreenReserve - kWindowChrome;
+}
+
+// The two software lists of the R&D panels: columns that fit the list, space shown whole.
+void fit_rnd_lists(TForm_MAIN& f, int panel_width) {
+    const int list_w = panel_width - kRndTreeWidth - 20;
+    const int text_w = std::max(60, (list_w - kSpaceColumn - kListScrollBar) / 2);
+    for (ListView* lv : {&f.ListView_FAT_IN, &f.ListView_FAT_OUT}) {
+        lv->columns[0].width = lv->columns[1].width = text_w;
+        lv->columns[2].width = kSpaceColumn;
+    }
+    f.TreeView_FAT_IN.width = f.TreeView_FAT_OUT.width = kRndTreeWidth;
+}
+
 }  // namespace
 
 void Apply_Edition_Layout(TForm_MAIN& f) {
@@ -52,11 +84,22 @@ void Apply_Edition_Layout(TForm_MAIN& f) {
                   static_cast<Control*>(&f.Label3), static_cast<Control*>(&f.Label4),
                   static_cast<Control*>(&f.Button2)})
                 c->visible = false;
-            place(f.Panel_Control, 0, 0, 420, 360);
-            place(f.Panel_Debug, 0, f.Panel_Control.top + f.Panel_Control.height, 420, 300);
-            place(f.Panel_FAT_OUT, f.Panel_Control.left + f.Panel_Control.width, 0, 500, 360);
+            // The design's 360 + 300 pixels where the screen has room for them and the status
+            // line; on a lower screen the control panel keeps what its rows need.
+            int top_h = 360, bottom_h = 300;
+            const int room = screen_room(f) - kStatusHeight;
+            if (top_h + bottom_h > room) {
+                top_h = std::max(kControlMinHeight, room * 360 / 660);
+                bottom_h = std::max(kDebugMinHeight, room - top_h);
+            }
+            const int fat_w = std::clamp(f.Screen.width - 10 - kControlWidth, 320, 500);
+            place(f.Panel_Control, 0, 0, kControlWidth, top_h);
+            place(f.Panel_Debug, 0, f.Panel_Control.top + f.Panel_Control.height, kControlWidth,
+                  bottom_h);
+            place(f.Panel_FAT_OUT, f.Panel_Control.left + f.Panel_Control.width, 0, fat_w, top_h);
             place(f.Panel_FAT_IN, f.Panel_FAT_OUT.left,
-                  f.Panel_FAT_OUT.top + f.Panel_FAT_OUT.height, 500, 300);
+                  f.Panel_FAT_OUT.top + f.Panel_FAT_OUT.height, fat_w, bottom_h);
+            fit_rnd_lists(f, fat_w);
             f.Main_Window.width = f.Panel_FAT_OUT.left + f.Panel_FAT_OUT.width;
             f.Button_Auto.caption = "AUTO";
             f.Button_Cus_LoadFile.enabled = false;
@@ -119,7 +162,7 @@ void Apply_Edition_Layout(TForm_MAIN& f) {
                     c->font_size = 6;
             } else {
                 // Both list panels side by side fit the screen: the trees give way first.
-                const int tree = std::clamp(f.Screen.width / 2 - g.list_width - 20, 100, 200);
+                const int tree = std::clamp(f.Screen.width / 2 - g.list_width - 35, 60, 200);
                 f.TreeView_FAT_IN.width = f.TreeView_FAT_OUT.width = tree;
             }
             int list_h = 400, print_h = 600, panel_h = 560;
@@ -128,6 +171,12 @@ void Apply_Edition_Layout(TForm_MAIN& f) {
             } else if (f.Screen.height <= 768) {
                 list_h = 350, print_h = 550, panel_h = 500;
             }
+            // Where the design's heights do not fit the screen, the lists give way.
+            const int lists_top = kStepHeight + kStatusHeight;
+            panel_h = std::max(kMinListHeight + kListPanelChrome,
+                               std::min(panel_h, screen_room(f) - lists_top));
+            list_h = std::max(kMinListHeight, std::min(list_h, panel_h - kListPanelChrome));
+            print_h = std::max(kMinListHeight, std::min(print_h, screen_room(f) - 80));
             for (Control* c : {static_cast<Control*>(&f.ListView_FAT_IN),
                                static_cast<Control*>(&f.ListView_FAT_OUT),
                                static_cast<Control*>(&f.TreeView_FAT_IN),
@@ -135,14 +184,12 @@ void Apply_Edition_Layout(TForm_MAIN& f) {
                 c->height = list_h;
             f.ListView_FAT_PrintScreen.height = f.TreeView_FAT_PrintScreen.height = print_h;
             const int panel_w = f.TreeView_FAT_OUT.width + g.list_width + 20;
-            // Step 2 carries the longest guidance text (six lines).
-            place(f.Panel_STEP1, 0, 0, 0, 90);
-            place(f.Panel_STEP2, 0, 90, 0, 130);
-            const int lists_top = 300;  // below Panel_Status
+            // One step shows at a time, so all four share the top: LOAD, BURN and the result
+            // stay in view above the lists, whatever the lists' height.
+            for (Panel* p : {&f.Panel_STEP1, &f.Panel_STEP2, &f.Panel_STEP3, &f.Panel_STEP4})
+                place(*p, 0, 0, 0, kStepHeight);
             place(f.Panel_FAT_OUT, 0, lists_top, panel_w, panel_h);
             place(f.Panel_FAT_IN, panel_w, lists_top, panel_w, panel_h);
-            place(f.Panel_STEP3, 0, lists_top + panel_h, 0, 90);
-            place(f.Panel_STEP4, 0, lists_top + panel_h + 90, 0, 90);
             for (Control* b : {&f.Button_DEL, &f.Button_Install, &f.Button_DeleteIN})
                 b->top = list_h + 40;  // the buttons follow the lists, 10 pixels apart
             f.Main_Window.width = 2 * panel_w;
@@ -172,7 +219,7 @@ void Apply_Screen_Size(TForm_MAIN& f) {
          {&f.Panel_Status, &f.Panel_STEP1, &f.Panel_STEP2, &f.Panel_STEP3, &f.Panel_STEP4})
         p->width = f.Main_Window.width;
     f.Panel_Status.left = 0;
-    f.Panel_Status.height = 70;
+    f.Panel_Status.height = kStatusHeight;
     const Control& above = f.Edition == kEditionCustomer ? f.Panel_STEP2 : f.Panel_FAT_IN;
     f.Panel_Status.top = above.top + above.height;
 
@@ -182,7 +229,7 @@ void Apply_Screen_Size(TForm_MAIN& f) {
         for (const Control* c :
              {&f.Panel_FAT_OUT, &f.Panel_FAT_IN, &f.Panel_Debug, &f.Panel_STEP3, &f.Panel_STEP4})
             if (c->visible) bottom = std::max(bottom, c->top + c->height);
-        f.Main_Window.height = bottom + 40;
+        f.Main_Window.height = bottom + kWindowChrome;
         f.Main_Window.sizeable = false;
         f.Main_Window.maximised = false;
     } else {
