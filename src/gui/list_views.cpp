@@ -21,6 +21,8 @@ namespace kadexa::gui {
 
 namespace {
 
+constexpr int kMinColumnWidth = 40;
+
 // Sees a widget's events before it does; the hook returns true to keep one from it.
 class EventHook final : public QObject {
 public:
@@ -147,6 +149,11 @@ ReportListView::ReportListView(std::string name, ListView& model)
     tree_->setUniformRowHeights(true);
     tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree_->setAllColumnsShowFocus(true);
+    // The list's width is known only once it is laid out, and changes with a scroll bar.
+    new EventHook(tree_->viewport(), [this](QEvent* event) {
+        if (event->type() == QEvent::Resize) fit_columns();
+        return false;
+    });
     QObject::connect(tree_, &QTreeWidget::itemSelectionChanged, tree_, [this] {
         take_user_state();
         user_acted(UserEvent::Change);
@@ -205,11 +212,10 @@ void ReportListView::rebuild() {
     QStringList headers;
     for (const ListColumn& c : list_.columns) headers << to_qt(c.caption);
     tree_->setHeaderLabels(headers);
-    for (std::size_t c = 0; c < list_.columns.size(); ++c) {
-        const int column = static_cast<int>(c);
-        tree_->setColumnWidth(column, list_.columns[c].width);
-        tree_->headerItem()->setTextAlignment(column, column_alignment(list_.columns[c]));
-    }
+    for (std::size_t c = 0; c < list_.columns.size(); ++c)
+        tree_->headerItem()->setTextAlignment(static_cast<int>(c),
+                                              column_alignment(list_.columns[c]));
+    fit_columns();
     QList<QTreeWidgetItem*> rows;
     for (const ListItem& row : list_.items) {
         QStringList texts{to_qt(row.caption)};
@@ -225,6 +231,24 @@ void ReportListView::rebuild() {
     for (int i = 0; i < rows.size(); ++i)
         show_row_state(rows[i], list_.items[static_cast<std::size_t>(i)], list_.checkboxes,
                        columns);
+}
+
+// The columns as the model sizes them; where together they are wider than the list, the
+// text columns give way so that the last one (the space a row takes) stays whole in view.
+void ReportListView::fit_columns() {
+    const int n = static_cast<int>(list_.columns.size());
+    int total = 0;
+    for (const ListColumn& c : list_.columns) total += c.width;
+    const int room = tree_->viewport()->width();
+    const int last = n > 0 ? list_.columns.back().width : 0;
+    const int text = total - last;
+    const bool squeeze = n > 1 && room > 0 && total > room && text > 0;
+    for (int c = 0; c < n; ++c) {
+        int w = list_.columns[static_cast<std::size_t>(c)].width;
+        if (squeeze && c < n - 1)
+            w = std::max(kMinColumnWidth, w * std::max(room - last, 0) / text);
+        tree_->setColumnWidth(c, w);
+    }
 }
 
 void ReportListView::refresh_own(bool first) {

@@ -44,6 +44,7 @@ public:
 private:
     void refresh_own(bool first) override;
     void rebuild();
+    void fit_columns();
     void take_user_state();
     void show_focus();
     ListView& list_;

@@ -48,22 +48,10 @@ constexpr int kMinListHeight = 80;
 // The R&D layout: the control panel's rows need this much, the traffic log at least a few
 // lines; the lists' panels beside them take what width is left.
 constexpr int kControlWidth = 420, kControlMinHeight = 330, kDebugMinHeight = 100;
-constexpr int kRndTreeWidth = 140, kSpaceColumn = 70, kListScrollBar = 20;
 
 // The height the window's panels may take on the screen.
 int screen_room(const TForm_MAIN& f) {
     return f.Screen.height - kScreenReserve - kWindowChrome;
-}
-
-// The two software lists of the R&D panels: columns that fit the list, space shown whole.
-void fit_rnd_lists(TForm_MAIN& f, int panel_width) {
-    const int list_w = panel_width - kRndTreeWidth - 20;
-    const int text_w = std::max(60, (list_w - kSpaceColumn - kListScrollBar) / 2);
-    for (ListView* lv : {&f.ListView_FAT_IN, &f.ListView_FAT_OUT}) {
-        lv->columns[0].width = lv->columns[1].width = text_w;
-        lv->columns[2].width = kSpaceColumn;
-    }
-    f.TreeView_FAT_IN.width = f.TreeView_FAT_OUT.width = kRndTreeWidth;
 }
 
 }  // namespace
@@ -99,7 +87,6 @@ void Apply_Edition_Layout(TForm_MAIN& f) {
             place(f.Panel_FAT_OUT, f.Panel_Control.left + f.Panel_Control.width, 0, fat_w, top_h);
             place(f.Panel_FAT_IN, f.Panel_FAT_OUT.left,
                   f.Panel_FAT_OUT.top + f.Panel_FAT_OUT.height, fat_w, bottom_h);
-            fit_rnd_lists(f, fat_w);
             f.Main_Window.width = f.Panel_FAT_OUT.left + f.Panel_FAT_OUT.width;
             f.Button_Auto.caption = "AUTO";
             f.Button_Cus_LoadFile.enabled = false;
