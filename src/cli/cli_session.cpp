@@ -10,7 +10,7 @@
 #include "cli/cli_output.h"
 #include "core/app/fault_codes.h"
 #include "core/app/helpers.h"
-#include "core/download/curl_http_client.h"
+#include "core/download/download_library.h"
 
 namespace kadexa::cli {
 
@@ -33,7 +33,7 @@ CliSession::CliSession(const Options& options, bool network) : options_(options)
     p.port_facts = system_port_facts;
     if (network) {
         p.http = &http_;
-        p.make_http = [] { return std::make_unique<CurlHttpClient>(); };
+        p.make_http = [] { return std::make_unique<LazyHttpClient>(); };
     }
     if (options.port) {
         p.port_names = *options.port;

@@ -10,7 +10,7 @@
 #include "cli/cli.h"
 #include "cli/cli_dialogs.h"
 #include "core/device/udev_port_source.h"
-#include "core/download/curl_http_client.h"
+#include "core/download/download_library.h"
 #include "core/link/termios_port.h"
 #include "core/tform_main.h"
 
@@ -49,7 +49,7 @@ private:
     CliDialogs dialogs_;
     TermiosPort port_{loop_};
     UdevPortSource system_ports_;
-    CurlHttpClient http_;
+    LazyHttpClient http_;
     std::unique_ptr<TForm_MAIN> form_;
     std::size_t memo_shown_ = 0;
     const ProgressBar* progress_bar_ = nullptr;  // null: ProgressBar1

@@ -11,7 +11,7 @@
 #include "core/device/port_list.h"
 #include "core/device/udev_notifier.h"
 #include "core/device/udev_port_source.h"
-#include "core/download/curl_http_client.h"
+#include "core/download/download_library.h"
 #include "core/link/termios_port.h"
 #include "core/tform_main.h"
 #include "gui/main_window.h"
@@ -53,9 +53,9 @@ int main(int argc, char** argv) try {
     platform.notifier = &notifier;
 
     // The order server and the download servers.
-    kadexa::CurlHttpClient http;
+    kadexa::LazyHttpClient http;
     platform.http = &http;
-    platform.make_http = [] { return std::make_unique<kadexa::CurlHttpClient>(); };
+    platform.make_http = [] { return std::make_unique<kadexa::LazyHttpClient>(); };
 
     kadexa::TForm_MAIN form({.Edition = KADEXA_BUILD_EDITION, .Language = KADEXA_BUILD_LANGUAGE},
                             platform);

@@ -49,6 +49,7 @@ expected=(
   usr/share/bash-completion/completions/kadexa-cli
   usr/share/doc/kadexa/60-kadexa.rules usr/share/doc/kadexa/README.md
   usr/share/doc/kadexa/changelog.Debian.gz usr/share/doc/kadexa/copyright
+  usr/lib/kadexa/modules/libkadexa_download.so
   usr/share/kadexa/Startup_Logo_1.bin usr/share/kadexa/Startup_Logo_2.bin
 )
 for p in "${programs[@]}"; do

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include "core/app/atomic_file.h"
+#include "core/download/download_library.h"
 #include "core/download/order_record_file.h"
 #include "core/download/resume_rules.h"
-#include "core/download/unzip_file.h"
 
 namespace kadexa {
 
@@ -172,7 +172,7 @@ void TMyThread::Execute() {
 }
 
 void TMyThread::Unzip() {
-    const dl::UnzipOutcome out = dl::Unzip_File(Local_Path, Unzip_Limit);
+    const dl::UnzipOutcome out = dl::Unzip_Downloaded(Local_Path, Unzip_Limit);
     switch (out.result) {
         case dl::UnzipResult::NotArchive:
         case dl::UnzipResult::Extracted:
