@@ -140,6 +140,9 @@ int run_downloads(const Options& options, bool json) {
         view.show(grid_lines(f));
         f.loop.pump(kSliceMs);
     }
+    // The pass that finished the last order drew its row before the record changed; with
+    // nothing left to move on, one more pass draws every row as its record now stands.
+    if (interrupt_signal() == 0) f.check_download_status();
     view.show(grid_lines(f));
     if (json) {
         std::printf("%s\n", Json{{"orders", rows_json(f)}}.dump(2).c_str());

@@ -198,6 +198,28 @@ TEST(DownloadList, TheRowActionFollowsTheRecordsStatus) {
     }
 }
 
+TEST(DownloadList, AFinishedOrderWithARefusedFileSaysSoAndAsksBeforeProgramming) {
+    DownloadFixture d;
+    d.settings.push_back(std::string("KDX_NO=") + kSerial);
+    d.record(kSerial,
+             {"Status=Download Finished", "totalfiles=3", "http://dl.example/[A]a.zip=2",
+              "http://dl.example/[..]evil.zip=3", "http://dl.example/[C]c.zip=2", "Date=d"});
+    TForm_MAIN& f = d.make();
+    f.Timer_download.set_enabled(false);
+    f.check_download_status();
+    EXPECT_EQ(f.StringGrid1.cell(3, 1), "2/3(66%) 1 refused");
+
+    d.dialogs.answers = {BoxAnswer::Yes, BoxAnswer::No};
+    f.StringGrid1MouseUp(true, 4, 1);
+    f.StringGrid1DblClick();
+    ASSERT_EQ(d.dialogs.boxes.size(), 2u) << "asked before the cartridge is looked for";
+    EXPECT_NE(d.dialogs.boxes[1].text.find("lacks 1 file(s)"), std::string::npos)
+        << d.dialogs.boxes[1].text;
+    EXPECT_NE(d.dialogs.boxes[1].text.find("\n[..]evil.zip\n"), std::string::npos)
+        << d.dialogs.boxes[1].text;
+    EXPECT_NE(d.read_record(kSerial).find("Status=Download Finished"), std::string::npos);
+}
+
 TEST(DownloadList, TheNewOrderRowTakesASerialAndOffersToProgramAFinishedOne) {
     DownloadFixture d;
     d.settings.push_back(std::string("KDX_NO=") + kSerial);

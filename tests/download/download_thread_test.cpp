@@ -208,9 +208,10 @@ TEST_F(DownloadThreadTest, AnArchiveUnpacksUnderItsOwnNameAndTheRecordIsMarked) 
     EXPECT_EQ(releases(), 1);
     EXPECT_TRUE(messages.empty());
     const std::string trace = read_text(dir.path() + "debug_trace.ini");
-    for (const char* line :
-         {"create_file:", "http_get:", "unzip_file", "update_info_file", "http_finished"})
+    for (const char* line : {"create_file:", "http_get:", "unzip_file", "update_info_file"})
         EXPECT_NE(trace.find(line), std::string::npos) << line;
+    EXPECT_EQ(trace.find("http_finished"), std::string::npos)
+        << "the release after a good transfer is not traced";
 }
 
 TEST_F(DownloadThreadTest, NoEntryPathLeavesTheFolder) {

@@ -11,15 +11,16 @@ TEST(FileList, UrlsBeginAtHttpAndOtherLinesDoNotCount) {
         "order 1234\r\n"
         "file: http://dl1/files/[X]r47_ford.zip\r\n"
         "\n"
-        "junk\rhttps://dl1/files/[Y]b.zip\n"
+        "help: https://dl1/help/[Y]b.html\n"
         "no address here\n"
         "xhttp://dl1/files/[Z]c.zip";
     EXPECT_EQ(file_urls(reply), (std::vector<std::string>{"http://dl1/files/[X]r47_ford.zip",
-                                                          "https://dl1/files/[Y]b.zip",
-                                                          "http://dl1/files/[Z]c.zip"}));
+                                                          "http://dl1/files/[Z]c.zip"}))
+        << "a line holding only https: names no file";
     EXPECT_TRUE(file_urls("BN_EMPTYITEM\n").empty());
     EXPECT_EQ(get_http_part("a http:b https:c"), "http:b https:c");
-    EXPECT_EQ(get_http_part("a https:c http:b"), "https:c http:b");
+    EXPECT_EQ(get_http_part("a https:c http:b"), "http:b");
+    EXPECT_EQ(get_http_part("see https://help"), "");
     EXPECT_EQ(get_http_part("Status=Downloading"), "");
 }
 

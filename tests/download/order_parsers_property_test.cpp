@@ -57,8 +57,7 @@ TEST(OrderParsers, HostileTextNeitherCrashesNorEscapes) {
         (void)read_list_reply(text);
         (void)slot_step(text, round % 2 == 0);
         const auto urls = file_urls(text);
-        for (const std::string& url : urls)
-            EXPECT_TRUE(url.rfind("http:", 0) == 0 || url.rfind("https:", 0) == 0);
+        for (const std::string& url : urls) EXPECT_EQ(url.rfind("http:", 0), 0u) << url;
         const DownloadingRecord record = downloading_record(urls, "D");
         const RecordScan scan = scan_record(split_lines(record_text(record.lines)), "");
         if (scan.next_url) {

@@ -63,9 +63,15 @@ TEST(OrderStep1, EveryOrderReply) {
     constexpr Case kCases[] = {
         {"BN_CODE=20121003\n1234", true, "1234", nullptr, "the number after a line feed"},
         {"BN_CODE=20121003", false, "",
-         "Unexpect server echo code: ", "exactly 16 characters: unexpected, empty code text"},
-        {"BN_CODE=20121003\n", false, "", "Unexpect server echo code: BN_CODE=20121003",
+         "The order server accepted the order but sent no usable order number "
+         "(\"BN_CODE=20121003\"): nothing is recorded.",
+         "exactly 16 characters: accepted without a number"},
+        {"BN_CODE=20121003\n", false, "",
+         "The order server accepted the order but sent no usable order number "
+         "(\"BN_CODE=20121003\\n\"): nothing is recorded.",
          "no order number"},
+        {"\x1b[2J\x1b[Hhello world!!", false, "",
+         "Unexpect server echo code: \\x1B[2J\\x1B[Hhello wor", "control characters escaped"},
         {"BN_CODE=20121001\n", false, "",
          "User id or password error, please double click User ID for change ID or password!!!",
          "wrong account"},

@@ -125,6 +125,8 @@ TEST_F(CliDownloads, AnOrderIsDownloadedOverACutLinkUnpackedAndProgrammed) {
     ASSERT_EQ(list["orders"].size(), 1u) << downloaded.out;
     EXPECT_EQ(list["orders"][0]["serial"], "00018000");
     EXPECT_EQ(list["orders"][0]["progress"], "3/3(100%)") << downloaded.out;
+    EXPECT_EQ(list["orders"][0]["status"].get<std::string>().rfind("Download Finished(", 0), 0u)
+        << "the final list shows the record as it ends";
     EXPECT_NE(record("00018000").find("Status=Download Finished"), std::string::npos);
     for (const Software& s : kSoftware) {
         SCOPED_TRACE(s.name);
@@ -179,6 +181,8 @@ TEST_F(CliDownloads, AKilledDownloadResumesFromItsSavedPart) {
     // The killed run never released its slot: the new run's first "full" resets the slots.
     const CliResult resumed = cli({"downloads"});
     ASSERT_EQ(resumed.rc, 0) << resumed.err;
+    EXPECT_NE(resumed.out.find("Download Finished("), std::string::npos) << resumed.out;
+    EXPECT_NE(resumed.out.find("1/1(100%)"), std::string::npos) << resumed.out;
     std::string last_range;
     for (const auto& r : server.requests_to(std::string("/files/") + archive))
         if (r.method == "GET") last_range = r.range;

@@ -6,6 +6,7 @@
 #include "core/download/download_list_text.h"
 #include "core/download/order_network.h"
 #include "core/download/order_paths.h"
+#include "core/download/order_record.h"
 #include "core/download/order_record_file.h"
 #include "core/tform_main.h"
 
@@ -84,7 +85,16 @@ void refresh_row(TForm_MAIN& f, int row, const std::string& serial) {
         } else if (s == order::kStatusFinished) {
             g.set_cell(2, row, at(f.Msg_B(18)));
             const std::string total = order::record_value(lines, "totalfiles").value_or("");
-            g.set_cell(3, row, total + "/" + total + "(100%)");
+            // A file whose name was refused was never fetched: the order is not whole.
+            const std::size_t refused = order::file_urls_in_state(lines, order::kRefused).size();
+            g.set_cell(
+                3, row,
+                refused == 0
+                    ? total + "/" + total + "(100%)"
+                    : dl::progress_text(static_cast<long long>(
+                                            order::file_urls_in_state(lines, order::kDone).size()),
+                                        number_of(total)) +
+                          " " + std::to_string(refused) + " refused");
             g.set_cell(4, row, f.Msg_B(20));
         } else if (s == order::kStatusProgramOk) {
             g.set_cell(2, row, at(f.Msg_B(19)));

@@ -79,8 +79,8 @@ void TMyThread::Work_Handler(std::int64_t n) {
     if (!Buffer->save_prefix(Last_Saved)) save_failed_ = true;
 }
 
-void TMyThread::release_slot(dl::DownloadTrace& trace) {
-    trace.add("http_finished");
+void TMyThread::release_slot(dl::DownloadTrace& trace, bool traced) {
+    if (traced) trace.add("http_finished");
     // A cancellation must not stop the release: the server counts the slot as taken.
     HTTP->reset_cancel();
     std::string reply;
@@ -165,8 +165,8 @@ void TMyThread::Execute() {
         trace.add("update_info_file");
         Update_Info_File();
     }
-    // 9.
-    release_slot(trace);
+    // 9. Only a failed release is traced here.
+    release_slot(trace, false);
     trace.save();
     Busy.store(0);
 }

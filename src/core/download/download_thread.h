@@ -72,7 +72,8 @@ private:
     void Update_Info_File();
     void Unzip();
     void show(const std::string& text);
-    void release_slot(dl::DownloadTrace& trace);
+    // The slot given back; traced: with the "http_finished" line of a failed transfer.
+    void release_slot(dl::DownloadTrace& trace, bool traced = true);
 
     Post post_;
     std::thread thread_;

@@ -6,9 +6,7 @@
 namespace kadexa::order {
 
 std::string get_http_part(std::string_view line) {
-    const std::size_t plain = line.find("http:");
-    const std::size_t secure = line.find("https:");
-    const std::size_t at = plain < secure ? plain : secure;
+    const std::size_t at = line.find("http:");
     if (at == std::string_view::npos) return {};
     return std::string(line.substr(at));
 }

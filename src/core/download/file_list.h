@@ -9,8 +9,8 @@
 
 namespace kadexa::order {
 
-// The line from its first "http:" (or "https:", whichever starts first) to its end; empty
-// when the line holds neither.
+// The line from its first "http:" to its end; empty when it holds none (a line with only
+// "https:", such as a help link, names no file).
 std::string get_http_part(std::string_view line);
 
 // The URL from its first "/[" on, without the "/": the file's name in the order folder;

@@ -2,9 +2,12 @@
 // the row action of a double click: order, report a busy download, or program the download.
 #include <ctime>
 
+#include "core/download/file_list.h"
 #include "core/download/order_network.h"
 #include "core/download/order_paths.h"
+#include "core/download/order_record.h"
 #include "core/download/order_record_file.h"
+#include "core/download/shown_text.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -26,6 +29,21 @@ void mark_programmed(TForm_MAIN& f, const std::string& serial) {
             return true;
         });
     if (changed != order::RecordChange::Written) Order_Message(f, "file exception 4!!!");
+}
+
+// An order with a file whose name was refused lacks that file: programmed only when the user
+// says so, having been told which.
+bool whole_or_accepted(TForm_MAIN& f, const std::string& kdx, const order::RecordLines& lines) {
+    const std::vector<std::string> refused = order::file_urls_in_state(lines, order::kRefused);
+    if (refused.empty()) return true;
+    std::string names;
+    for (const std::string& url : refused)
+        names += "\n" + order::shown_text(order::get_bracket_part(url).empty()
+                                              ? url
+                                              : order::get_bracket_part(url));
+    return ask(f, kdx + ": the order lacks " + std::to_string(refused.size()) +
+                      " file(s) whose name was refused, so they were not downloaded:" + names +
+                      "\nProgram the order without them?");
 }
 
 }  // namespace
@@ -90,7 +108,7 @@ void TForm_MAIN::StringGrid1DblClick() {
     } else if (s == order::kStatusFinished) {
         if (ask(*this, kdx + ",Status=" + std::string(order::kStatusFinished) +
                            ", do you want to program to Scaner?") &&
-            AutoUpdate_program(folder, true))
+            whole_or_accepted(*this, kdx, lines) && AutoUpdate_program(folder, true))
             mark_programmed(*this, *serial);
     }
 }

@@ -6,8 +6,7 @@
 namespace kadexa::order {
 
 RecordLine split_record_line(std::string_view line) {
-    const bool file_line = line.find("http:") != std::string_view::npos ||
-                           line.find("https:") != std::string_view::npos;
+    const bool file_line = line.find("http:") != std::string_view::npos;
     const std::size_t at = file_line ? line.rfind('=') : line.find('=');
     if (at == std::string_view::npos) return {std::string(line), {}};
     return {std::string(line.substr(0, at)), std::string(line.substr(at + 1))};
@@ -82,6 +81,15 @@ RecordScan scan_record(const RecordLines& lines, std::string_view last_started) 
     if (scan.busy || to_fetch.empty()) return scan;
     scan.next_url = to_fetch[resume_at < to_fetch.size() ? resume_at : 0];
     return scan;
+}
+
+std::vector<std::string> file_urls_in_state(const RecordLines& lines, std::string_view state) {
+    std::vector<std::string> urls;
+    for (const std::string& line : lines) {
+        RecordLine l = split_record_line(line);
+        if (!get_http_part(l.name).empty() && l.value == state) urls.push_back(std::move(l.name));
+    }
+    return urls;
 }
 
 std::string record_text(const RecordLines& lines) {

@@ -66,6 +66,9 @@ struct RecordScan {
 };
 RecordScan scan_record(const RecordLines& lines, std::string_view last_started);
 
+// The URLs of the file lines in state state ("2" done, "3" refused, ...), in record order.
+std::vector<std::string> file_urls_in_state(const RecordLines& lines, std::string_view state);
+
 // The lines as a file: each line ends with CR LF.
 std::string record_text(const RecordLines& lines);
 

@@ -41,6 +41,8 @@ OrderReply read_order_reply(std::string_view reply) {
     if (coded.matched) {
         r.kind = OrderReplyKind::Accepted;
         r.order_no = std::move(coded.value);
+    } else if (reply.substr(0, kCodeLength) == kOrderAccepted) {
+        r.kind = OrderReplyKind::NoOrderNumber;
     }
     return r;
 }

@@ -29,7 +29,9 @@ struct CodedReply {
 };
 CodedReply read_coded_reply(std::string_view reply, std::string_view code);
 
-enum class OrderReplyKind { WrongAccount, SerialNotServed, Accepted, Unexpected };
+// NoOrderNumber: the reply begins with the accepting code but holds no usable order number
+// (none at all, or one over several lines).
+enum class OrderReplyKind { WrongAccount, SerialNotServed, Accepted, NoOrderNumber, Unexpected };
 struct OrderReply {
     OrderReplyKind kind = OrderReplyKind::Unexpected;
     std::string order_no;  // when Accepted

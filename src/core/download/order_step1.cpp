@@ -5,6 +5,7 @@
 #include "core/download/order_paths.h"
 #include "core/download/order_record_file.h"
 #include "core/download/order_replies.h"
+#include "core/download/shown_text.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -42,10 +43,16 @@ std::string TForm_MAIN::download_step1_order(const std::string& ID, const std::s
             return kOrderError;
         case order::OrderReplyKind::Accepted:
             return reply.order_no;
+        case order::OrderReplyKind::NoOrderNumber:
+            Order_Message(*this,
+                          "The order server accepted the order but sent no usable order "
+                          "number (\"" +
+                              order::shown_text(*body) + "\"): nothing is recorded.");
+            return kOrderError;
         case order::OrderReplyKind::Unexpected:
             break;
     }
-    Order_Message(*this, "Unexpect server echo code: " + reply.head);
+    Order_Message(*this, "Unexpect server echo code: " + order::shown_text(reply.head));
     return kOrderError;
 }
 
