@@ -91,7 +91,11 @@ TEST(CurlHttpClient, HeadAndRanges) {
     EXPECT_EQ(whole.bytes, file);
     ASSERT_FALSE(whole.progress.empty());
     EXPECT_EQ(whole.progress.back(), 100000);
-    EXPECT_TRUE(std::is_sorted(whole.progress.begin(), whole.progress.end()));
+    // One report per 4096-byte piece, the rest last, however the network cut the bytes.
+    std::vector<std::int64_t> pieces;
+    for (std::int64_t at = 4096; at < 100000; at += 4096) pieces.push_back(at);
+    pieces.push_back(100000);
+    EXPECT_EQ(whole.progress, pieces);
 
     const Fetched rest = fetch(http, server.file_url("[X]a.zip"), 4999);
     ASSERT_TRUE(rest.result.ok) << rest.result.error;
@@ -140,7 +144,8 @@ TEST(CurlHttpClient, CancelFromAnotherThreadEndsAStalledTransfer) {
     const HttpResult r = http.get_to_sink(
         server.file_url("f"), 0, [](std::span<const std::byte>) { return true; },
         [&](std::int64_t n) {
-            if (n < 40000 || signalled) return;
+            // The last whole 4096-byte piece before the stall is the last report.
+            if (n < 40000 / 4096 * 4096 || signalled) return;
             signalled = true;
             canceller = std::thread([&] { http.cancel(); });
         });

@@ -14,6 +14,9 @@ namespace {
 constexpr const char* kAccept = "Accept: text/html, */*";
 constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 constexpr int kWaitMs = 1000;
+// A body is reported in pieces of the download thread's receive buffer: one progress call
+// per whole piece, and one for the rest at the end, wherever the network cut the bytes.
+constexpr std::int64_t kPiece = 4096;
 
 void global_init() {
     static std::once_flag once;
@@ -77,8 +80,11 @@ struct CurlHttpClient::Transfer {
             t.refusal = "the receiver stopped the transfer";
             return 0;
         }
+        const std::int64_t before = t.received;
         t.received += static_cast<std::int64_t>(bytes);
-        if (t.progress != nullptr && *t.progress) (*t.progress)(t.received);
+        if (t.progress != nullptr && *t.progress)
+            for (std::int64_t at = (before / kPiece + 1) * kPiece; at <= t.received; at += kPiece)
+                (*t.progress)(at);
         return bytes;
     }
 
@@ -205,7 +211,9 @@ HttpResult CurlHttpClient::get_to_sink(const std::string& url, std::int64_t rang
     t.range_start = range_start;
     t.sink = &sink;
     t.progress = &progress;
-    return perform(t);
+    const HttpResult r = perform(t);
+    if (r.ok && progress && t.received % kPiece != 0) progress(t.received);
+    return r;
 }
 
 HttpResult CurlHttpClient::head(const std::string& url, std::int64_t& content_length) {
