@@ -63,7 +63,21 @@ int completed_though_stopped(CliSession& session, const std::string& job) {
     return kExitOk;
 }
 
-int detect_or_exit(CliSession& session) {
+std::string unmounted_gen6_text(TForm_MAIN& f) {
+    if (f.Device_Connected || f.Device_Generation != Generation::KDX6) return {};
+    if (f.KDX6_Mount_Refused) return "not mounted: " + f.StaticText_Status2.caption;
+    if (!f.KDX6_No_File_System)
+        return "its file system tables do not read as tables: kadexa-cli fsck shows what is "
+               "wrong, kadexa-cli format --yes makes a new, empty file system";
+    if (f.KDX6_Old_Layout_Found())
+        return "the old layout: it needs the conversion to the Kadexa VI file system, which "
+               "keeps the system software and erases all other vehicle software; convert it "
+               "with kadexa-cli detect --yes, or answer Yes to the window's question when it "
+               "finds the card";
+    return "none (a blank card): format it with kadexa-cli format --yes";
+}
+
+int detect_or_exit(CliSession& session, std::string* unmounted) {
     const bool found = session.detect();
     if (interrupt_signal() != 0) return interrupted(session, "stopped after detection");
     if (found) return kExitOk;
@@ -72,6 +86,15 @@ int detect_or_exit(CliSession& session) {
     session.note_failure(fault);
     if (!fault.empty()) {
         std::fprintf(err(), "kadexa-cli: cartridge not usable, fault code %s\n", fault.c_str());
+        return kExitFailed;
+    }
+    // The hardware answered as a Kadexa VI: what it holds is said, not "no cartridge".
+    if (std::string why = unmounted_gen6_text(session.form()); !why.empty()) {
+        if (unmounted) {
+            *unmounted = std::move(why);
+            return kExitOk;
+        }
+        std::fprintf(err(), "kadexa-cli: the Kadexa VI cartridge's file system: %s\n", why.c_str());
         return kExitFailed;
     }
     std::fprintf(err(), "kadexa-cli: no cartridge found\n");

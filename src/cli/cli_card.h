@@ -18,9 +18,14 @@ std::uint64_t capacity_sectors(const TForm_MAIN& f);
 // The detection facts: port, generation, capacity, aux and serial number, one line each.
 void print_card_facts(const TForm_MAIN& f);
 
+// What a Kadexa VI that answered but was not mounted holds and what to run ("none (a blank
+// card): format it with ..."); empty when the card was mounted or none answered.
+std::string unmounted_gen6_text(TForm_MAIN& f);
+
 // Detection for a command: kExitOk with the cartridge, or the exit code that says why there
-// is none (said on stderr).
-int detect_or_exit(CliSession& session);
+// is none (said on stderr). With unmounted, a Kadexa VI whose file system was not mounted is
+// kExitOk too, and unmounted says what it holds.
+int detect_or_exit(CliSession& session, std::string* unmounted = nullptr);
 // "kadexa-cli: WHAT failed[, fault code X]" on stderr; kExitFailed.
 int failed(CliSession& session, const char* what);
 // A command stopped by a signal before or between its steps; the session's end sends the

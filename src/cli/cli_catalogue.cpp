@@ -158,9 +158,25 @@ MappingPair mapping_pair(const TForm_MAIN& f) {
 
 int run_info(const Options& options, bool json, bool map) {
     CliSession session(options);
-    if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
+    std::string unmounted;
+    if (const int rc = detect_or_exit(session, &unmounted); rc != kExitOk) return rc;
     session.end_progress();
     const TForm_MAIN& f = session.form();
+    // A Kadexa VI without its file system has no catalogue to count: its facts and what to run.
+    if (!unmounted.empty()) {
+        if (json) {
+            print_json({{"port", f.Comm1_Port_Name},
+                        {"generation", generation_name(f.Device_Generation)},
+                        {"sector_count", capacity_sectors(f)},
+                        {"aux_number", f.Device_AuxNo_Text},
+                        {"serial_number", f.Device_SN_Text},
+                        {"file_system", unmounted}});
+        } else {
+            print_card_facts(f);
+            std::fprintf(out(), "File system: %s\n", unmounted.c_str());
+        }
+        return kExitOk;
+    }
     print_findings(f);
     const bool mapped = has_mapping_table(f.Device_Generation);
     const MappingPair pair = mapping_pair(f);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/cli.h"
+#include "cli/cli_answers.h"
 #include "cli/cli_card.h"
 #include "cli/cli_dialogs.h"
 #include "cli/cli_output.h"
@@ -39,10 +40,15 @@ bool logical_unmapped(const TForm_MAIN& f, std::uint32_t s, bool raw) {
     return !raw && mapped_card(f) && s < f.Mapping_Table.size() && f.Mapping_Table[s] == kUnmapped;
 }
 
-int run_detect(const Options& options) {
+int run_detect(const Options& options, const Answers& answers) {
     CliSession session(options);
-    if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
+    // A Kadexa VI without its file system is offered one at detection: --yes takes it.
+    session.answer_questions(given_answer(answers));
+    std::string unmounted;
+    if (const int rc = detect_or_exit(session, &unmounted); rc != kExitOk) return rc;
+    session.end_progress();
     print_card_facts(session.form());
+    if (!unmounted.empty()) std::fprintf(out(), "File system: %s\n", unmounted.c_str());
     return kExitOk;
 }
 
@@ -146,9 +152,13 @@ int run_read_sectors(const Options& options, const ReadSectorsArgs& a) {
 
 void add_device_commands(CommandSet& set) {
     const Options& options = set.options();
-    set.add("detect",
-            "find the cartridge and print its generation, capacity, aux and serial number",
-            [&options] { return run_detect(options); });
+    auto detect_answers = std::make_shared<Answers>();
+    CLI::App& detect =
+        set.add("detect",
+                "find the cartridge and print its generation, capacity, aux and serial number; a "
+                "Kadexa VI without its file system says what it holds",
+                [&options, detect_answers] { return run_detect(options, *detect_answers); });
+    add_answers(detect, *detect_answers);
 
     auto yes = std::make_shared<bool>(false);
     set.add("erase", "All Erase: erase every chip of the cartridge (asks unless --yes)",

@@ -163,7 +163,9 @@ public:
     // True when no port is open any more: closed, hung up, EIO or the device removed.
     bool Comm1_Gone() const;
     // True when an exchange found the port gone since the last write a port took.
-    bool Comm1_Lost() const { return Comm1_Lost_Seen; }
+    bool Comm1_Lost() const {
+        return Comm1_Lost_Seen;
+    }
     // Runs the loop until a reply is flagged, the port is gone or until_ms; true on a reply.
     bool Wait_For_Reply(std::uint64_t until_ms);
     // Runs the loop for ms, or less when the port goes; a pause between tries.
@@ -282,6 +284,10 @@ public:
     bool Function_Write_Mapping_Table();
     bool Function_KDX5_verify_mapping_table();
     void Backup_KDX5_System_file();
+    // A generation-VI card without its file system still holds the old layout's mapping
+    // table, which the conversion reads: its marker is in MapSector_B (read when the card
+    // reports that unit).
+    bool KDX6_Old_Layout_Found();
     // Removes the selected OUT items from the card (the Delete button and key).
     void Button_DELClick();
     // The removal on generations I-V: the selected OUT items (all when none is selected) leave

@@ -37,7 +37,7 @@ TEST_F(CliHelp, UsageLinesNameTheArgumentsAndOptionsOfEachCommand) {
         const char* usage;
     };
     constexpr Case kCases[] = {
-        {"detect", ""},
+        {"detect", "[--yes] [--no]"},
         {"erase", "[--yes]"},
         {"read-sectors", "START STOP FILE [--raw]"},
         {"list", "[--json]"},
@@ -70,7 +70,7 @@ TEST_F(CliHelp, TheHelpListsEveryCommandAndSharedOption) {
     const std::string help(text, size);
     std::free(text);
     for (const char* line :
-         {"  detect\n", "  list [--json]\n", "  info [--json] [--map]\n",
+         {"  detect [--yes] [--no]\n", "  list [--json]\n", "  info [--json] [--map]\n",
           "  read-sectors START STOP FILE [--raw]\n", "  --port PATH ", "  --edition N ",
           "  --lang N ", "  --verbose ", "  --completion bash ",
           "Exit codes: 0 success, 1 operation failed, 2 usage, 3 no cartridge"})

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/catalogue/mapping_table_format.h"
 #include "core/fs6/dir_table.h"
 #include "core/fs6/nodes.h"
 #include "core/fs6/uat_table.h"
@@ -48,6 +49,61 @@ TEST(CliFs6, ABlankCardIsDamagedUntilFormatted) {
     EXPECT_EQ(after["findings"].size(), 0u);
     const CliResult list = run_cli({"list", "--port", card.link()}, {}, 60000);
     EXPECT_EQ(list.rc, 0) << list.err;
+}
+
+// A Kadexa VI that answers without its file system is no "no cartridge": detect and info name
+// the card and what to run, the other commands say it and fail; a blank card points at
+// format, an old-layout card (its mapping table in the last unit) at the conversion.
+TEST(CliFs6, ACardWithoutItsFileSystemIsDetectedAndSaysWhatToRun) {
+    struct Case {
+        bool old_layout;
+        std::uint32_t units;
+        const char* says;
+        const char* why;
+    };
+    // The old layout keeps its table below unit 59999, inside a card of 60000 units.
+    const Case cases[] = {
+        {false, kUnits, "none (a blank card): format it with kadexa-cli format --yes",
+         "a blank card"},
+        {true, 60000, "the old layout: it needs the conversion", "an old-layout card"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        test::TempDir dir;
+        const std::string image = dir.path() + "card.img";
+        if (c.old_layout) {
+            sim::SparseStore store;
+            sim::ImageOpen open = sim::ImageFile::open(
+                image, 6, store, [](sim::BlockKey) { return true; }, [](const std::string&) {});
+            ASSERT_TRUE(open.file);
+            const auto table = catalogue::encode_mapping_table(catalogue::fresh_mapping_table());
+            open.file->write(59998, 0, std::span(table).first(65536));
+            open.file->write(59999, 0, std::span(table).subspan(65536));
+        }
+        SimCard card({"--gen", "6", "--units", std::to_string(c.units), "--image", image});
+        ASSERT_TRUE(card.ready());
+        for (const char* command : {"detect", "info"}) {
+            SCOPED_TRACE(command);
+            const CliResult r = run_cli({command, "--port", card.link()}, {}, 60000);
+            EXPECT_EQ(r.rc, 0) << r.err;
+            EXPECT_NE(r.out.find("Generation: Kadexa VI"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find(std::string("File system: ") + c.says), std::string::npos)
+                << r.out;
+        }
+        const CliResult list = run_cli({"list", "--port", card.link()}, {}, 60000);
+        EXPECT_EQ(list.rc, 1);
+        EXPECT_NE(list.err.find(std::string("the Kadexa VI cartridge's file system: ") + c.says),
+                  std::string::npos)
+            << list.err;
+        EXPECT_EQ(list.err.find("no cartridge found"), std::string::npos) << list.err;
+
+        // The way the text names: format, or the conversion detection offers, answered Yes.
+        const CliResult yes = run_cli(
+            {c.old_layout ? "detect" : "format", "--yes", "--port", card.link()}, {}, 120000);
+        EXPECT_EQ(yes.rc, 0) << yes.err;
+        EXPECT_EQ(yes.out.find("File system:"), std::string::npos) << yes.out;
+        EXPECT_EQ(run_cli({"list", "--port", card.link()}, {}, 60000).rc, 0);
+    }
 }
 
 TEST(CliFs6, ASiblingCycleIsFoundWithoutAHangAndRepaired) {

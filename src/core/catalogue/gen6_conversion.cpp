@@ -112,6 +112,13 @@ void put_system_software(TForm_MAIN& f, SystemSoftware& system) {
 
 }  // namespace
 
+bool TForm_MAIN::KDX6_Old_Layout_Found() {
+    // A pair past the units the card reports cannot be read: a card that small is taken as
+    // blank rather than waited on.
+    return MapSector_B < Device_UnitCount6 && read_unit(*this, MapSector_B, false) &&
+           catalogue::has_marker(Bulk_Stream);
+}
+
 void TForm_MAIN::Backup_KDX5_System_file() {
     Main_Window.enabled = false;
     if (!read_unit(*this, MapSector_B, false)) {

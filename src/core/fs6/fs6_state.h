@@ -14,6 +14,8 @@ struct Fs6State {
     std::vector<std::uint8_t> UAT_Image;  // allocation-table units
     // The card was identified but its tables are not taken: too many entries, or too few units.
     bool KDX6_Mount_Refused = false;
+    // The card shows no file system: its allocation table's marker is missing on two reads.
+    bool KDX6_No_File_System = false;
     std::uint32_t KDX6_N_max = 0;
     std::uint32_t KDX6_N_max_alligned64KB = 0;
     std::uint32_t KDX6_N_AllocationTable = 0;

@@ -171,6 +171,7 @@ void TForm_MAIN::KDX6_Decide_parameters() {
     KDX6_N_MaxFileDirItems = l.dir_items;
     Device_SectorCount = l.aligned;
     KDX6_Mount_Refused = false;
+    KDX6_No_File_System = false;
     Memo1.add("KDX6_N_max= " + hex8(KDX6_N_max));
     Memo1.add("KDX6_N_max_alligned64KB= " + hex8(KDX6_N_max_alligned64KB));
     Memo1.add("KDX6_N_AllocationTable= " + hex8(KDX6_N_AllocationTable));
@@ -187,7 +188,9 @@ bool TForm_MAIN::KDX6_Read_alloc_table() {
         // No file system is a verdict that leads to a format: it is taken on two equal reads.
         const UnitProof proof = Reread_Unit(*this, t.N - 1);
         if (proof == UnitProof::unreliable) Refuse_Unreliable(*this, unit_text(t.N - 1));
-        if (proof != UnitProof::agreed || !fs6::uat_marker_present(Bulk_Stream)) return false;
+        if (proof != UnitProof::agreed) return false;
+        KDX6_No_File_System = !fs6::uat_marker_present(Bulk_Stream);
+        if (KDX6_No_File_System) return false;
     }
     std::uint64_t digest = 0;
     if (Read_UAT_Units(*this, digest) != TableRead::ok) return false;
