@@ -1,9 +1,12 @@
 // The file manager's program entry: one edition and language per executable, fixed at build.
 #include <QApplication>
+#include <QFile>
 #include <QScreen>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/app/clock.h"
 #include "core/app/event_loop.h"
@@ -60,6 +63,11 @@ int main(int argc, char** argv) try {
     kadexa::TForm_MAIN form({.Edition = KADEXA_BUILD_EDITION, .Language = KADEXA_BUILD_LANGUAGE},
                             platform);
     kadexa::gui::KadexaWindow window(form);
+    // Files named on the command line (a file manager's "open with") load once a card is found.
+    std::vector<std::string> files;
+    const QStringList args = QApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) files.push_back(QFile::encodeName(args[i]).toStdString());
+    window.take_files(files);
     return kadexa::gui::run_file_manager(form, loop, window);
 } catch (const std::exception& e) {
     std::fprintf(stderr, "kadexa: unexpected error: %s\n", e.what());

@@ -1,7 +1,13 @@
 // Building the widget tree from the control list, refreshing it, and handing actions back.
 #include "gui/main_window.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
 #include <map>
 #include <string>
 
@@ -14,6 +20,7 @@
 #include "gui/view_factory.h"
 #include "gui/wait_window.h"
 #include "gui/window_icon.h"
+#include "gui/window_keys.h"
 
 namespace kadexa::gui {
 
@@ -26,6 +33,8 @@ constexpr int kTitleAndTaskBar = 60;  // what a window's frame and the desktop's
 KadexaWindow::KadexaWindow(TForm_MAIN& form) : form_(form) {
     setObjectName(QStringLiteral("Main_Window"));
     setWindowIcon(kadexa_icon());
+    setAcceptDrops(true);
+    QApplication::instance()->installEventFilter(this);
     auto* central = new QWidget;
     setCentralWidget(central);
     root_ = std::make_unique<PlacedChildren>(central);
@@ -33,6 +42,7 @@ KadexaWindow::KadexaWindow(TForm_MAIN& form) : form_(form) {
     build();
     card_map_ = CardMapStrip::attach(widget_for("ListView_FAT_OUT"), form_);
     wait_ = std::make_unique<WaitWindow>(form_.Form_Wait, this);
+    add_window_keys(*this, form_.Edition);
     refresh();
 }
 
@@ -95,6 +105,61 @@ void KadexaWindow::refresh() {
     wait_->refresh();
     first_ = false;
     refreshing_ = false;
+    load_outside_files_when_ready();
+}
+
+bool KadexaWindow::press(std::string_view control, bool shown_only) {
+    if (shown_only) {
+        auto* button = qobject_cast<QAbstractButton*>(widget_for(control));
+        if (!button || !button->isVisible() || !button->isEnabled()) return false;
+        button->click();
+        return true;
+    }
+    if (!form_.Main_Window.enabled || form_.Operation_Busy) return false;
+    for (const auto& v : views_)
+        if (v->name() == control) return dispatch(*v, UserEvent::Click);
+    return false;
+}
+
+void KadexaWindow::take_files(const std::vector<std::string>& paths) {
+    outside_files_.add(paths);
+    load_outside_files_when_ready();
+}
+
+// Loads from the event loop rather than inside refresh(), so the window keeps refreshing
+// while the load's boxes are open.
+void KadexaWindow::load_outside_files_when_ready() {
+    if (outside_files_.empty() || load_posted_ || !OutsideFiles::ready(form_)) return;
+    load_posted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        load_posted_ = false;
+        if (outside_files_.load(form_)) refresh();
+    });
+}
+
+// The style draws the focus mark only after a key moved the focus; a mouse user who then goes
+// on with the keyboard must see it too, so every focus change in the window keeps it shown.
+bool KadexaWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && !testAttribute(Qt::WA_KeyboardFocusChange)) {
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            w->update();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void KadexaWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls() && !dropped_files(event->mimeData()->urls()).empty())
+        event->acceptProposedAction();
+}
+
+void KadexaWindow::dropEvent(QDropEvent* event) {
+    const std::vector<std::string> paths = dropped_files(event->mimeData()->urls());
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    take_files(paths);
 }
 
 bool KadexaWindow::dispatch(ControlView& view, UserEvent event) {

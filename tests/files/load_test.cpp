@@ -9,6 +9,7 @@
 
 #include "core/files/bn2_bundle.h"
 #include "core/files/bn_encode.h"
+#include "core/files/load_chosen.h"
 #include "core/files/sector.h"
 #include "support/bn2_builder.h"
 #include "support/bn_builder.h"
@@ -99,6 +100,38 @@ TEST_F(LoadTest, TwoBnFilesAppendAndTheSecondsStartsAreShifted) {
     EXPECT_TRUE(w.Button_LoadFile.enabled);
     EXPECT_EQ(f.dialogs.file_requests.back().filter, w.OpenDialog1.filter);
     EXPECT_EQ(f.dialogs.texts().back(), "Load OK!");
+}
+
+// Files given from outside the dialog load as the dialog's choice of them does, one load per
+// type; a file of no software type is named and left out.
+TEST_F(LoadTest, FilesFromOutsideLoadAsTheDialogsChoiceDoes) {
+    auto& w = form();
+    const Stream a = software_image(3, 0x10, {test::entry(2, "SYSTEM", 0, 3)});
+    const Stream b = software_image(4, 0x40, {test::entry(2, "BMW", 0, 2)});
+    const std::string notes = write("notes.txt", "not software");
+    files::Load_Outside_Files(w, {write("a.bn", bn_of(a)), notes, write("b.BN", bn_of(b))});
+    EXPECT_TRUE(f.dialogs.file_requests.empty()) << "no dialog";
+    ASSERT_EQ(w.FatCount_IN, 2);
+    EXPECT_EQ(w.FatData_IN[2].Start, 3u);
+    EXPECT_EQ(w.OpenDialog1.filter_index, 1);
+    EXPECT_EQ(w.StaticText_Status1.caption, "Load OK!");
+    EXPECT_TRUE(logged(w, "2 files load ok!!"));
+    EXPECT_TRUE(logged(w, notes + ": not a software file (.bn, .bn2, .hx or .bin)"));
+    EXPECT_TRUE(w.Panel_STEP3.visible);
+    EXPECT_EQ(f.dialogs.texts(), (std::vector<std::string>{"Load OK!"}));
+}
+
+TEST(FilterIndexFor, NamesTheReaderOfEachType) {
+    struct Case {
+        const char* path;
+        int index;
+    };
+    constexpr Case cases[] = {{"/a/x.bn", 1},   {"X.BN2", 2},        {"s.hx", 3}, {"raw.Bin", 4},
+                              {"notes.txt", 0}, {"/dir.bn/file", 0}, {"bn", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(files::filter_index_for(c.path), c.index);
+    }
 }
 
 TEST_F(LoadTest, StartsFollowTheImageEvenWhenTheLastEntryEndsBeforeIt) {

@@ -58,7 +58,7 @@ done
 if [ "${KADEXA_PACKAGE_GUI:-ON}" = ON ]; then
   expected+=(
     usr/share/applications/kadexa.desktop usr/share/applications/kadexa-rd.desktop
-    usr/share/icons/hicolor/scalable/apps/kadexa.svg
+    usr/share/icons/hicolor/scalable/apps/kadexa.svg usr/share/mime/packages/kadexa.xml
     usr/share/metainfo/com.kadexa.FileManager.metainfo.xml
   )
 fi
