@@ -87,6 +87,10 @@ void Apply_Edition_Layout(TForm_MAIN& f) {
             place(f.Panel_FAT_OUT, f.Panel_Control.left + f.Panel_Control.width, 0, fat_w, top_h);
             place(f.Panel_FAT_IN, f.Panel_FAT_OUT.left,
                   f.Panel_FAT_OUT.top + f.Panel_FAT_OUT.height, fat_w, bottom_h);
+            // Detection and loading still switch the wizard's steps, for which this layout has
+            // no room: a place of no size keeps a shown step from lying over the panels.
+            for (Panel* p : {&f.Panel_STEP1, &f.Panel_STEP2, &f.Panel_STEP3, &f.Panel_STEP4})
+                place(*p, 0, 0, 1, 1);
             f.Main_Window.width = f.Panel_FAT_OUT.left + f.Panel_FAT_OUT.width;
             f.Button_Auto.caption = "AUTO";
             f.Button_Cus_LoadFile.enabled = false;
@@ -202,9 +206,10 @@ void Apply_Edition_Layout(TForm_MAIN& f) {
 }
 
 void Apply_Screen_Size(TForm_MAIN& f) {
-    for (Panel* p :
-         {&f.Panel_Status, &f.Panel_STEP1, &f.Panel_STEP2, &f.Panel_STEP3, &f.Panel_STEP4})
-        p->width = f.Main_Window.width;
+    f.Panel_Status.width = f.Main_Window.width;
+    if (f.Edition == kEditionCustomer)  // the other layouts have no room for the steps
+        for (Panel* p : {&f.Panel_STEP1, &f.Panel_STEP2, &f.Panel_STEP3, &f.Panel_STEP4})
+            p->width = f.Main_Window.width;
     f.Panel_Status.left = 0;
     f.Panel_Status.height = kStatusHeight;
     const Control& above = f.Edition == kEditionCustomer ? f.Panel_STEP2 : f.Panel_FAT_IN;

@@ -4,6 +4,8 @@
 // over a pty; what the card holds afterwards is read back with kadexa-cli.
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <set>
 
@@ -333,6 +335,11 @@ TEST(RndWindow, LoadCopyToCartridgeAutoAndVerify) {
             [&] { return !s.form->Operation_Busy && s.form->Button_Auto.enabled; }, 20000))
             << s.form->StaticText_Status1.caption << joined(s.boxes.texts);
         s.shot("rnd-4-copied");
+        // The wizard's steps that detection and loading switch lie over nothing here.
+        auto* page = qobject_cast<QScrollArea*>(s.window->widget_for("TabSheet1"));
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(page->verticalScrollBar()->isVisible());
 
         ASSERT_TRUE(s.click("Button_Auto"));
         ASSERT_TRUE(s.pump_until(
