@@ -137,5 +137,22 @@ TEST(WindowFits, TheRndWindowsShowTheirMainPathOnEveryScreen) {
     }
 }
 
+// The BMW installer and the update station keep their own screens; they too open no larger
+// than the screen.
+TEST(WindowFits, TheInstallerAndStationWindowsStayOnTheScreen) {
+    for (std::uint8_t edition : {3, 4}) {
+        for (const ScreenCase& s : kScreens) {
+            SCOPED_TRACE(shot_name(edition, s, ""));
+            GuiFixture g;
+            g.core.screen = {static_cast<int>(s.width / s.scale),
+                             static_cast<int>(s.height / s.scale)};
+            g.open({.Edition = edition});
+            save_shot(*g.window, s, shot_name(edition, s, ""));
+            EXPECT_LE(g.window->width(), g.core.screen.width);
+            EXPECT_LE(g.window->height(), g.core.screen.height);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kadexa::test
