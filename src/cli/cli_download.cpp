@@ -7,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_session.h"
+#include "cli/interrupt.h"
 #include "core/download/order_paths.h"
 
 namespace kadexa::cli {
@@ -31,8 +32,11 @@ int run_order(const Options& options, const std::string& typed) {
                      form.Settings_File.c_str());
         return kExitFailed;
     }
+    // A stop asked during the start-up requests sends no order.
+    if (interrupt_signal() != 0) return interrupted_exit();
     if (form.User_ID.empty() || form.User_Password.empty()) form.AutoUpdate_input_ID_PSWD();
     if (!form.new_order(*serial)) {
+        if (interrupt_signal() != 0) return interrupted_exit();
         if (form.Label_network_status.colour == kRed)
             std::fprintf(stderr, "kadexa-cli: %s\n", form.Label_network_status.caption.c_str());
         return kExitFailed;

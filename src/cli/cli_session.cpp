@@ -3,11 +3,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "cli/cli_card.h"
 #include "cli/cli_output.h"
+#include "cli/interrupt.h"
 #include "core/app/fault_codes.h"
 #include "core/app/helpers.h"
 #include "core/download/download_library.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int kBarWidth = 40;
 constexpr int kSliceMs = 50;
+constexpr int kWatchMs = 50;
 
 }  // namespace
 
@@ -34,6 +37,15 @@ CliSession::CliSession(const Options& options, bool network) : options_(options)
     if (network) {
         p.http = &http_;
         p.make_http = [] { return std::make_unique<LazyHttpClient>(); };
+        interrupt_watch_ = std::thread([this] {
+            while (!watch_done_.load()) {
+                if (interrupt_signal() != 0) {
+                    http_.cancel();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(kWatchMs));
+            }
+        });
     }
     if (options.port) {
         p.port_names = *options.port;
@@ -55,6 +67,8 @@ CliSession::CliSession(const Options& options, bool network) : options_(options)
 }
 
 CliSession::~CliSession() {
+    watch_done_.store(true);
+    if (interrupt_watch_.joinable()) interrupt_watch_.join();
     end_progress();
     if (options_.station && options_.station->facts) {
         const TForm_MAIN& f = *form_;

@@ -3,9 +3,11 @@
 // (ProgressBar1 unless told otherwise) shown on stderr while the window works.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "cli/cli.h"
 #include "cli/cli_dialogs.h"
@@ -50,6 +52,10 @@ private:
     TermiosPort port_{loop_};
     UdevPortSource system_ports_;
     LazyHttpClient http_;
+    // Ends a request of the window's client at once when Ctrl-C or SIGTERM comes, since a
+    // request that waits on a silent server looks at no flag.
+    std::atomic<bool> watch_done_{false};
+    std::thread interrupt_watch_;
     std::unique_ptr<TForm_MAIN> form_;
     std::size_t memo_shown_ = 0;
     const ProgressBar* progress_bar_ = nullptr;  // null: ProgressBar1

@@ -1,7 +1,12 @@
 // kadexa-cli order against the server double: the order placed, its record and the one
 // settings line; a refused serial and a missing order server.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "core/app/helpers.h"
@@ -63,6 +68,47 @@ TEST_F(CliOrder, RefusalsAndMissingSettings) {
     const auto no_server = order("00018000");
     EXPECT_EQ(no_server.rc, 1);
     EXPECT_NE(no_server.err.find("order_server="), std::string::npos) << no_server.err;
+}
+
+// A server that takes connections and never answers: listening, nothing accepted.
+class SilentServer {
+public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
+            ::listen(fd_, 16) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+    }
+    ~SilentServer() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(CliOrder, CtrlCEndsARequestToASilentServerAtOnce) {
+    SilentServer silent;
+    ASSERT_NE(silent.port(), 0);
+    Make_Dir_Path(home.path() + "info/");
+    std::ofstream(home.path() + "info/KDX.ini", std::ios::binary)
+        << "user_id=shop1\r\nuser_pswd=pw&1\r\norder_server=127.0.0.1:" << silent.port() << "\r\n";
+    e2e::Child cli(e2e::kCli, {"order", "00018000"},
+                   {.extra_env = {"KADEXA_HOME=" + home.path(), "XDG_CONFIG_HOME=" + config.path()},
+                    .cwd = {}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a request is waiting
+    const auto asked = e2e::Clock::now();
+    cli.send(SIGINT);
+    EXPECT_EQ(cli.wait(20000), 130) << cli.err();
+    EXPECT_LT(e2e::Clock::now() - asked, std::chrono::seconds(5)) << "stopped promptly";
 }
 
 }  // namespace

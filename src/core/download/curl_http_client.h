@@ -14,8 +14,9 @@ namespace kadexa {
 class CurlHttpClient final : public HttpClient {
 public:
     struct Limits {
-        long connect_timeout_s = 30;
-        long text_timeout_s = 120;  // a text or HEAD request as a whole
+        // A silent server costs at most these; a cancel ends the wait sooner.
+        long connect_timeout_s = 10;
+        long text_timeout_s = 30;  // a text or HEAD request as a whole
         std::size_t max_text_bytes = 4 * 1024 * 1024;
     };
 
