@@ -69,6 +69,8 @@ public:
     // Commands and packets counted since the faults were last armed: the range in which an
     // unplug point can fall.
     std::uint64_t units_seen() const { return faults_.units(); }
+    // Bulk blocks (64 KB reads, 4096-byte pulls) sent since the faults were last armed.
+    std::uint64_t blocks_sent() const { return faults_.blocks(); }
 
 private:
     void probe_bytes(std::span<const std::uint8_t> bytes, Micros at);

@@ -16,6 +16,7 @@ public:
 
     const Faults& config() const { return faults_; }
     std::uint64_t units() const { return units_; }
+    std::uint64_t blocks() const { return blocks_; }
 
     // Counts one command or data packet that reached the card; false when it is lost.
     bool pass_unit() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/check_values.h"
+#include "core/device/proven_read.h"
 #include "device_fixture.h"
 
 namespace kadexa {
@@ -386,10 +387,49 @@ TEST(EraseFlash, PairEraseSparesOrRestoresThePartner) {
     ASSERT_TRUE(form.Erase_Flash(1, 6));
     EXPECT_EQ(flash.read_block(6), Bytes(65536, 0xFF));
     EXPECT_EQ(flash.read_block(7), pattern(2)) << "the partner was read, erased and written back";
-    EXPECT_EQ(f.sent("A1 00 07 "), 1u) << "read";
+    EXPECT_EQ(f.sent("A1 00 07 "), 2u) << "read twice, the reads agreeing";
     EXPECT_EQ(f.sent("A2 00 06 "), 1u) << "erased";
     EXPECT_EQ(f.sent("A0 00 07 "), 1u) << "written back";
     EXPECT_EQ(form.Partner_Save, pattern(2));
+}
+
+// The partner is programmed back from what was read: only a read that a second one confirms
+// may be; a line too noisy for two to agree leaves the pair as it is and names the sector.
+TEST(EraseFlash, ThePartnerIsWrittenBackOnlyFromReadsThatAgree) {
+    struct Case {
+        std::uint64_t corrupt_block, corrupt_blocks_from;
+        bool erased;
+        const char* why;
+    };
+    constexpr Case cases[] = {
+        {8, 0, true, "a byte flipped in the first read: a third read agrees with the second"},
+        {24, 0, true, "a byte flipped in the second read: a third agrees with the first"},
+        {0, 1, false, "every read differs: the pair is not erased"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeviceFixture f;
+        auto& card = f.card("COM1", 3);
+        auto& form = f.detected("COM1");
+        auto& flash = card.cartridge().flash();
+        flash.program_and(6, 0, pattern(1));
+        flash.program_and(7, 0, pattern(2));
+        sim::Faults noise;
+        noise.corrupt_block = c.corrupt_block;
+        noise.corrupt_blocks_from = c.corrupt_blocks_from;
+        card.cartridge().arm_faults(noise);
+        form.Sector_Table[6].Rewrite = 1;
+        form.Sector_Table[7].Rewrite = 0;
+        EXPECT_EQ(form.Erase_Flash(1, 6), c.erased);
+        EXPECT_EQ(flash.read_block(7), pattern(2)) << "the partner as it was";
+        EXPECT_EQ(f.sent("A2 00 06 "), c.erased ? 1u : 0u);
+        EXPECT_EQ(f.sent("A1 00 07 "), c.erased ? 3u : 4u);
+        const std::string said =
+            "Sector 7 could not be read reliably (4 reads, no two alike); it was not "
+            "erased or written";
+        EXPECT_EQ(f.memo1_has(said), !c.erased);
+        EXPECT_EQ(kadexa::device::unreliable_read_text(form).empty(), c.erased);
+    }
 }
 
 TEST(EraseFlash, PartnerThatCannotBeReadKeepsThePairUnerased) {

@@ -91,6 +91,7 @@ void TForm_MAIN::FormCreate() {
     Mapping_Image.clear();
     Card_Image.clear();
     Partner_Save.clear();
+    Written_Back.clear();
 
     // 10.
     Device_Connected = false;

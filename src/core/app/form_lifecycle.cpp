@@ -75,6 +75,7 @@ void TForm_MAIN::FormClose() {
     Mapping_Image.clear();
     Card_Image.clear();
     Partner_Save.clear();
+    Written_Back.clear();
 }
 
 void TForm_MAIN::SetPriority(int mode) {

@@ -1,9 +1,10 @@
 // Function_BACKUP: the card's current content read back into a full card image, every sector
-// the catalogue as read uses, each once.
+// the catalogue as read uses, each once and proven, for a compaction programs it again.
 #include <algorithm>
 #include <vector>
 
 #include "core/catalogue/card_read_guard.h"
+#include "core/device/proven_read.h"
 #include "core/link/protocol_constants.h"
 #include "core/tform_main.h"
 
@@ -24,8 +25,7 @@ Stream TForm_MAIN::Function_BACKUP() {
             std::min<std::uint64_t>(std::uint64_t{e.Start} + e.Sectors, Device_SectorCount);
         for (std::uint64_t i = e.Start; i < end; ++i) {
             if (read[i]) continue;
-            Function_ReadSector(static_cast<std::uint32_t>(i), false);
-            if (Bulk_Stream.size() != kSectorSize) return {};
+            if (!device::read_sector_proven(*this, static_cast<std::uint32_t>(i), false)) return {};
             std::copy(Bulk_Stream.begin(), Bulk_Stream.end(),
                       image.begin() + static_cast<std::ptrdiff_t>(i * kSectorSize));
             read[i] = true;

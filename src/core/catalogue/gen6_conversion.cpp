@@ -10,6 +10,7 @@
 #include "core/catalogue/fat_sector.h"
 #include "core/catalogue/mapping_table_format.h"
 #include "core/catalogue/system_carry_over.h"
+#include "core/device/proven_read.h"
 #include "core/files/hex_text.h"
 #include "core/fs6/nodes.h"
 #include "core/tform_main.h"
@@ -34,9 +35,10 @@ void stop(TForm_MAIN& f, const std::string& why) {
     f.dialogs.message_box(BoxKind::Error, "Kadexa", text, BoxButtons::Ok);
 }
 
+// What the conversion reads it writes again after the format: only a proven read will do.
 bool read_unit(TForm_MAIN& f, std::uint32_t unit, bool system) {
     const catalogue::CardReadGuard guard(f);
-    return f.KDX6_Function_ReadSector(unit, system) && !f.Bulk_Stream.empty();
+    return device::read_sector_proven(f, unit, system);
 }
 
 // The system software's sectors in a stream, or nothing (said) when one cannot be had.
@@ -61,7 +63,7 @@ std::optional<Stream> collect_system(TForm_MAIN& f, std::span<const std::uint16_
             case catalogue::CarrySource::Physical:
                 if (!read_unit(f, s.physical, false)) {
                     stop(f, "sector " + files::hex_text(s.physical, 4) +
-                                " of its system software read nothing.");
+                                " of its system software could not be read reliably.");
                     return std::nullopt;
                 }
                 // A read leaves exactly one sector in Bulk_Stream.

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/device/generation.h"
@@ -38,6 +40,8 @@ struct DeviceState {
     bool Detect_Done = false;
     bool Flag_test_busy = false;
     CardSpeed Card_Speed;
+    // The last sector whose reads did not agree before it was to be written back.
+    std::optional<std::uint32_t> Unreliable_Sector;
 };
 
 // One record per sector of the card: what a programming run does with it.
@@ -55,6 +59,9 @@ struct ImageState {
     Stream Card_Image;    // card sectors by sector number
     Stream Load_Image;    // decoded software, appended file after file
     Stream Partner_Save;
+    // Sectors a programming step carried over and wrote back (an erase pair's partner), with
+    // what they were written back from, until the run takes them for its read-back.
+    std::vector<std::pair<std::uint32_t, Stream>> Written_Back;
     // Where a programmed sector's data come from.
     bool Image_Is_Plain = false;     // a plain card image: from Card_Image
     bool Image_From_Bundle = false;  // generation 6: from the bundle file

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "core/device/device_state.h"
@@ -36,7 +37,10 @@ bool Read_Sector_Bulk(TForm_MAIN& f, const std::vector<std::uint8_t>& header,
 // The 16 packets of block; on failure failed_offset is the byte offset of the packet lost.
 bool Send_Sector_Packets(TForm_MAIN& f, const std::vector<std::uint8_t>& block, int total_ms,
                          int try_ms, std::uint32_t& failed_offset);
-// Generations III-V: the erase of the 128 KB pair that holds sector value.
+// Generations III-V: the erase of the 128 KB pair that holds sector value; its partner is read
+// proven and written back, and listed for take_written_back.
 bool KDX3_Erase_Pair(TForm_MAIN& f, std::uint32_t value);
+// The sectors written back since the last call, each with the data it was written from.
+std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> take_written_back(TForm_MAIN& f);
 
 }  // namespace kadexa

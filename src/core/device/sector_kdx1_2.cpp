@@ -4,6 +4,7 @@
 #include "core/app/check_values.h"
 #include "core/app/fault_codes.h"
 #include "core/device/identification.h"
+#include "core/device/proven_read.h"
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
 #include "core/link/protocol_constants.h"
@@ -72,8 +73,12 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
 }
 
 bool Erase_Before_Program(TForm_MAIN& f, std::uint32_t s) {
-    for (int i = 0; i < 3; ++i)
+    device::forget_unreliable_read(f);
+    for (int i = 0; i < 3; ++i) {
         if (f.Erase_Flash(1, s)) return true;
+        // The partner's reads already disagreed as often as they may: the pair stays as it is.
+        if (!device::unreliable_read_text(f).empty()) return false;
+    }
     f.Report_Fault(fault::kEraseFailed);
     return false;
 }

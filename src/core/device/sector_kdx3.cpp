@@ -1,8 +1,10 @@
 // Generations III to VI: a raw header, then 16 blocks of 4096 bytes pulled one by one or
 // sent one by one, each answered. Generation III programs in place; pairs share an erase.
 #include <algorithm>
+#include <utility>
 
 #include "core/app/fault_codes.h"
+#include "core/device/proven_read.h"
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
 #include "core/link/protocol_constants.h"
@@ -145,11 +147,18 @@ bool KDX3_Erase_Pair(TForm_MAIN& f, std::uint32_t value) {
         if (value > partner) return true;  // erased together with the partner
         return Pair_Is_Blank(f, value, partner) || Timed_Pair_Erase(f, erase);
     }
-    // The partner's data must survive the erase: without a good copy the pair stays as it is.
-    if (!f.KDX3_Function_ReadSector(static_cast<std::uint16_t>(partner))) return false;
+    // The partner's data must survive the erase: without a proven copy the pair stays as it
+    // is, for a copy with a byte changed on the line would be programmed as the partner.
+    if (!device::read_sector_proven(f, partner, true)) return false;
     f.Partner_Save = f.Bulk_Stream;
     if (!Timed_Pair_Erase(f, erase)) return false;
-    return f.WriteBack_Sector(static_cast<std::uint16_t>(partner), f.Partner_Save, 0);
+    if (!f.WriteBack_Sector(static_cast<std::uint16_t>(partner), f.Partner_Save, 0)) return false;
+    f.Written_Back.emplace_back(partner, f.Partner_Save);
+    return true;
+}
+
+std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> take_written_back(TForm_MAIN& f) {
+    return std::exchange(f.Written_Back, {});
 }
 
 }  // namespace kadexa

@@ -49,6 +49,13 @@ void record_written(TForm_MAIN& f, std::uint32_t s, bool system_sector) {
     f.Written_Sectors.push_back(w);
 }
 
+// The partners a pair erase wrote back belong to the read-back as much as the job's sectors.
+void record_written_back(TForm_MAIN& f) {
+    for (auto& [sector, data] : take_written_back(f))
+        f.Written_Sectors.push_back(
+            {sector, is_mapped(f.Device_Generation), factory::sector_digest(data), true});
+}
+
 bool marked(const SectorRecord& r) {
     return r.Data != 0 || r.Rewrite != 0;
 }
@@ -62,12 +69,16 @@ bool write_catalogue(TForm_MAIN& f, bool& table_written) {
     f.Sector_Table[kFatSector].Rewrite = 1;
     f.Report_Phase(f.Message_Cache[msg::kWritingFat]);
     if (!is_mapped(f.Device_Generation)) {
-        if (!f.Function_ProgramSector(kFatSector, false, true)) return false;
+        const bool ok = f.Function_ProgramSector(kFatSector, false, true);
+        record_written_back(f);
+        if (!ok) return false;
         record_written(f, kFatSector, true);
         return true;
     }
     f.Function_FATRefresh(f.Card_Image, true);
-    if (!f.Function_ProgramSector(kFatSector, false, true)) return false;
+    const bool ok = f.Function_ProgramSector(kFatSector, false, true);
+    record_written_back(f);
+    if (!ok) return false;
     record_written(f, kFatSector, true);
     if (f.CheckBox_write_to_here.checked) return true;
     table_written = true;
@@ -85,6 +96,7 @@ bool TForm_MAIN::Function_Program() {
     if (fat_last) Function_FATRefresh(Card_Image, false);
     bool ok = true;
     Written_Sectors.clear();
+    take_written_back(*this);
     {
         RunFrame frame(*this, Message_Cache[msg::kProgramming]);
         std::uint32_t total =
@@ -105,7 +117,9 @@ bool TForm_MAIN::Function_Program() {
             loop.pump(0);
             if (fat_last && j == kFatSector) continue;
             if (!marked(Sector_Record(*this, j))) continue;
-            if (!Function_ProgramSector(j, false, false)) {
+            const bool programmed = Function_ProgramSector(j, false, false);
+            record_written_back(*this);
+            if (!programmed) {
                 ok = false;
                 break;
             }

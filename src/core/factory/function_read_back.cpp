@@ -20,6 +20,18 @@ std::uint64_t sector_digest(std::span<const std::uint8_t> block) {
     return h;
 }
 
+ReadBackResult read_back_sector(TForm_MAIN& f, const WrittenSector& w) {
+    ReadBackResult result = ReadBackResult::NotRead;
+    for (int k = 0; k < kReadBackTries; ++k) {
+        if (!f.Function_ReadSector(w.sector, w.raw) ||
+            f.Bulk_Stream.size() != protocol::kSectorSize)
+            continue;
+        if (sector_digest(f.Bulk_Stream) == w.digest) return ReadBackResult::Equal;
+        result = ReadBackResult::Differs;
+    }
+    return result;
+}
+
 }  // namespace factory
 
 bool TForm_MAIN::Function_ReadBack() {
@@ -32,9 +44,9 @@ bool TForm_MAIN::Function_ReadBack() {
     std::uint32_t done = 0;
     for (const WrittenSector& w : Written_Sectors) {
         loop.pump(0);
-        const bool read =
-            Function_ReadSector(w.sector, w.raw) && Bulk_Stream.size() == protocol::kSectorSize;
-        if (!read || factory::sector_digest(Bulk_Stream) != w.digest) {
+        const factory::ReadBackResult r = factory::read_back_sector(*this, w);
+        const bool read = r != factory::ReadBackResult::NotRead;
+        if (r != factory::ReadBackResult::Equal) {
             Read_Back_Differs.push_back(w);
             Log_Fault(read ? fault::kVerifyDiffers : fault::kVerifyNoData);
             Memo1.add(std::string(w.raw ? "Physical sector " : "Sector ") +

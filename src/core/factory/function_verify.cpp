@@ -5,6 +5,7 @@
 #include "core/app/fault_codes.h"
 #include "core/app/message_ids.h"
 #include "core/device/sector_helpers.h"
+#include "core/factory/read_back.h"
 #include "core/factory/run_figures.h"
 #include "core/factory/run_frame.h"
 #include "core/files/hex_text.h"
@@ -27,19 +28,46 @@ void set_verify_bars(TForm_MAIN& f, std::uint32_t done, std::uint32_t total) {
         bar->position = factory::bar_position(done, total, bar->max);
 }
 
-// False with the fault reported when the sector does not read back as its source.
+// False with the fault reported when the sector does not read back as its source. A read
+// that differs is read again before the difference is reported: a byte changed on the line
+// is not a fault of the flash.
 bool verify_sector(TForm_MAIN& f, std::uint32_t i) {
-    if (!f.Function_ReadSector(i, false) || f.Bulk_Stream.size() != protocol::kSectorSize) {
+    const std::vector<std::uint8_t> source = Sector_Source_Block(f, i, source_is_card_image(f, i));
+    bool read = false;
+    for (int k = 0; k < factory::kReadBackTries; ++k) {
+        if (!f.Function_ReadSector(i, false) || f.Bulk_Stream.size() != protocol::kSectorSize)
+            continue;
+        read = true;
+        if (f.Bulk_Stream == source) return true;
+    }
+    if (!read) {
         f.Report_Fault(fault::kVerifyNoData);
         return false;
     }
-    const std::vector<std::uint8_t> source = Sector_Source_Block(f, i, source_is_card_image(f, i));
     const auto diff = std::mismatch(f.Bulk_Stream.begin(), f.Bulk_Stream.end(), source.begin());
-    if (diff.first == f.Bulk_Stream.end()) return true;
     f.Report_Fault(fault::kVerifyDiffers);
     const auto offset = static_cast<std::uint64_t>(diff.first - f.Bulk_Stream.begin());
     f.Memo1.add("##" + files::hex_text(std::uint64_t{i} * protocol::kSectorSize + offset, 8));
     return false;
+}
+
+// The partners the run wrote back around its pair erases read back as they were carried.
+bool verify_carried(TForm_MAIN& f) {
+    for (const WrittenSector& w : f.Written_Sectors) {
+        if (!w.carried) continue;
+        f.loop.pump(0);
+        const factory::ReadBackResult r = factory::read_back_sector(f, w);
+        if (r == factory::ReadBackResult::NotRead) {
+            f.Report_Fault(fault::kVerifyNoData);
+            return false;
+        }
+        if (r == factory::ReadBackResult::Differs) {
+            f.Report_Fault(fault::kVerifyDiffers);
+            f.Memo1.add("Sector " + files::hex_text(w.sector, 4) + " written back differs");
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -69,6 +97,7 @@ bool TForm_MAIN::Function_Verify() {
         set_verify_bars(*this, done, total);
         frame.progress(done, total);
     }
+    ok = ok && verify_carried(*this);
 
     Report_Result(Message_Cache[ok ? msg::kVerifyOk : msg::kVerifyFail], ok);
     StaticText_VerifyTime.caption = frame.elapsed_text();

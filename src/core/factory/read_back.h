@@ -9,10 +9,13 @@
 
 namespace kadexa {
 
+class TForm_MAIN;
+
 struct WrittenSector {
     std::uint32_t sector = 0;
     bool raw = false;  // a physical sector of a mapped card, read without the mapping
     std::uint64_t digest = 0;
+    bool carried = false;  // not the job's own: read and written back around an erase
 };
 
 struct ReadBackState {
@@ -26,6 +29,15 @@ namespace factory {
 
 // 64-bit FNV-1a of a sector's bytes: any difference the line or the flash makes shows.
 [[nodiscard]] std::uint64_t sector_digest(std::span<const std::uint8_t> block);
+
+// Reads of a sector that differs before the difference is reported.
+inline constexpr int kReadBackTries = 3;
+
+enum class ReadBackResult { Equal, Differs, NotRead };
+
+// The written sector read back, again while it differs (up to kReadBackTries reads): a byte
+// changed on the line is not one the flash holds.
+[[nodiscard]] ReadBackResult read_back_sector(TForm_MAIN& f, const WrittenSector& w);
 
 }  // namespace factory
 }  // namespace kadexa
