@@ -216,13 +216,15 @@ def receive_seeds():
     read = [b"Z"] + sector
     write("receive", "gen1_identify.rx", receive_input(0, 2, [identify_answer()]))
     write("receive", "gen2_identify.rx", receive_input(0, 2, [identify_answer(0x81)]))
-    write("receive", "gen3_read.rx", receive_input(2, 2, [gen3] + read + read))
+    # The catalogue is read until two reads agree: twice, then the sector.
+    write("receive", "gen3_read.rx", receive_input(2, 2, [gen3] + read * 3))
     write("receive", "gen3_short_block.rx",
-          receive_input(2, 2, [gen3] + read + [b"Z", sector[0][:100]]))
-    # Generation IV: its one table pair; V: the second sector of each of its four pairs.
-    write("receive", "gen4_identify.rx", receive_input(2, 2, [identify_answer(0x89)] + read * 2))
+          receive_input(2, 2, [gen3] + read * 2 + [b"Z", sector[0][:100]]))
+    # Generation IV: its one table pair; V: the second sector of each of its four pairs. A
+    # copy that fails its test and is not erased is read three times.
+    write("receive", "gen4_identify.rx", receive_input(2, 2, [identify_answer(0x89)] + read * 6))
     write("receive", "gen5_identify.rx",
-          receive_input(2, 2, [identify_answer(0x8C, 8000)] + read * 4))
+          receive_input(2, 2, [identify_answer(0x8C, 8000)] + read * 12))
     write("receive", "gen6_identify.rx", receive_input(2, 2, [identify_answer(0x8D, 32768)]))
     write("receive", "unknown_type.rx", receive_input(2, 2, [identify_answer(0x86)]))
     # An answer cut short: a fragment naming generation I over an earlier card's answer.

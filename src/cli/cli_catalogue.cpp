@@ -56,6 +56,11 @@ std::vector<std::string> card_findings(const TForm_MAIN& f) {
 }
 
 void print_findings(const TForm_MAIN& f) {
+    if (f.Catalogue_Unknown && f.Device_Generation != Generation::KDX6)
+        std::fprintf(
+            err(),
+            "kadexa-cli: the card's catalogue: could not be read, so what the card holds "
+            "is not known; nothing is written to it (read it again with kadexa-cli list)\n");
     for (const std::string& line : card_findings(f))
         std::fprintf(err(), "kadexa-cli: the card's catalogue: %s\n", line.c_str());
 }
@@ -199,7 +204,10 @@ int run_info(const Options& options, bool json, bool map) {
     print_space(f);
     if (mapped)
         std::fprintf(out(), "Mapping table: sectors %u and %u%s\n", unsigned{pair.a},
-                     unsigned{pair.b}, pair.valid ? "" : " (no valid copy: a fresh table)");
+                     unsigned{pair.b},
+                     pair.valid        ? ""
+                     : f.Table_Unknown ? " (no copy could be read: the catalogue is not known)"
+                                       : " (no valid copy: a fresh table)");
     if (map) print_card_map(ui::card_map_of(f));
     return kExitOk;
 }

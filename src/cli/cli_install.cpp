@@ -18,6 +18,7 @@
 #include "cli/interrupt.h"
 #include "core/app/message_ids.h"
 #include "core/catalogue/fat_record.h"
+#include "core/device/proven_read.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
 
@@ -66,15 +67,17 @@ Options edition_two(Options options) {
 // What the card holds after a run that stopped part way. A card that cannot be read again is
 // said to be so: the working catalogue would show the install as if it had been made.
 void print_card_now(TForm_MAIN& f) {
+    if (const std::string why = device::unreliable_read_text(f); !why.empty())
+        std::fprintf(err(), "kadexa-cli: %s\n", why.c_str());
     if (!f.Written_Sectors.empty())
         std::fprintf(err(), "kadexa-cli: %zu sectors were written before the fault\n",
                      f.Written_Sectors.size());
-    // A table that does not read leaves a fresh one, through which the catalogue reads blank.
+    // A table that does not read leaves the catalogue unknown, not empty.
     const bool read_again =
         f.Device_Generation == Generation::KDX6
             ? f.KDX6_Read_alloc_table() && f.KDX6_Function_ReadFAT()
             : (!is_mapped(f.Device_Generation) || f.Function_Read_MAPPING_TABLE()) &&
-                  f.Function_ReadFAT();
+                  f.Function_ReadFAT() && !f.Catalogue_Unknown;
     if (!read_again) {
         std::fprintf(err(),
                      "kadexa-cli: the card could not be read again; what it holds is not known "
@@ -180,6 +183,17 @@ int run_install(const Options& options, const InstallArgs& a) {
     f.StaticText_Status1.caption.clear();
     f.Button_InstallClick();
     session.end_progress();
+    bool any_placed = false;
+    for (std::size_t k = 0; k < wanted.size(); ++k) any_placed = any_placed || f.Install_Placed(k);
+    if (!any_placed && f.StaticText_Status1.caption != f.Message_Cache[msg::kProgramOk]) {
+        // Nothing was placed (declined, refused, or the catalogue unknown): nothing written.
+        for (const ui::FAT_ShowItem& item : wanted)
+            std::fprintf(err(), "Not installed: %s\n", item.Name.c_str());
+        if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
+        if (!f.Catalogue_Unknown)
+            std::fprintf(out(), "Free space: %u sectors\n", f.Function_FreeSpace());
+        return kExitFailed;
+    }
     if (f.StaticText_Status1.caption != f.Message_Cache[msg::kProgramOk]) {
         const int rc = failed(session, "install");
         print_card_now(f);
@@ -187,10 +201,12 @@ int run_install(const Options& options, const InstallArgs& a) {
         return rc;
     }
     // The run ends "Program OK!" even when a placement was refused (no system software on
-    // the card, a declined question): only what the card now lists counts as installed.
+    // the card, a declined question): only an item placed that the card, read again, now
+    // lists counts as installed. A duplicate declined is listed, but was not installed.
     bool all_listed = true;
-    for (const ui::FAT_ShowItem& item : wanted) {
-        const bool listed = listed_on_card(f, item);
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+        const ui::FAT_ShowItem& item = wanted[k];
+        const bool listed = f.Install_Placed(k) && listed_on_card(f, item);
         all_listed = all_listed && listed;
         std::fprintf(listed ? out() : err(), listed ? "Installed: %s\n" : "Not installed: %s\n",
                      item.Name.c_str());

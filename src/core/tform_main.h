@@ -295,8 +295,10 @@ public:
     // their sectors; edition 2 programs the card at once.
     void function_KDX3_DELETE();
     // True, with the findings in Memo1 and an error box ending in refusal, when the working
-    // catalogue has entries past the card or sharing sectors: it is not written back.
-    bool Catalogue_Refused(const std::string& refusal);
+    // catalogue has entries past the card or sharing sectors: it is not written back. An
+    // unknown catalogue is refused too, after the offer to read the card again; when the
+    // re-read succeeds, reread_continues lets the command go on with the new catalogue.
+    bool Catalogue_Refused(const std::string& refusal, bool reread_continues = false);
     // Places the loaded item made of the FatData_IN slots in_slots (a row of the IN list,
     // first slot first) in the working catalogue and queues its data; false stops the install
     // loop (not placed), true means placed or skipped by a question or a version check.
@@ -374,8 +376,11 @@ public:
     void Button_DeleteINClick();
     // Installs the selected IN items (all when none is selected): the limits and the free
     // space checked, the items placed system software first, and in editions 2 and 4 the card
-    // programmed and read again.
+    // programmed and read again. When nothing is placed (and nothing was queued before),
+    // nothing is written.
     void Button_InstallClick();
+    // Whether the last install command placed ShowItems_IN[item] (indices as they were then).
+    [[nodiscard]] bool Install_Placed(std::size_t item) const;
     void Button_Copy2CardClick() {
         Button_InstallClick();
     }

@@ -260,8 +260,8 @@ TEST(CliVerify, AByteChangedOnTheLineIsFoundOnlyByTheReadBack) {
         EXPECT_TRUE(j["places"][0]["equal"].get<bool>());
         EXPECT_TRUE(j["card_sums_agree"].is_null()) << "generation III keeps no sums";
     }
-    // One byte of a pull after the catalogue's is flipped on its way to the host.
-    SimCard card({"--gen", "3", "--image", c->image, "--corrupt-block", "24"});
+    // One byte of a pull after the catalogue's two reads is flipped on its way to the host.
+    SimCard card({"--gen", "3", "--image", c->image, "--corrupt-block", "40"});
     ASSERT_TRUE(card.ready()) << card.process().err();
     const CliResult r = run_cli({"verify", "--json", c->file, "--port", card.link()}, {}, 60000);
     EXPECT_EQ(r.rc, 1) << r.out << r.err;

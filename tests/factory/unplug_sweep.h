@@ -68,7 +68,7 @@ private:
 // One cut and what the replugged card shows.
 struct SweepOutcome {
     bool readable = false;
-    unsigned old_total = 0, old_intact = 0;
+    unsigned old_total = 0, old_listed = 0, old_intact = 0;
     unsigned new_listed = 0, new_intact = 0;
     unsigned removed_listed = 0, removed_intact = 0;
     bool touched_old = false;    // a block the card's old catalogue relies on changed
@@ -213,8 +213,12 @@ inline SweepOutcome replug(const SweepJob& job, SimPeer& cut, const FlashTrace& 
             const bool whole =
                 n != fresh.end() && entry_intact(f, card.cartridge().flash(), e, n->second);
             o.new_intact += whole;
-            if (replaced) o.old_intact += whole;
+            if (replaced) {
+                ++o.old_listed;
+                o.old_intact += whole;
+            }
         } else {
+            ++o.old_listed;
             o.old_intact += entry_intact(f, card.cartridge().flash(), e, it->second);
         }
     }

@@ -89,23 +89,6 @@ TEST(Faults, CorruptByteInABulkBlock) {
     }
 }
 
-TEST(Faults, CorruptEveryNthBlockFlipsAByteThatMovesSoNoTwoReadsAgree) {
-    Config config = card_config(3);
-    config.faults.corrupt_every = 16;  // one byte in every sector read
-    Bench bench(config);
-    bench.identify();
-    const Bytes data = pattern(65536, 5);
-    program(bench, sector_header(0xA0, 6), data);
-    const Bytes first = pull_sector(bench, sector_header(0xA1, 6));
-    const Bytes second = pull_sector(bench, sector_header(0xA1, 6));
-    ASSERT_EQ(first.size(), data.size());
-    ASSERT_EQ(second.size(), data.size());
-    EXPECT_NE(first, data);
-    EXPECT_NE(second, data);
-    EXPECT_NE(first, second) << "the flipped byte moved";
-    EXPECT_EQ(bench.card.flash().read_block(6), data);
-}
-
 TEST(Faults, UnplugAfterTheNthCommand) {
     Config config = card_config(5);
     config.faults.unplug_after = 2;

@@ -26,6 +26,13 @@ struct CatalogueState {
     std::array<std::uint8_t, 256> InstallDone_IN{};
     bool FatLoaded = false;     // set by every FAT read and every mapping-table read
     bool SystemTooOld = false;  // the card's system software takes no more installations
+    // No copy of the mapping table could be read, though the card holds one (its pairs are
+    // not erased): the table in memory is a stand-in, not the card's.
+    bool Table_Unknown = false;
+    // The card's catalogue could not be read (its table unknown, its FAT sector unreadable or
+    // not erased yet without a signature): what the card holds is not known, and no command
+    // may write a catalogue over it.
+    bool Catalogue_Unknown = false;
 
     std::vector<std::uint8_t> Mapping_Image;
     // Logical-to-physical map of generations IV and V, and the in-use byte of each physical

@@ -1,6 +1,8 @@
 // Function_ReadFAT: the card's FAT sector into the catalogue as read and the working
 // catalogue, with the system-version check, the checks of a damaged catalogue and the
-// pruning of the mapping table on mapped cards.
+// pruning of the mapping table on mapped cards. The sector is read proven, for every command
+// that changes the catalogue writes it back; one that is neither a FAT sector nor erased
+// leaves the catalogue unknown.
 #include <algorithm>
 
 #include "core/app/fault_codes.h"
@@ -9,6 +11,7 @@
 #include "core/catalogue/fat_sector.h"
 #include "core/catalogue/mapping_usage.h"
 #include "core/catalogue/system_version.h"
+#include "core/device/proven_read.h"
 #include "core/tform_main.h"
 
 namespace kadexa {
@@ -41,6 +44,10 @@ void show_findings(TForm_MAIN& f, const std::vector<std::string>& findings) {
     if (!findings.empty()) f.StaticText_Status2.caption = findings.front();
 }
 
+bool erased(const Stream& sector) {
+    return std::all_of(sector.begin(), sector.end(), [](std::uint8_t b) { return b == 0xFF; });
+}
+
 void prune_mapping(TForm_MAIN& f, std::size_t n) {
     catalogue::PrunedMapping p = catalogue::prune_mapping_table(
         f.Mapping_Table, f.FatData_OUT.first(n), f.Device_SectorCount);
@@ -57,15 +64,17 @@ bool TForm_MAIN::Function_ReadFAT() {
     catalogue::show_reading_wait(*this, getting);
     {
         const catalogue::CardReadGuard guard(*this);
-        Function_ReadSector(1, false);
+        static_cast<void>(device::read_sector_proven(*this, 1, false));
         Form_Wait.ProgressBar_Wait.position = Form_Wait.ProgressBar_Wait.max;
     }
+    const bool through_unknown_table = is_mapped(Device_Generation) && Table_Unknown;
 
     SystemTooOld = false;
     Source_Is_Card = false;
     FatData_CARD.clear();
     FatHeader_CARD = {};
     if (Bulk_Stream.empty()) {
+        Catalogue_Unknown = true;
         Form_Wait.Close();
         Memo1.add(Message_Cache[msg::kGettingFatFail]);
         StaticText_Status2.caption = Message_Cache[msg::kGettingFatFail];
@@ -85,6 +94,11 @@ bool TForm_MAIN::Function_ReadFAT() {
         Memo1.add(Message_Cache[msg::kFatNotExist]);
         StaticText_Status2.caption = Message_Cache[msg::kFatNotExist];
     }
+    Catalogue_Unknown = through_unknown_table || (!read.signature_found && !erased(Bulk_Stream));
+    if (Catalogue_Unknown && !through_unknown_table)
+        Memo1.add(
+            "The card's FAT sector holds no catalogue and is not erased: its catalogue is "
+            "not known");
 
     FatHeader_OUT = {};
     FatHeader_OUT.Signature = FatHeader_CARD.Signature;

@@ -112,11 +112,12 @@ void TForm_MAIN::Button_DELClick() {
 }
 
 void TForm_MAIN::function_KDX3_DELETE() {
+    // An unknown catalogue shows no rows: it is said before the empty selection ends the command.
+    if (Catalogue_Refused("nothing is removed.")) return;
     const bool chose_all = ListView_FAT_OUT.selected_count() == 0;
     if (chose_all) ui::select_all(ListView_FAT_OUT, true);
     const int rows = ListView_FAT_OUT.selected_count();
     if (rows == 0) return;
-    if (Catalogue_Refused("nothing is removed.")) return;
     Start_Fresh_Run();
     if (!confirmed(*this, rows, chose_all)) return;
 

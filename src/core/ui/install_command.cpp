@@ -17,6 +17,8 @@ namespace kadexa {
 
 namespace {
 
+constexpr const char* kNothingPlaced = "Nothing installed: no item was placed";
+
 void box(TForm_MAIN& f, BoxKind kind, const std::string& text) {
     f.dialogs.message_box(kind, "Kadexa", text, BoxButtons::Ok);
 }
@@ -36,15 +38,23 @@ bool is_system(const TForm_MAIN& f, const ui::FAT_ShowItem& item) {
            item.Name.compare(0, f.SystemFileName.size(), f.SystemFileName) == 0;
 }
 
-// One pass over the items of one kind, in list order, until a placement is refused.
+// One pass over the items of one kind, in list order, until a placement is refused. An item
+// the catalogue passes over (a duplicate declined, a system software too old) goes on with
+// the pass but is not placed: the catalogue marks its work dirty only for a placement.
 void place_pass(TForm_MAIN& f, const std::vector<std::size_t>& items, bool system) {
     for (const std::size_t k : items) {
         const ui::FAT_ShowItem item = f.ShowItems_IN[k];
         if (is_system(f, item) != system) continue;
-        const bool placed = f.Device_Generation == Generation::KDX6
-                                ? f.KDX6_Function_FATADD(slots_of(item))
-                                : f.Function_FATADD(slots_of(item));
-        if (!placed) return;
+        const bool dirty_before = f.FatDirty;
+        f.FatDirty = false;
+        const bool kdx6 = f.Device_Generation == Generation::KDX6;
+        const bool went_on =
+            kdx6 ? f.KDX6_Function_FATADD(slots_of(item)) : f.Function_FATADD(slots_of(item));
+        const bool placed = went_on && (kdx6 || f.FatDirty);
+        f.FatDirty = f.FatDirty || dirty_before;
+        if (!went_on) return;
+        if (!placed) continue;
+        f.Placed_IN.push_back(k);
         for (const std::uint16_t slot : slots_of(item))
             if (slot >= 1 && slot <= ui::kInstallMarks) f.InstallDone_IN[slot - 1u] = 1;
     }
@@ -106,9 +116,9 @@ bool reread_card(TForm_MAIN& f) {
         f.Function_FatDelIN();
         return ok;
     }
+    // The outcome is what the card lists: a catalogue that does not read again is no success.
     if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
-    f.Function_ReadFAT();
-    return true;
+    return f.Function_ReadFAT() && !f.Catalogue_Unknown;
 }
 
 // The result box closed with OK ends the wizard; closed otherwise, it goes back to loading.
@@ -154,8 +164,10 @@ void TForm_MAIN::Button_InstallClick() {
         StaticText_TotalSelectSpace.caption =
             ui::units_text(Function_TotalSelectSpace(), Msg_A(msg::kUnit));
     }
+    Placed_IN.clear();
     if (limits_refused(*this)) return;
-    if (Catalogue_Refused("nothing is installed.")) return;
+    if (Catalogue_Refused("nothing is installed.", true)) return;
+    const bool queued_before = FatDirty;
     Start_Fresh_Run();
 
     const std::vector<std::size_t> items =
@@ -175,7 +187,16 @@ void TForm_MAIN::Button_InstallClick() {
     if (Device_Generation == Generation::KDX6) KDX6_Build_FAT_OUT_UI();
     ItemFAT_OUT();
     ItemFAT_IN();
-    FatDirty = true;
+    // Nothing placed and nothing queued before: the card keeps its catalogue as it is, and
+    // the editions that burn at once do not start a run.
+    const bool nothing_placed = Placed_IN.empty() && !queued_before;
+    const bool burns = Edition == 2 || Edition == 4;
+    if (nothing_placed && burns) {
+        StaticText_Status1.caption = kNothingPlaced;
+        Memo1.add(kNothingPlaced);
+        return;
+    }
+    if (!nothing_placed) FatDirty = true;
     Image_Sector_Count =
         static_cast<std::uint16_t>(std::min<std::uint32_t>(Device_SectorCount, 0xFFFF));
 
@@ -183,7 +204,11 @@ void TForm_MAIN::Button_InstallClick() {
     Button_Copy2Card.enabled = true;
     Button1.enabled = true;
     if (Edition == 0 || Edition == 1) enable_run_buttons(*this);
-    if (Edition == 2 || Edition == 4) program_now(*this);
+    if (burns) program_now(*this);
+}
+
+bool TForm_MAIN::Install_Placed(std::size_t item) const {
+    return std::find(Placed_IN.begin(), Placed_IN.end(), item) != Placed_IN.end();
 }
 
 }  // namespace kadexa

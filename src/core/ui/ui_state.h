@@ -16,6 +16,8 @@ struct SoftwareListsState {
     std::uint16_t OutUsedCount = 0;  // OUT rows built at the last rebuild
     // The trees behind TreeView_FAT_OUT and TreeView_FAT_IN: a view node's data is its index.
     ui::FolderTree Folders_OUT, Folders_IN;
+    // The ShowItems_IN indices the last install command placed, as the list stood then.
+    std::vector<std::size_t> Placed_IN;
 };
 
 }  // namespace kadexa
