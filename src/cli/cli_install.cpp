@@ -176,6 +176,13 @@ int run_install(const Options& options, const InstallArgs& a) {
     if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
     if (a.dry_run) {
         session.end_progress();
+        // A plan over a catalogue that could not be read would show the card as empty.
+        if (f.Catalogue_Unknown) {
+            std::fprintf(err(),
+                         "kadexa-cli: the card's catalogue could not be read, so what "
+                         "the card holds is not known; no plan (run the dry run again)\n");
+            return kExitFailed;
+        }
         return print_install_plan(f, given_answer(a.answers), a.json, a.map);
     }
 
@@ -300,6 +307,11 @@ int run_remove(const Options& options, const RemoveArgs& a) {
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
     session.end_progress();
     TForm_MAIN& f = session.form();
+    // An unknown catalogue lists nothing to select: it is said, and a re-read offered that
+    // the selection then follows.
+    if (f.Catalogue_Unknown && f.Device_Generation != Generation::KDX6 &&
+        f.Catalogue_Refused("nothing is removed.", true))
+        return kExitFailed;
     if (!select_rows(f, a)) return kExitFailed;
     if (f.ListView_FAT_OUT.selected_count() == 0) {
         std::fprintf(err(), "kadexa-cli: nothing to remove\n");

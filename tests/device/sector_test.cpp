@@ -451,8 +451,9 @@ TEST(EraseFlash, ACardGoneBeforeThePairEraseEndsAtOnceWithThePortGoneFault) {
     auto& card = f.card("COM1", 3);
     auto& form = f.detected("COM1");
     card.cartridge().flash().program_and(7, 0, pattern(2));
-    // The partner's read: its header and 16 pulls; the erase after them is never taken.
-    card.cartridge().arm_faults(test::unplug_after(17));
+    // The partner's two reads that agree, each a header and 16 pulls; the erase after them is
+    // never taken.
+    card.cartridge().arm_faults(test::unplug_after(34));
     const auto start = f.clock.now_ms();
     EXPECT_FALSE(form.Erase_Flash(1, 6));
     EXPECT_LT(f.clock.now_ms() - start, 10000u) << "virtual time: no try was waited out";

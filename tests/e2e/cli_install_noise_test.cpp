@@ -9,6 +9,8 @@
 #include "card_image_file.h"
 #include "cli_catalogue_json.h"
 #include "device_e2e.h"
+#include "sim/image_file.h"
+#include "sim/sparse_store.h"
 #include "software_files.h"
 #include "support/card_image_builder.h"
 
@@ -81,6 +83,41 @@ TEST(CliInstallNoise, ADuplicateDeclinedIsNotInstalledAndTheCardIsNotWritten) {
     EXPECT_EQ(again.out.find("Installed: TESTA"), std::string::npos) << again.out;
     EXPECT_NE(again.err.find("Not installed: TESTA"), std::string::npos) << again.err;
     EXPECT_EQ(read_file(image), before) << "neither the FAT nor the table pair rewritten";
+}
+
+TEST(CliInstallNoise, ACardWhoseTableNoReadGivesIsNotWrittenOver) {
+    test::TempDir dir;
+    const std::string image = mapped_card(dir.path(), 4);
+    {
+        // One damaged byte of the table's first sector, on the card itself.
+        sim::SparseStore store;
+        sim::ImageOpen open = sim::ImageFile::open(
+            image, 4, store, [](sim::BlockKey) { return true; }, [](const std::string&) {});
+        ASSERT_NE(open.file, nullptr) << open.error;
+        std::vector<std::uint8_t> a = store.read_block(15000);
+        a[100] ^= 0x10;
+        open.file->write(15000, 0, a);
+    }
+    const std::vector<std::uint8_t> before = read_file(image);
+    SimCard card({"--gen", "4", "--image", image});
+    ASSERT_TRUE(card.ready()) << card.process().err();
+    const std::string unknown = "could not be read, so what the card holds is not known";
+
+    const CliResult info = run_cli({"info", "--port", card.link()}, {}, 60000);
+    EXPECT_NE(info.out.find("no copy could be read: the catalogue is not known"), std::string::npos)
+        << info.out;
+    const CliResult installed =
+        run_cli({"install", "--yes", make_bn(dir.path(), "TESTA", 2, 0x20), "--port", card.link()},
+                {}, 120000);
+    EXPECT_EQ(installed.rc, 1) << installed.out << installed.err;
+    EXPECT_NE(installed.err.find(unknown), std::string::npos) << installed.err;
+    EXPECT_NE(installed.err.find("Read the card again? yes"), std::string::npos) << installed.err;
+    EXPECT_NE(installed.err.find("Not installed: TESTA"), std::string::npos) << installed.err;
+    const CliResult removed =
+        run_cli({"remove", "--all", "--no", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(removed.rc, 1) << removed.out << removed.err;
+    EXPECT_NE(removed.err.find(unknown), std::string::npos) << removed.err;
+    EXPECT_EQ(read_file(image), before) << "neither a fresh table nor an empty FAT";
 }
 
 }  // namespace
