@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <string>
 
 #include "core/app/form_wait.h"
 #include "gui/control_view.h"
@@ -24,6 +25,7 @@ private:
     TForm_Wait& model_;
     std::unique_ptr<ControlView> label_, bar_;
     Form shown_;
+    std::string shown_text_;  // the label text the size was last fitted to
     bool first_ = true;
 };
 

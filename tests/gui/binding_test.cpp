@@ -174,6 +174,13 @@ TEST(Binding, WaitWindowFollowsItsModel) {
     EXPECT_EQ(wait.findChild<QProgressBar*>("ProgressBar_Wait")->value(), 40);
     EXPECT_FALSE(wait.isModal());
 
+    // The longest wait text fits whole.
+    g.form->Form_Wait.Label_WaitInfo.caption = Get_Message(MessageTable::A, 43, 0);
+    g.settle();
+    const auto* label = wait.findChild<QLabel*>("Label_WaitInfo");
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+        << "\"" << label->text().toStdString() << "\" is cut";
+
     g.form->Form_Wait.Close();
     g.settle();
     EXPECT_FALSE(wait.isVisible());
