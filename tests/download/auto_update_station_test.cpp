@@ -425,5 +425,16 @@ TEST_F(Station, AnOrderNumberThatCannotNameAFolderIsRefusedAloud) {
     EXPECT_EQ(lines_of(state_path())[0], "000");
 }
 
+TEST_F(Station, WithoutAnAccountACancelledCustomerInfoPromptStaysAway) {
+    TForm_MAIN& w = make();
+    f.dialogs.prompts.clear();
+    for (int i = 0; i < 5; ++i) pass(3000);  // five passes of the download list's poll
+    EXPECT_EQ(f.dialogs.prompts.size(), 1u) << "asked once, then the Cancel holds";
+    std::ifstream in(w.Settings_File, std::ios::binary);
+    const std::string settings{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(settings.find("user_id="), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("user_pswd="), std::string::npos) << settings;
+}
+
 }  // namespace
 }  // namespace kadexa
