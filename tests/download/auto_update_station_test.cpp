@@ -335,19 +335,39 @@ TEST_F(Station, AProgrammedOrderIsRecordedBeforeTheProgramOkBoxIsShown) {
 }
 
 TEST_F(Station, ACardPulledMidRunKeepsTheOrderDownloadedAndSaysSo) {
-    make();
+    TForm_MAIN& w = make();
     downloaded({{"BMW.bn", bmw_bn()}});
     log_in();
     plug_card(true);
     f.sim->cartridge().arm_faults(test::unplug_after(1));
     f.dialogs.boxes.clear();
+    // The removal notice comes while the failure's box is up and the run still busy; the box
+    // runs the loop as a modal box does.
+    f.dialogs.on_box = [&](const test::ShownBox& box) {
+        if (box.text != "Program Fail!") return;
+        w.WinCallBackOBJ1OsCallBack({kDeviceChangeMessage, kDeviceRemoveComplete, 0, 0});
+        f.loop.pump(500);
+    };
     pass(100);
+    f.dialogs.on_box = nullptr;
     const std::vector<std::string> said = f.dialogs.texts();
     ASSERT_GE(said.size(), 2u);
     EXPECT_EQ(said[said.size() - 2], "Program Fail!");
     EXPECT_NE(said.back().find("The downloaded software is kept"), std::string::npos)
         << said.back();
     EXPECT_EQ(lines_of(state_path()), downloaded_state()) << "programmed at the next plug";
+
+    // The screen leaves the programming panel for the serial entry, and the next plug
+    // programs the kept order.
+    pass(2000);
+    EXPECT_FALSE(w.Device_Connected);
+    EXPECT_TRUE(w.Panel2.visible);
+    EXPECT_FALSE(w.Panel5.visible);
+    plug_card(true);
+    ASSERT_TRUE(w.Device_Connected);
+    pass(100);
+    EXPECT_EQ(lines_of(state_path())[0], "000");
+    EXPECT_TRUE(card_lists("BMW"));
 }
 
 TEST_F(Station, TheYesAnswerEndsWithItsOrderAttemptOrAChangeOfSerial) {
