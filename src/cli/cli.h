@@ -37,10 +37,14 @@ struct StationPort {
 struct Options {
     std::optional<std::string> port;  // probe only this port
     int edition = 2;
-    int language = 0;
-    bool verbose = false;            // operation-log lines on stderr as they appear
-    StationPort* station = nullptr;  // null: a command of its own on the terminal
+    std::optional<std::string> language;  // --lang as given; see run_language
+    bool verbose = false;                 // operation-log lines on stderr as they appear
+    StationPort* station = nullptr;       // null: a command of its own on the terminal
 };
+
+// The language a command runs in: --lang, then language= of KDX.ini, then the locale, then
+// the build's default.
+std::uint8_t run_language(const Options& options);
 
 // What a command does once the command line is parsed; returns an Exit code.
 using Run = std::function<int()>;

@@ -6,6 +6,7 @@
 
 #include "cli/cli_completion.h"
 #include "cli/interrupt.h"
+#include "core/app/language_choice.h"
 
 namespace kadexa::cli {
 
@@ -151,10 +152,16 @@ void add_common_options(CommandSet& set) {
         ->type_name("N")
         ->check(choices({"0", "1", "2", "3", "4"}));
     app.add_option_function<std::string>(
-           "--lang", [&o](const std::string& n) { o.language = std::stoi(n); },
-           "language 0 English, 1 Traditional Chinese, 2 Simplified Chinese, 3 Japanese")
+           "--lang", [&o](const std::string& n) { o.language = n; },
+           "language 0 English, 1 Traditional Chinese, 2 Simplified Chinese, 3 Japanese (or a "
+           "locale name: en, zh_TW, zh_CN, ja); without it the setting language= of KDX.ini, "
+           "then the locale")
         ->type_name("N")
-        ->check(choices({"0", "1", "2", "3"}));
+        ->check(CLI::Validator(
+            [](const std::string& n) {
+                return language_named(n) ? "" : "0 to 3, or en, zh_TW, zh_CN or ja";
+            },
+            ""));
     app.add_flag("--verbose", o.verbose, "print the operation log on stderr");
     app.add_option("--completion", "print the bash completion script")
         ->type_name("bash")

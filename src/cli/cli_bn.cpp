@@ -215,7 +215,7 @@ int bn_decode(const Options& options, const FileArgs& a) {
         larger_than("a .bn", max_sectors), rc);
     if (!size) return rc;
     const std::string code_page =
-        catalogue::default_system_code_page(static_cast<std::uint8_t>(options.language));
+        catalogue::default_system_code_page(run_language(options));
     const auto r = files::decode_bn_file(
         in, *size, args[1], {.max_image_bytes = max_image, .code_page = code_page}, interrupted);
     if (const int done = streamed_exit(r, args[0], args[1]); done != kExitOk) return done;

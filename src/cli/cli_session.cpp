@@ -56,7 +56,7 @@ CliSession::CliSession(const Options& options, bool network) : options_(options)
     }
     if (options.station) dialogs_.ask_terminal(false);
     form_ = std::make_unique<TForm_MAIN>(BuildSettings{static_cast<std::uint8_t>(options.edition),
-                                                       static_cast<std::uint8_t>(options.language)},
+                                                       run_language(options)},
                                          p);
     if (!options.verbose)
         for (const std::string& notice : form_->Start_Notices)
