@@ -67,5 +67,31 @@ TEST(RunFigures, TypedRangeEnds) {
     }
 }
 
+TEST(ProgressText, ThePhaseHowFarAndTheTimeLeftAtTheMeasuredRate) {
+    struct Case {
+        std::uint32_t done, total;
+        std::uint64_t elapsed_ms;
+        bool sectors;
+        const char* text;
+        const char* why;
+    };
+    constexpr Case cases[] = {
+        {0, 48, 0, true, "Programming.....\n0 of 48 sectors", "nothing done: no rate yet"},
+        {12, 48, 500, true, "Programming.....\n12 of 48 sectors", "under a second: no rate yet"},
+        {12, 48, 10000, true, "Programming.....\n12 of 48 sectors, about 0:30 left",
+         "a quarter in 10 s: 30 s more"},
+        {1, 4000, 2001, true, "Programming.....\n1 of 4000 sectors, about 2:13:22 left",
+         "hours, rounded up"},
+        {48, 48, 40000, true, "Programming.....\n48 of 48 sectors", "done: nothing left"},
+        {25, 100, 3000, false, "Programming.....\n25%, about 0:09 left", "a run in percent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(
+            factory::progress_text("Programming.....", c.done, c.total, c.elapsed_ms, c.sectors),
+            c.text);
+    }
+}
+
 }  // namespace
 }  // namespace kadexa

@@ -443,6 +443,11 @@ TEST_F(LoadTest, AnUnreadableFileGivesFault0010) {
     EXPECT_EQ(w.StaticText_Status2.caption, "Fault code:0010");
     EXPECT_EQ(w.StaticText_Status1.caption, "Load Fail!");
     EXPECT_EQ(f.dialogs.boxes.front().kind, BoxKind::Error);
+    // The box and the log name the file and say why.
+    const std::string why = f.data.path() + "missing.bn: No such file or directory";
+    EXPECT_TRUE(logged(w, why));
+    EXPECT_EQ(f.dialogs.boxes.front().text,
+              f.data.path() + "missing.bn Load Fail!\nNo such file or directory");
 }
 
 // 8 GB files (sparse: nothing big is written) are judged by their first bytes and their size

@@ -68,7 +68,7 @@ void show_percent(TForm_MAIN& f, const Listen& l, RunFrame& frame) {
         factory::qc_mark_percent(l.step, f.Device_Generation, l.marks, f.Device_SectorCount);
     f.ProgressBar1.position = factory::bar_position(percent, 100, f.ProgressBar1.max);
     f.StaticText_Status1.caption = std::to_string(percent) + " %";
-    frame.progress(percent, 100);
+    frame.progress(percent, 100, false);
 }
 
 }  // namespace

@@ -56,4 +56,34 @@ ReadRange clamp_read_stop(ReadRange r, int min, int max) {
     return r;
 }
 
+namespace {
+
+constexpr std::uint64_t kMeasuredMs = 1000;
+
+std::string two_digits(std::uint64_t v) {
+    return (v < 10 ? "0" : "") + std::to_string(v);
+}
+
+// Seconds as "M:SS", or "H:MM:SS" from an hour on.
+std::string duration_text(std::uint64_t seconds) {
+    const std::uint64_t h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
+    return h > 0 ? std::to_string(h) + ":" + two_digits(m) + ":" + two_digits(s)
+                 : std::to_string(m) + ":" + two_digits(s);
+}
+
+}  // namespace
+
+std::string progress_text(const std::string& phase, std::uint32_t done, std::uint32_t total,
+                          std::uint64_t elapsed_ms, bool sectors) {
+    std::string text = phase + "\n";
+    text += sectors ? std::to_string(done) + " of " + std::to_string(total) + " sectors"
+                    : std::to_string(done) + "%";
+    if (done > 0 && done < total && elapsed_ms >= kMeasuredMs) {
+        // The rate so far, rounded up to whole seconds.
+        const std::uint64_t left_ms = elapsed_ms * (total - done) / done;
+        text += ", about " + duration_text((left_ms + 999) / 1000) + " left";
+    }
+    return text;
+}
+
 }  // namespace kadexa::factory

@@ -25,6 +25,12 @@ enum class Marked { DataOrRewrite, Rewrite };
 // done of total as a position of a bar with max; full when total is 0.
 [[nodiscard]] int bar_position(std::uint32_t done, std::uint32_t total, int max);
 
+// What a run shows of its progress: the phase, then "12 of 48 sectors" (or "25%" for a run
+// counted in percent) and, once a second of work gives a measured rate, ", about 0:35 left".
+[[nodiscard]] std::string progress_text(const std::string& phase, std::uint32_t done,
+                                        std::uint32_t total, std::uint64_t elapsed_ms,
+                                        bool sectors);
+
 // A range end typed as hexadecimal: one to eight hexadecimal digits, else nothing.
 [[nodiscard]] std::optional<std::uint32_t> hex_sector_text(const std::string& text);
 

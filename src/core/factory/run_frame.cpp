@@ -7,6 +7,7 @@ namespace kadexa {
 
 RunFrame::RunFrame(TForm_MAIN& f, const std::string& wait_text)
     : f_(f),
+      phase_(wait_text),
       start_ms_(f.loop.now_ms()),
       was_busy_(f.Operation_Busy),
       was_enabled_(f.Main_Window.enabled),
@@ -31,9 +32,11 @@ std::string RunFrame::elapsed_text() const {
     return std::to_string(f_.loop.now_ms() - start_ms_) + " ms";
 }
 
-void RunFrame::progress(std::uint32_t done, std::uint32_t total) {
+void RunFrame::progress(std::uint32_t done, std::uint32_t total, bool sectors) {
     ProgressBar& bar = f_.Form_Wait.ProgressBar_Wait;
     bar.position = factory::bar_position(done, total, bar.max);
+    f_.Form_Wait.Label_WaitInfo.caption =
+        factory::progress_text(phase_, done, total, f_.loop.now_ms() - start_ms_, sectors);
 }
 
 }  // namespace kadexa

@@ -20,11 +20,13 @@ public:
 
     // Milliseconds since the frame began, as the time fields show them ("1234 ms").
     std::string elapsed_text() const;
-    // The wait window's bar at done of total.
-    void progress(std::uint32_t done, std::uint32_t total);
+    // The wait window's bar at done of total, and its text: the phase, how far the run is and
+    // the time left at the rate measured so far. sectors false: done is a percentage.
+    void progress(std::uint32_t done, std::uint32_t total, bool sectors = true);
 
 private:
     TForm_MAIN& f_;
+    std::string phase_;
     std::uint64_t start_ms_;
     bool was_busy_, was_enabled_, showed_wait_;
 };

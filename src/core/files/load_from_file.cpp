@@ -20,6 +20,8 @@ enum FilterIndex { kBnFile = 1, kBundle = 2, kSrecord = 3, kBinary = 4 };
 
 using Status = files::BoundedRead::Status;
 
+constexpr const char* kTooLarge = "larger than any image this card can take";
+
 // A plain image's sector count is a 16-bit number.
 constexpr std::uint64_t kMaxPlainBytes = std::uint64_t{65535} * files::kSectorSize;
 
@@ -70,7 +72,8 @@ bool load_software_file(TForm_MAIN& f, const std::string& file_name, bool gen6) 
         // fault; one too large for a .bn file may still be a bundle on generation 6.
         const bool maybe_bundle = gen6 && index == kBnFile && status == Status::TooLarge;
         if (status == Status::Unreadable || (status == Status::TooLarge && !maybe_bundle)) {
-            files::report_unreadable(f);
+            files::report_unreadable(f, file_name,
+                                     status == Status::TooLarge ? kTooLarge : read.reason);
             return false;
         }
         file = std::move(read.bytes);
@@ -89,7 +92,7 @@ bool load_software_file(TForm_MAIN& f, const std::string& file_name, bool gen6) 
                 break;  // a bundle is not read for these generations
             }
             if (!bundle && status == Status::TooLarge) {
-                files::report_unreadable(f);
+                files::report_unreadable(f, file_name, kTooLarge);
                 return false;
             }
             if (!bundle) image = f.BNtoBIN(file);

@@ -22,12 +22,14 @@ void report_loading(TForm_MAIN& f, const std::string& file_name) {
     f.Memo1.add(file_name);
 }
 
-void report_unreadable(TForm_MAIN& f) {
+void report_unreadable(TForm_MAIN& f, const std::string& file_name, const std::string& why) {
     f.StaticText_Status1.caption = f.Message_Cache[msg::kLoadFail];
     f.Memo1.add(f.Message_Cache[msg::kLoadFail]);
+    f.Memo1.add(file_name + ": " + why);
     f.Report_Fault(std::string(fault::kFileRead));
     if (f.Edition == kEditionCustomer) {
-        f.dialogs.message_box(BoxKind::Error, "Kadexa", f.Message_Cache[msg::kLoadFail],
+        f.dialogs.message_box(BoxKind::Error, "Kadexa",
+                              file_name + " " + f.Message_Cache[msg::kLoadFail] + "\n" + why,
                               BoxButtons::Ok);
     }
 }

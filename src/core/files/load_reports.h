@@ -14,8 +14,9 @@ namespace files {
 // ProgressBar1, ProgressBar_LOAD and ProgressBar4 at done / total of their maximum.
 void set_load_bars(TForm_MAIN& f, std::size_t done, std::size_t total);
 void report_loading(TForm_MAIN& f, const std::string& file_name);
-// "Load Fail!" and "Fault code:0010": the file could not be opened or read.
-void report_unreadable(TForm_MAIN& f);
+// "Load Fail!" and "Fault code:0010": the file could not be opened or read; the log and the
+// customer edition's box name the file and say why.
+void report_unreadable(TForm_MAIN& f, const std::string& file_name, const std::string& why);
 // "Load Fail!" after a reader gave nothing; the bars go back to 0.
 void report_load_fail(TForm_MAIN& f, const std::string& file_name);
 void report_load_ok(TForm_MAIN& f);
