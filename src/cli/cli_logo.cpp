@@ -44,6 +44,11 @@ int run_logo(const Options& options, const LogoArgs& a) {
                      file.c_str());
         return kExitFailed;
     }
+    if (const std::optional<std::string> refusal = factory::logo_refusal(f)) {
+        session.end_progress();
+        std::fprintf(stderr, "kadexa-cli: %s\n", refusal->c_str());
+        return kExitFailed;
+    }
     f.write_LOGOClick();
     const auto got = factory::read_startup_area(f, factory::kStartupSetSectors);
     session.end_progress();

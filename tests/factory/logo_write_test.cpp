@@ -160,6 +160,50 @@ TEST(LogoWrite, GenerationVWithFourThousandUnitsWritesPhysicalSectors4064To4077O
     EXPECT_EQ(*back, set);
 }
 
+// A card written elsewhere whose mapping puts a logical sector into the logo's physical
+// sectors: the logo is refused before anything is written, naming what lies there.
+TEST(LogoWrite, ALogicalSectorInTheLogoAreaIsRefusedNamingItsItem) {
+    struct Case {
+        std::uint32_t logical;
+        std::uint16_t physical;
+        const char* item;
+        const char* why;
+    };
+    constexpr Case cases[] = {
+        {11, 4070, "BMW", "the second sector of an item, inside the area"},
+        {1, 4064, "the catalogue", "the catalogue at the area's first sector"},
+        {10, 4077, "BMW", "the area's last sector"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        LogoFixture fx;
+        test::CardImageBuilder b(4096 - 32, true);
+        b.entry(test::fat_entry(2, "OBDII", 0, 2)).entry(test::fat_entry(2, "BMW", 10, 2));
+        test::CardBlocks blocks = b.build();
+        catalogue::MappingTable table = b.table();
+        blocks[c.physical] = blocks[table[c.logical]];
+        blocks.erase(table[c.logical]);
+        table[c.logical] = c.physical;
+        table[catalogue::kSumEntry] = catalogue::mapping_sum(table);
+        const auto copy = test::mapping_copy(table);
+        blocks[4094] = copy.a;
+        blocks[4095] = copy.b;
+        TForm_MAIN& f = fx.detect_card(5, {0x00, 0x01, 0x80, 0x00}, 4096, blocks);
+        const Bytes held = fx.flash_block(c.physical);
+        fx.dialogs.boxes.clear();
+        f.write_LOGOClick();
+        EXPECT_TRUE(fx.writes.blocks.empty()) << "nothing written";
+        EXPECT_EQ(fx.flash_block(c.physical), held);
+        ASSERT_EQ(fx.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(fx.dialogs.boxes[0].kind, BoxKind::Error);
+        EXPECT_NE(fx.dialogs.boxes[0].text.find("logical sector " + std::to_string(c.logical) +
+                                                " of " + c.item),
+                  std::string::npos)
+            << fx.dialogs.boxes[0].text;
+        EXPECT_FALSE(f.Form_Wait.Window.visible);
+    }
+}
+
 TEST(LogoWrite, ASecondTryOfAReservedSectorKeepsItsAddress) {
     LogoFixture fx;
     TForm_MAIN& f = fx.detect_card(5, {0x00, 0x01, 0x9F, 0xFF}, 4096, card_with_software(4096));

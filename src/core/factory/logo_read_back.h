@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kadexa {
@@ -17,6 +18,10 @@ namespace kadexa::factory {
 constexpr std::uint32_t startup_first_sector(std::uint32_t unit_count) {
     return unit_count - 32;
 }
+
+// Generation V: why the set may not be written there (the card's own mapping reaches into its
+// sectors, named by item, or the card's table could not be read), else nothing.
+[[nodiscard]] std::optional<std::string> logo_refusal(TForm_MAIN& f);
 
 // The set's sectors as the tool holds them, sector by sector; nothing when a read fails or the
 // tool is neither V nor VI.

@@ -1,6 +1,8 @@
 // write_LOGOClick: the start-up set for the tool's serial into its reserved area, the system
 // space of generation VI or the 14 sectors from U - 32 of generation V. The card's catalogue
-// and mapping are left as they are: the reserved area is outside both.
+// and mapping are left as they are: the reserved area is outside both, and a V card whose
+// mapping reaches into it is refused before anything is written.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,6 +10,8 @@
 
 #include "core/app/message_ids.h"
 #include "core/catalogue/card_read_guard.h"
+#include "core/catalogue/mapping_table_format.h"
+#include "core/factory/logo_area.h"
 #include "core/factory/logo_read_back.h"
 #include "core/factory/startup_set.h"
 #include "core/link/protocol_constants.h"
@@ -46,9 +50,18 @@ void write_reserved_sectors(TForm_MAIN& f) {
     f.FatDirty = catalogue_owed;
 }
 
+bool logo_area_taken(TForm_MAIN& f) {
+    const std::optional<std::string> refusal = factory::logo_refusal(f);
+    if (!refusal) return false;
+    f.Memo1.add(*refusal);
+    f.StaticText_Status2.caption = *refusal;
+    f.dialogs.message_box(BoxKind::Error, "Kadexa", *refusal, BoxButtons::Ok);
+    return true;
+}
+
 void write_set(TForm_MAIN& f) {
     const std::optional<int> n = factory::startup_set_for_serial(f.Device_SN_Text);
-    if (!n) return;
+    if (!n || logo_area_taken(f)) return;
     std::optional<Stream> set = load_startup_set(f, *n);
     if (!set) return;
     // The last sector is erased flash past the set's end.
@@ -71,6 +84,33 @@ void write_set(TForm_MAIN& f) {
 }
 
 }  // namespace
+
+namespace factory {
+
+// On generation V the set is written by physical address, past the mapping: a card written
+// elsewhere may keep data there. The table is taken from the card, as the one in memory has
+// dropped the mappings past the card's sectors, which are exactly those.
+std::optional<std::string> logo_refusal(TForm_MAIN& f) {
+    if (f.Device_Generation != Generation::KDX5) return std::nullopt;
+    catalogue::MappingCopyRead copy;
+    {
+        const catalogue::CardReadGuard guard(f);
+        if (f.Function_ReadSector(f.MapSector_A, true)) copy.a = f.Bulk_Stream;
+        if (!copy.a.empty() && f.Function_ReadSector(f.MapSector_B, true)) copy.b = f.Bulk_Stream;
+    }
+    if (copy.a.empty() || copy.b.empty())
+        return "The logo is not written: the card's mapping table could not be read, so it is "
+               "not known whether its area is free.";
+    const catalogue::MappingChoice choice = catalogue::choose_mapping_copy(std::span(&copy, 1));
+    if (!choice.found) return std::nullopt;  // nothing is mapped on the card
+    const auto entries = static_cast<std::size_t>(std::max(f.FatHeader_CARD.EntryCount, 0));
+    const std::optional<LogoAreaConflict> conflict =
+        logo_area_conflict(choice.table, f.FatData_CARD.first(entries), f.Device_UnitCount);
+    if (!conflict) return std::nullopt;
+    return conflict_text(*conflict);
+}
+
+}  // namespace factory
 
 void TForm_MAIN::write_LOGOClick() {
     const bool was_enabled = Main_Window.enabled;
