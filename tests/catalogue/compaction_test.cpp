@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -210,6 +211,11 @@ Generated generate(std::mt19937& rng) {
         const std::uint32_t n = std::uniform_int_distribution<std::uint32_t>(1, 6)(rng);
         if (at + n > kCard) break;
         others.push_back(fat_entry(2, "G" + std::to_string(k), at, n));
+        // A group partner of its own, smaller size shares the start and the data.
+        if (n > 1 && rng() % 3 == 0)
+            others.push_back(
+                fat_entry(2, "P" + std::to_string(k), at,
+                          std::uniform_int_distribution<std::uint32_t>(1, n - 1)(rng)));
         if (rng() % 3 == 0 && source + n <= 20) {
             c.queue(at, n, source);
             source = static_cast<std::uint16_t>(source + n);
@@ -239,17 +245,19 @@ TEST(CompactionModel, EveryEntryKeepsItsDataAndTheFreeSpaceIsOneBlock) {
             const CompactionResult r =
                 down ? compact_downwards(c.input()) : compact_upwards(c.input());
             ASSERT_TRUE(r.ok);
-            std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+            // A group's span is its largest member's.
+            std::map<std::uint32_t, std::uint32_t> extents;
             for (std::size_t i = 1; i < r.slots.size(); ++i) {
                 const KDX_FatData& was = c.slots[i];
                 const KDX_FatData& now = r.slots[i];
-                spans.push_back({now.Start, now.Sectors});
+                extents[now.Start] = std::max(extents[now.Start], now.Sectors);
                 const bool carried = now.Start != was.Start || c.table[was.Start].Rewrite;
                 if (!carried) continue;
                 for (std::uint32_t k = 0; k < now.Sectors; ++k)
                     ASSERT_EQ(byte_of(r.image, now.Start + k), expected(c, was, k)) << k;
             }
-            std::sort(spans.begin(), spans.end());
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(extents.begin(),
+                                                                       extents.end());
             // Packed: each entry starts where the one before ends, from the system's end
             // (down) or up to the card's end (up).
             std::uint32_t at = down ? c.slots[0].Sectors : kCard;
