@@ -50,10 +50,10 @@ void save_shot(QWidget& window, const ScreenCase& s, const std::string& name) {
     EXPECT_TRUE(image.save(dir + "/" + QString::fromStdString(name)));
 }
 
-// The widget lies whole inside what the file-manager tab shows.
-void expect_in_view(GuiFixture& g, const char* control) {
+// The widget lies whole inside what the tab shows.
+void expect_in_view(GuiFixture& g, const char* tab, const char* control) {
     SCOPED_TRACE(control);
-    auto* page = g.widget<QScrollArea>("TabSheet1");
+    auto* page = g.widget<QScrollArea>(tab);
     QWidget* w = g.window->widget_for(control);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible());
@@ -74,15 +74,21 @@ void expect_space_column_whole(GuiFixture& g, const char* list) {
     EXPECT_GE(tree->viewport()->height(), 60) << "room for a few rows";
 }
 
-void expect_fits(GuiFixture& g, const ScreenCase& s, const std::vector<const char*>& controls) {
+// No larger than the screen, the tab without scroll bars, the controls whole in view.
+void expect_tab_fits(GuiFixture& g, const ScreenCase& s, const char* tab,
+                     const std::vector<const char*>& controls) {
     const int w = static_cast<int>(s.width / s.scale), h = static_cast<int>(s.height / s.scale);
     EXPECT_LE(g.window->width(), w);
     EXPECT_LE(g.window->height(), h - kTitleAndTaskBar);
-    auto* page = g.widget<QScrollArea>("TabSheet1");
+    auto* page = g.widget<QScrollArea>(tab);
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(page->verticalScrollBar()->isVisible());
-    for (const char* c : controls) expect_in_view(g, c);
+    for (const char* c : controls) expect_in_view(g, tab, c);
+}
+
+void expect_fits(GuiFixture& g, const ScreenCase& s, const std::vector<const char*>& controls) {
+    expect_tab_fits(g, s, "TabSheet1", controls);
     expect_space_column_whole(g, "ListView_FAT_OUT");
     expect_space_column_whole(g, "ListView_FAT_IN");
 }
@@ -123,13 +129,6 @@ TEST(WindowFits, TheRndWindowsShowTheirMainPathOnEveryScreen) {
                              static_cast<int>(s.height / s.scale)};
             g.open({.Edition = edition});
             save_shot(*g.window, s, shot_name(edition, s, ""));
-            // The control panel's rows and the traffic log need more height than 1366 x 768 at
-            // 1.5 leaves (512 pixels): there the window is kept to the screen and scrolls.
-            if (s.height / s.scale < 600) {
-                EXPECT_LE(g.window->height(), static_cast<int>(s.height / s.scale));
-                EXPECT_LE(g.window->width(), static_cast<int>(s.width / s.scale));
-                continue;
-            }
             expect_fits(g, s,
                         {"Button_LoadFile", "Button_Auto", "Button_Verify", "Button_Install",
                          "StaticText_Status1"});
@@ -137,20 +136,31 @@ TEST(WindowFits, TheRndWindowsShowTheirMainPathOnEveryScreen) {
     }
 }
 
-// The BMW installer and the update station keep their own screens; they too open no larger
-// than the screen.
-TEST(WindowFits, TheInstallerAndStationWindowsStayOnTheScreen) {
-    for (std::uint8_t edition : {3, 4}) {
-        for (const ScreenCase& s : kScreens) {
-            SCOPED_TRACE(shot_name(edition, s, ""));
-            GuiFixture g;
-            g.core.screen = {static_cast<int>(s.width / s.scale),
-                             static_cast<int>(s.height / s.scale)};
-            g.open({.Edition = edition});
-            save_shot(*g.window, s, shot_name(edition, s, ""));
-            EXPECT_LE(g.window->width(), g.core.screen.width);
-            EXPECT_LE(g.window->height(), g.core.screen.height);
-        }
+// The BMW installer's main path: the status and update groups, the software buttons, the
+// vehicle pictures.
+TEST(WindowFits, TheInstallerShowsItsMainPathOnEveryScreen) {
+    for (const ScreenCase& s : kScreens) {
+        SCOPED_TRACE(shot_name(3, s, ""));
+        GuiFixture g;
+        g.core.screen = {static_cast<int>(s.width / s.scale), static_cast<int>(s.height / s.scale)};
+        g.open({.Edition = 3});
+        save_shot(*g.window, s, shot_name(3, s, ""));
+        expect_tab_fits(g, s, "TabSheet3",
+                        {"GroupBox1", "GroupBox3", "ProgressBar_BMW_DATA", "GroupBox2", "Button13",
+                         "SpeedButton1", "SpeedButton6"});
+    }
+}
+
+// The update station keeps its own small screen; it too opens no larger than the screen.
+TEST(WindowFits, TheStationWindowStaysOnTheScreen) {
+    for (const ScreenCase& s : kScreens) {
+        SCOPED_TRACE(shot_name(4, s, ""));
+        GuiFixture g;
+        g.core.screen = {static_cast<int>(s.width / s.scale), static_cast<int>(s.height / s.scale)};
+        g.open({.Edition = 4});
+        save_shot(*g.window, s, shot_name(4, s, ""));
+        EXPECT_LE(g.window->width(), g.core.screen.width);
+        EXPECT_LE(g.window->height(), g.core.screen.height);
     }
 }
 

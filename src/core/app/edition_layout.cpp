@@ -36,6 +36,8 @@ ListGeometry list_geometry(int screen_width) {
 
 // What a window leaves of the screen: its title bar and the desktop's task bar.
 constexpr int kScreenReserve = 80;
+// What those bars take at least.
+constexpr int kTitleAndTaskBar = 60;
 // The page control's tabs and the window's frame around the panels.
 constexpr int kWindowChrome = 40;
 constexpr int kStatusHeight = 70;
@@ -52,6 +54,11 @@ constexpr int kControlWidth = 420, kControlMinHeight = 330, kDebugMinHeight = 10
 // The height the window's panels may take on the screen.
 int screen_room(const TForm_MAIN& f) {
     return f.Screen.height - kScreenReserve - kWindowChrome;
+}
+
+// A screen too low for the layout gives up the reserve's spare margin too.
+int tight_room(const TForm_MAIN& f) {
+    return f.Screen.height - kTitleAndTaskBar - kWindowChrome;
 }
 
 }  // namespace
@@ -81,9 +88,15 @@ void Apply_Edition_Layout(TForm_MAIN& f) {
                 bottom_h = std::max(kDebugMinHeight, room - top_h);
             }
             const int fat_w = std::clamp(f.Screen.width - 10 - kControlWidth, 320, 500);
-            place(f.Panel_Control, 0, 0, kControlWidth, top_h);
-            place(f.Panel_Debug, 0, f.Panel_Control.top + f.Panel_Control.height, kControlWidth,
-                  bottom_h);
+            // Too low for the traffic log under the control rows: the log, which is not on
+            // the way from loading to installing, gives up its place, the control panel takes
+            // the whole height and the two lists share it.
+            const bool log_fits = room >= kControlMinHeight + kDebugMinHeight;
+            f.Panel_Debug.visible = log_fits;
+            if (!log_fits)
+                top_h = bottom_h = std::max(2 * kMinListHeight, tight_room(f) - kStatusHeight) / 2;
+            place(f.Panel_Control, 0, 0, kControlWidth, log_fits ? top_h : 2 * top_h);
+            place(f.Panel_Debug, 0, top_h, kControlWidth, bottom_h);
             place(f.Panel_FAT_OUT, f.Panel_Control.left + f.Panel_Control.width, 0, fat_w, top_h);
             place(f.Panel_FAT_IN, f.Panel_FAT_OUT.left,
                   f.Panel_FAT_OUT.top + f.Panel_FAT_OUT.height, fat_w, bottom_h);
