@@ -106,8 +106,8 @@ void print_command_help(std::FILE* out, CLI::App& command) {
         out);
 }
 
-// A usage error: what is wrong, then the forms the command accepts (the whole help when no
-// command was chosen).
+// A usage error: what is wrong, then the forms the command accepts; without a command, a
+// pointer to the help rather than the whole of it.
 int usage_error(CLI::App& app, const std::string& what) {
     std::fprintf(stderr, "kadexa-cli: %s\n", what.c_str());
     if (CLI::App* command = chosen_command(app)) {
@@ -115,12 +115,51 @@ int usage_error(CLI::App& app, const std::string& what) {
         std::fprintf(stderr, "Usage: kadexa-cli %s%s%s\n", command_path(*command).c_str(),
                      usage.empty() ? "" : " ", usage.c_str());
     } else {
-        print_help(stderr, app);
+        std::fputs("kadexa-cli --help lists the commands.\n", stderr);
     }
     return kExitUsage;
 }
 
+// "unknown command lst (did you mean list?)" when a command's name is near the word.
+std::string unknown_command(CLI::App& app, const std::string& word) {
+    std::vector<std::string> names;
+    for (const CLI::App* c : commands_of(app)) names.push_back(c->get_name());
+    const std::string near = closest_name(word, names);
+    return "unknown command " + word + (near.empty() ? "" : " (did you mean " + near + "?)");
+}
+
 }  // namespace
+
+std::string closest_name(const std::string& word, const std::vector<std::string>& names) {
+    // Edit distance (insert, delete, change, swap of neighbours) of two short words.
+    const auto distance = [](const std::string& a, const std::string& b) {
+        std::vector<std::vector<std::size_t>> d(a.size() + 1,
+                                                std::vector<std::size_t>(b.size() + 1));
+        for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+        for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i)
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                    d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        return d[a.size()][b.size()];
+    };
+    if (word.size() > 64) return {};
+    std::string best;
+    std::size_t best_distance = 0;
+    for (const std::string& name : names) {
+        const std::size_t n = distance(word, name);
+        // A third of the name may differ, at least one letter and at most two.
+        const std::size_t allowed = std::clamp<std::size_t>(name.size() / 3, 1, 2);
+        if (n <= allowed && (best.empty() || n < best_distance)) {
+            best = name;
+            best_distance = n;
+        }
+    }
+    return best;
+}
 
 CLI::App& CommandSet::add(CLI::App& parent, const std::string& name, const std::string& summary,
                           Run run) {
@@ -165,7 +204,12 @@ void add_common_options(CommandSet& set) {
     app.add_flag("--verbose", o.verbose, "print the operation log on stderr");
     app.add_option("--completion", "print the bash completion script")
         ->type_name("bash")
-        ->check(choices({"bash"}));
+        ->check(CLI::Validator(
+            [](const std::string& shell) {
+                return shell == "bash" ? std::string()
+                                       : "the completion is for bash only, not " + shell;
+            },
+            ""));
 }
 
 std::string usage_of(CLI::App& command) {
@@ -260,7 +304,7 @@ int run_command_line(std::vector<std::string> args,
         extra.erase(mark);
     const Run* run = set.chosen();
     if (run == nullptr)
-        return usage_error(app, extra.empty() ? "no command" : "unknown command " + extra.front());
+        return usage_error(app, extra.empty() ? "no command" : unknown_command(app, extra.front()));
     // A command that takes a command line of its own (station) has the words after it.
     if (!extra.empty() && !chosen_command(app)->get_prefix_command())
         return usage_error(app, "unexpected argument " + extra.front());

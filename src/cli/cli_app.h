@@ -23,6 +23,10 @@ std::string usage_of(CLI::App& command);
 // The help: every command with its usage and summary, the shared options, the exit codes.
 void print_help(std::FILE* out, CLI::App& app);
 
+// The name in names nearest to word by a few typing slips ("lst" -> "list"), or empty when
+// none is near enough to suggest.
+std::string closest_name(const std::string& word, const std::vector<std::string>& names);
+
 // args: what follows the program's name. add_commands fills the command set; the chosen
 // command runs and its Exit code is returned; usage errors give kExitUsage.
 int run_command_line(std::vector<std::string> args,

@@ -12,6 +12,7 @@
 #include "cli/interrupt.h"
 #include "core/app/fault_codes.h"
 #include "core/app/helpers.h"
+#include "core/device/port_list.h"
 #include "core/download/download_library.h"
 
 namespace kadexa::cli {
@@ -90,6 +91,11 @@ bool CliSession::detect() {
     if (!options_.verbose)
         for (const std::string& advice : form_->Port_Advice)
             std::fprintf(err(), "kadexa-cli: %s\n", advice.c_str());
+    // A port named on the command line that is not there is most likely a typing slip.
+    if (!form_->Device_Connected && options_.port && !options_.station)
+        for (const std::string& port : split_port_names(*options_.port))
+            if (system_port_facts(port).kind == PortKind::Missing)
+                std::fprintf(err(), "kadexa-cli: %s does not exist\n", port.c_str());
     return form_->Device_Connected;
 }
 

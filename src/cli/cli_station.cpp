@@ -269,6 +269,12 @@ int run_station(const Options& options, const StationArgs& a,
     }
     if (!a.all) {
         std::vector<std::string> named = split_port_names(a.ports);
+        if (named.empty()) {
+            // ":::" names no port at all: a mistake on the command line, not an empty bus.
+            std::fprintf(stderr, "kadexa-cli: station: --ports %s names no port\n",
+                         a.ports.c_str());
+            return kExitUsage;
+        }
         std::sort(named.begin(), named.end());
         if (const auto twice = std::adjacent_find(named.begin(), named.end());
             twice != named.end()) {

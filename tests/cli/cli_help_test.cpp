@@ -77,5 +77,27 @@ TEST_F(CliHelp, TheHelpListsEveryCommandAndSharedOption) {
         EXPECT_NE(help.find(line), std::string::npos) << line << help;
 }
 
+TEST(ClosestName, ASlipOfACommandIsSuggestedAndAnUnrelatedWordIsNot) {
+    const std::vector<std::string> names{"list", "install", "info", "remove", "read", "verify"};
+    struct Case {
+        const char* word;
+        const char* near;
+        const char* why;
+    };
+    constexpr Case kCases[] = {
+        {"lst", "list", "a letter left out"},
+        {"instlal", "install", "two letters swapped"},
+        {"remvoe", "remove", "two letters swapped at the end"},
+        {"verfy", "verify", "a letter left out of a longer name"},
+        {"frobnicate", "", "nothing near it"},
+        {"x", "", "one letter is not a name"},
+        {"", "", "an empty word"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(closest_name(c.word, names), c.near);
+    }
+}
+
 }  // namespace
 }  // namespace kadexa::cli
