@@ -56,11 +56,14 @@ int run_erase(const Options& options, bool yes) {
     CliSession session(options);
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
-    if (!yes && !ask_yes_no("Erase all software on the " +
-                            std::string(generation_name(f.Device_Generation)) + " cartridge " +
-                            f.Device_SN_Text + "?")) {
+    const std::optional<bool> asked =
+        yes ? std::optional<bool>(true)
+            : ask_on_terminal("Erase all software on the " +
+                              std::string(generation_name(f.Device_Generation)) + " cartridge " +
+                              f.Device_SN_Text + "?");
+    if (!asked.value_or(false)) {
         if (interrupt_signal() != 0) return interrupted(session, "nothing erased");
-        std::fprintf(err(), "kadexa-cli: not erased (confirm with --yes)\n");
+        std::fprintf(err(), "kadexa-cli: not erased%s\n", asked ? "" : " (confirm with --yes)");
         return kExitFailed;
     }
     if (interrupt_signal() != 0) return interrupted(session, "nothing erased");

@@ -15,12 +15,12 @@ extern char** environ;
 
 namespace kadexa::cli {
 
-bool ask_yes_no(const std::string& question) {
-    if (!isatty(STDIN_FILENO)) return false;
+std::optional<bool> ask_on_terminal(const std::string& question) {
+    if (!isatty(STDIN_FILENO)) return std::nullopt;
     std::fprintf(err(), "%s [y/N] ", question.c_str());
     std::fflush(err());
     std::string answer;
-    if (!std::getline(std::cin, answer)) return false;
+    if (!std::getline(std::cin, answer)) return std::nullopt;
     return answer == "y" || answer == "Y" || answer == "yes";
 }
 
@@ -33,8 +33,11 @@ BoxAnswer CliDialogs::message_box(BoxKind kind, const std::string&, const std::s
         if (answer_) std::fprintf(err(), "%s %s\n", text.c_str(), *answer_ ? "yes" : "no");
         if (!answer_ && !ask_terminal_)
             std::fprintf(err(), "%s no (answer with --yes or --no)\n", text.c_str());
-        const bool yes = answer_ ? *answer_ : ask_terminal_ && ask_yes_no(text);
-        return yes ? BoxAnswer::Yes : BoxAnswer::No;
+        const std::optional<bool> yes = answer_         ? answer_
+                                        : ask_terminal_ ? ask_on_terminal(text)
+                                                        : std::nullopt;
+        if (yes && !*yes) declined_ = true;
+        return yes.value_or(false) ? BoxAnswer::Yes : BoxAnswer::No;
     }
     std::fprintf(err(), "kadexa-cli: %s: %s\n", label, text.c_str());
     return BoxAnswer::Ok;

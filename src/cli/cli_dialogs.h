@@ -28,13 +28,18 @@ public:
     // False: a question without a given answer is answered No and an input box gets nothing,
     // the terminal left alone (several ports of a station cannot share it).
     void ask_terminal(bool ask) { ask_terminal_ = ask; }
+    // True once a question was answered no by --no or by the person at the terminal, rather
+    // than for want of anyone to ask.
+    bool declined() const { return declined_; }
 
 private:
     std::optional<bool> answer_;
     bool ask_terminal_ = true;
+    bool declined_ = false;
 };
 
-// Asks question on stderr and reads y/n from stdin; false when stdin is not a terminal.
-bool ask_yes_no(const std::string& question);
+// Asks question on stderr and reads y/n from stdin: the answer, or nullopt when stdin is not
+// a terminal (or ends) so that nobody could answer.
+std::optional<bool> ask_on_terminal(const std::string& question);
 
 }  // namespace kadexa::cli

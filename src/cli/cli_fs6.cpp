@@ -166,7 +166,7 @@ int run_format(const Options& options, const FormatArgs& a) {
     f.Button_FormatClick();
     session.end_progress();
     if (!formatted_since(f, log_before)) {
-        std::fprintf(stderr, "kadexa-cli: nothing formatted (confirm with --yes)\n");
+        std::fprintf(stderr, "kadexa-cli: nothing formatted%s\n", session.confirm_hint());
         return kExitFailed;
     }
     const auto card = read_card_tables(f);
@@ -208,7 +208,8 @@ int run_fsck(const Options& options, const FsckArgs& a) {
         f.Button_ReInitializeClick();
         session.end_progress();
         repaired = formatted_since(f, log_before);
-        if (!repaired) std::fprintf(stderr, "kadexa-cli: nothing repaired (confirm with --yes)\n");
+        if (!repaired)
+            std::fprintf(stderr, "kadexa-cli: nothing repaired%s\n", session.confirm_hint());
         if (const auto again = read_card_tables(f); repaired && again) r = check_card(*again);
     }
     if (a.json) {

@@ -3,6 +3,7 @@
 // Both run the window's own commands in edition 2, which programs without a further step.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -122,7 +123,7 @@ int run_install_plain(CliSession& session, const InstallArgs& a) {
     if (f.dialogs.message_box(BoxKind::Information, "Kadexa", question, BoxButtons::YesNo) !=
         BoxAnswer::Yes) {
         if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
-        std::fprintf(err(), "kadexa-cli: nothing installed (confirm with --yes)\n");
+        std::fprintf(err(), "kadexa-cli: nothing installed%s\n", session.confirm_hint());
         return kExitFailed;
     }
     if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
@@ -248,6 +249,24 @@ bool item_matches(const TForm_MAIN& f, const ui::FAT_ShowItem& item, const Wante
     return item.Name == w.brand;
 }
 
+// Names are matched with case, as the card keeps them: "BMW" and "bmw" may be two items. A
+// name that matches only without case is pointed out rather than taken.
+std::string case_hint(const TForm_MAIN& f, const std::string& brand) {
+    const auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::vector<std::string> near;
+    for (const ui::FAT_ShowItem& item : f.ShowItems_OUT)
+        if (lower(item.Name) == lower(brand) &&
+            std::find(near.begin(), near.end(), item.Name) == near.end())
+            near.push_back(item.Name);
+    if (near.empty()) return {};
+    std::string names;
+    for (const std::string& n : near) names += (names.empty() ? "" : " or ") + n;
+    return "; names match with case: did you mean " + names + "?";
+}
+
 bool is_system(const ui::FAT_ShowItem& item) {
     return item.IndexCount > 0 && item.Index[0] == 1;
 }
@@ -290,11 +309,27 @@ bool select_rows(TForm_MAIN& f, const RemoveArgs& a) {
     bool all_found = true;
     for (const Wanted& w : wanted)
         if (!w.found) {
-            std::fprintf(err(), "kadexa-cli: no %s%s%s on the card to remove\n", w.brand.c_str(),
-                         w.version.empty() ? "" : " ", w.version.c_str());
+            std::fprintf(err(), "kadexa-cli: no %s%s%s on the card to remove%s\n", w.brand.c_str(),
+                         w.version.empty() ? "" : " ", w.version.c_str(),
+                         case_hint(f, w.brand).c_str());
             all_found = false;
         }
     return all_found;
+}
+
+// Every selected item, as the question that follows counts them: "BMW V2.10, FORD V1.00".
+std::string selected_items(const TForm_MAIN& f) {
+    std::string names;
+    for (const ListItem& row : f.ListView_FAT_OUT.items) {
+        if (!row.selected) continue;
+        const auto key = ui::parse_row_key(ui::row_key(row));
+        if (!key || key->folder || key->item >= f.ShowItems_OUT.size()) continue;
+        const ui::FAT_ShowItem& item = f.ShowItems_OUT[key->item];
+        std::string version = item.Version;
+        while (!version.empty() && version.back() == ' ') version.pop_back();
+        names += (names.empty() ? "" : ", ") + item.Name + (version.empty() ? "" : " " + version);
+    }
+    return names;
 }
 
 int run_remove(const Options& options, const RemoveArgs& a) {
@@ -318,13 +353,15 @@ int run_remove(const Options& options, const RemoveArgs& a) {
         return kExitOk;
     }
     if (interrupt_signal() != 0) return interrupted(session, "nothing removed");
+    // The window's question only counts them; the terminal shows which they are.
+    std::fprintf(err(), "kadexa-cli: to remove: %s\n", selected_items(f).c_str());
     f.StaticText_Status1.caption.clear();
     f.Button_DELClick();
     session.end_progress();
     const std::string& status = f.StaticText_Status1.caption;
     if (status.empty()) {
         if (interrupt_signal() != 0) return interrupted(session, "nothing removed");
-        std::fprintf(err(), "kadexa-cli: nothing removed (confirm with --yes)\n");
+        std::fprintf(err(), "kadexa-cli: nothing removed%s\n", session.confirm_hint());
         return kExitFailed;
     }
     if (status != f.Message_Cache[msg::kRemoveOk]) return failed(session, "remove");

@@ -37,6 +37,9 @@ public:
     void note_failure(const std::string& fault);
     // The answer the window's Yes/No questions get; nullopt asks on the terminal.
     void answer_questions(std::optional<bool> answer) { dialogs_.answer_questions(answer); }
+    // " (confirm with --yes)" after "nothing removed" and the like, unless a question was
+    // answered no on purpose (--no, or "n" at the terminal).
+    const char* confirm_hint() const { return dialogs_.declined() ? "" : " (confirm with --yes)"; }
     // Ends the progress line, if one is shown.
     void end_progress();
     // The bar shown on stderr from now on (ProgressBar1 until told otherwise).

@@ -1,5 +1,5 @@
-// ChildProcess: a program of this build run as a child with its standard output and error
-// on pipes and standard input on /dev/null; killed when the test leaves without stopping it.
+// ChildProcess: a program of this build run as a child, standard output and error on pipes,
+// standard input on /dev/null or a given path; killed when the test leaves without stopping it.
 // Example: ChildProcess sim(kSimulator, {"--gen", "3"}); auto pty = sim.first_line(5000);
 #pragma once
 
@@ -18,7 +18,7 @@ struct ChildOptions {
 class ChildProcess {
 public:
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                 const ChildOptions& options = {});
+                 const ChildOptions& options = {}, const std::string& stdin_path = "/dev/null");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
