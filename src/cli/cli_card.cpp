@@ -56,6 +56,28 @@ int interrupted(CliSession& session, const std::string& what_was_done) {
     return interrupted_exit();
 }
 
+const char* load_fault_reason(std::string_view code) {
+    struct Reason {
+        std::string_view code;
+        const char* text;
+    };
+    static constexpr Reason kReasons[] = {
+        {fault::kFileRead, "the file cannot be opened or read"},
+        {fault::kBnFraming, "not a software file, or cut short (no record tag, a cut record)"},
+        {fault::kBnHeaderCheck, "its header record is damaged (check pair)"},
+        {fault::kBnImageLength, "its image does not end where its header says"},
+        {fault::kBnImageCheck, "its image is damaged (check value)"},
+        {fault::kBnSectorCheck, "a sector record is damaged (check pair)"},
+        {fault::kBnCatalogueCheck, "its catalogue record is damaged (check pair)"},
+        {fault::kCatalogue, "its catalogue is not valid (signature, entry count or size)"},
+        {fault::kSrecNoData, "the S-record file holds no data"},
+        {fault::kNoMemory, "there is not enough memory for its image"},
+    };
+    for (const Reason& r : kReasons)
+        if (r.code == code) return r.text;
+    return "";
+}
+
 int completed_though_stopped(CliSession& session, const std::string& job) {
     session.end_progress();
     std::fprintf(err(), "kadexa-cli: a stop was asked (%s), but %s had already completed\n",

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "cli/cli_session.h"
 #include "core/ui/show_item.h"
@@ -28,6 +29,9 @@ std::string unmounted_gen6_text(TForm_MAIN& f);
 int detect_or_exit(CliSession& session, std::string* unmounted = nullptr);
 // "kadexa-cli: WHAT failed[, fault code X]" on stderr; kExitFailed.
 int failed(CliSession& session, const char* what);
+// Why a software file was not loaded, for a fault code of the readers ("the image's check
+// value is wrong"); empty for other codes.
+const char* load_fault_reason(std::string_view fault);
 // A command stopped by a signal before or between its steps; the session's end sends the
 // leave command as after any command.
 int interrupted(CliSession& session, const std::string& what_was_done);

@@ -94,9 +94,16 @@ bool load_files(CliSession& session, const std::vector<std::string>& files) {
     TForm_MAIN& f = session.form();
     for (const std::string& file : files) {
         f.OpenDialog1.filter_index = software_filter(file);
+        f.Last_Fault.clear();
         if (!f.Function_LoadFromFile(file)) {
             session.end_progress();
-            std::fprintf(err(), "kadexa-cli: %s: not loaded; nothing installed\n", file.c_str());
+            const std::string fault = f.Last_Fault;
+            session.note_failure(fault);
+            const std::string reason = load_fault_reason(fault);
+            const std::string why = (fault.empty() ? "" : ", fault code " + fault) +
+                                    (reason.empty() ? "" : ": " + reason);
+            std::fprintf(err(), "kadexa-cli: %s: not loaded%s; nothing installed\n", file.c_str(),
+                         why.c_str());
             return false;
         }
     }
