@@ -25,29 +25,29 @@ int run_logo(const Options& options, const LogoArgs& a) {
     CliSession session(options);
     if (const int code = detect_or_exit(session); code != kExitOk) return code;
     TForm_MAIN& f = session.form();
+    // A refusal is said on stderr, and with --json also as the document a script reads.
+    const auto refuse = [&](const std::string& why) {
+        std::fprintf(stderr, "kadexa-cli: %s\n", why.c_str());
+        if (a.json)
+            std::printf("%s\n", Json({{"generation", generation_name(f.Device_Generation)},
+                                      {"serial", f.Device_SN_Text},
+                                      {"error", why}})
+                                    .dump(2)
+                                    .c_str());
+        return kExitFailed;
+    };
     const bool v = f.Device_Generation == Generation::KDX5;
-    if (!v && f.Device_Generation != Generation::KDX6) {
-        std::fprintf(stderr, "kadexa-cli: %s carries no start-up logo (Kadexa V and VI only)\n",
-                     generation_name(f.Device_Generation));
-        return kExitFailed;
-    }
+    if (!v && f.Device_Generation != Generation::KDX6)
+        return refuse(std::string(generation_name(f.Device_Generation)) +
+                      " carries no start-up logo (Kadexa V and VI only)");
     const std::optional<int> n = factory::startup_set_for_serial(f.Device_SN_Text);
-    if (!n) {
-        std::fprintf(stderr, "kadexa-cli: no start-up set belongs to serial %s\n",
-                     f.Device_SN_Text.c_str());
-        return kExitFailed;
-    }
+    if (!n) return refuse("no start-up set belongs to serial " + f.Device_SN_Text);
     const std::string file = f.Program_File(factory::startup_set_file(*n));
     const auto set = factory::read_startup_set_file(file);
-    if (!set) {
-        std::fprintf(stderr, "kadexa-cli: the start-up set %s is missing or damaged\n",
-                     file.c_str());
-        return kExitFailed;
-    }
+    if (!set) return refuse("the start-up set " + file + " is missing or damaged");
     if (const std::optional<std::string> refusal = factory::logo_refusal(f)) {
         session.end_progress();
-        std::fprintf(stderr, "kadexa-cli: %s\n", refusal->c_str());
-        return kExitFailed;
+        return refuse(*refusal);
     }
     f.write_LOGOClick();
     const auto got = factory::read_startup_area(f, factory::kStartupSetSectors);

@@ -108,25 +108,29 @@ TEST(ResolveSharedDir, IsTheShareFolderBesideTheProgramsFolder) {
     }
 }
 
-TEST(FindProgramFile, TheDataFolderComesFirstThenTheSharedFolder) {
+TEST(FindProgramFile, TheDataFolderComesFirstThenTheProgramsOwnThenTheSharedFolder) {
+    enum From { kData, kOwn, kShared };
     struct Case {
-        bool in_data, in_shared;
-        bool from_shared;
+        bool in_data, in_own, in_shared;
+        From from;
         const char* why;
     };
     constexpr Case cases[] = {
-        {true, false, false, "a portable install keeps its files beside the program"},
-        {false, true, true, "an installed program finds the packaged file"},
-        {true, true, false, "a file in the data folder is used instead of the packaged one"},
-        {false, false, false, "missing everywhere: the data folder's name, for the message"},
+        {true, false, false, kData, "a portable install keeps its files beside the program"},
+        {false, false, true, kShared, "an installed program finds the packaged file"},
+        {true, true, true, kData, "a file in the data folder is used instead of the packaged one"},
+        {false, true, true, kOwn, "a build's program with KADEXA_HOME set finds its own files"},
+        {false, false, false, kData, "missing everywhere: the data folder's name, for the message"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        test::TempDir data, shared;
+        test::TempDir data, own, shared;
         if (c.in_data) std::ofstream(data.path() + "QC_8M.HX") << "S0";
+        if (c.in_own) std::ofstream(own.path() + "QC_8M.HX") << "S0";
         if (c.in_shared) std::ofstream(shared.path() + "QC_8M.HX") << "S0";
-        EXPECT_EQ(Find_Program_File(data.path(), shared.path(), "QC_8M.HX"),
-                  (c.from_shared ? shared.path() : data.path()) + "QC_8M.HX");
+        const std::string from[] = {data.path(), own.path(), shared.path()};
+        EXPECT_EQ(Find_Program_File({data.path(), own.path(), shared.path()}, "QC_8M.HX"),
+                  from[c.from] + "QC_8M.HX");
     }
 }
 

@@ -43,6 +43,26 @@ TEST(CliLogo, ASerialOutsideTheTableWritesNothing) {
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("no start-up set belongs to serial 00 03 20 00"), std::string::npos)
         << r.err;
+    // A script asking for JSON gets the refusal as JSON too.
+    const CliResult json = run_cli({"logo", "--json", "--port", card.link()}, {}, 60000);
+    EXPECT_EQ(json.rc, 1);
+    const nlohmann::json j = nlohmann::json::parse(json.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << json.out;
+    EXPECT_EQ(j["error"], "no start-up set belongs to serial 00 03 20 00") << json.out;
+    EXPECT_EQ(j["serial"], "00 03 20 00");
+}
+
+// A data folder of its own (KADEXA_HOME) holds no start-up set: the one the build left
+// beside the program is found there.
+TEST(CliLogo, WithADataFolderOfItsOwnTheSetBesideTheProgramIsFound) {
+    test::TempDir home;
+    SimCard card({"--gen", "5", "--units", "4096", "--serial", "00 01 80 00"});
+    ASSERT_TRUE(card.ready());
+    const CliResult r =
+        run_cli({"logo", "--json", "--port", card.link()}, {"KADEXA_HOME=" + home.path()}, 120000);
+    ASSERT_EQ(r.rc, 0) << r.err << r.out;
+    const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+    EXPECT_EQ(j["read_back"], "equal") << r.out;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace kadexa {
 struct AppState {
     std::string Program_Dir;    // ends with "/"
     std::string Shared_Dir;     // the files installed with the program, ends with "/"
+    std::string Own_Dir;        // the program's own folder, where a build leaves its files
     std::string Config_Dir;     // per-user key folder, ends with "/"
     std::string Settings_File;  // Program_Dir + "info/KDX.ini"
     SettingsList Settings_List;
@@ -39,7 +40,7 @@ struct AppState {
     }
     // Where a file the program ships is found (see Find_Program_File).
     std::string Program_File(const std::string& name) const {
-        return Find_Program_File(Program_Dir, Shared_Dir, name);
+        return Find_Program_File({Program_Dir, Own_Dir, Shared_Dir}, name);
     }
     // Problems found at start (data folder, key file), each also in Memo1; a front-end
     // without the log shows them itself.

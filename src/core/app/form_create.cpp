@@ -33,6 +33,7 @@ void TForm_MAIN::FormCreate() {
     if (Program_Dir.empty()) Program_Dir = Resolve_Program_Dir(Get_Program_Dir(), env);
     if (Config_Dir.empty()) Config_Dir = Resolve_Config_Dir(env);
     if (Shared_Dir.empty()) Shared_Dir = Resolve_Shared_Dir(Get_Program_Dir());
+    Own_Dir = Get_Program_Dir();
     Check_Data_Folder(*this);
     Settings_File = Program_Dir + "info/KDX.ini";
     User_ID.clear();

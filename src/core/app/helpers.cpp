@@ -67,13 +67,11 @@ std::string Resolve_Shared_Dir(const std::string& program_file_dir) {
     return with_slash((dir / "../share/kadexa").lexically_normal().string());
 }
 
-std::string Find_Program_File(const std::string& data_dir, const std::string& shared_dir,
-                              const std::string& name) {
+std::string Find_Program_File(const std::vector<std::string>& dirs, const std::string& name) {
     std::error_code ec;
-    if (!std::filesystem::exists(data_dir + name, ec) && !shared_dir.empty() &&
-        std::filesystem::exists(shared_dir + name, ec))
-        return shared_dir + name;
-    return data_dir + name;
+    for (const std::string& dir : dirs)
+        if (!dir.empty() && std::filesystem::exists(dir + name, ec)) return dir + name;
+    return (dirs.empty() ? std::string() : dirs.front()) + name;
 }
 
 std::string Resolve_Config_Dir(

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kadexa {
 
@@ -28,10 +29,11 @@ std::string Resolve_Program_Dir(
 // Ends with "/".
 std::string Resolve_Shared_Dir(const std::string& program_file_dir);
 
-// A file the program ships: data_dir + name when it is there (a portable install, or a file
-// put there on purpose), else shared_dir + name when that is there, else data_dir + name.
-std::string Find_Program_File(const std::string& data_dir, const std::string& shared_dir,
-                              const std::string& name);
+// A file the program ships, in the first of the folders that holds it: the data folder (a
+// portable install, or a file put there on purpose), the program's own folder (where a build
+// leaves it), the shared folder (an installed program). Missing everywhere: the first
+// folder's name, for the message. Each folder ends with "/"; empty ones are skipped.
+std::string Find_Program_File(const std::vector<std::string>& dirs, const std::string& name);
 
 // Per-user configuration folder: $XDG_CONFIG_HOME/kadexa (~/.config/kadexa). Ends with "/".
 std::string Resolve_Config_Dir(
