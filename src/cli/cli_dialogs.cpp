@@ -26,6 +26,7 @@ std::optional<bool> ask_on_terminal(const std::string& question) {
 
 BoxAnswer CliDialogs::message_box(BoxKind kind, const std::string&, const std::string& text,
                                   BoxButtons buttons) {
+    if (before_output_) before_output_();
     const char* label = kind == BoxKind::Warning ? "warning"
                         : kind == BoxKind::Error ? "error"
                                                  : "note";
@@ -45,6 +46,7 @@ BoxAnswer CliDialogs::message_box(BoxKind kind, const std::string&, const std::s
 
 std::optional<std::string> CliDialogs::input_box(const std::string&, const std::string& prompt,
                                                  const std::string&) {
+    if (before_output_) before_output_();
     if (!ask_terminal_ || !isatty(STDIN_FILENO)) return std::nullopt;
     std::fprintf(err(), "%s ", prompt.c_str());
     std::fflush(err());
@@ -82,6 +84,7 @@ void CliDialogs::beep() {
 }
 
 bool CliDialogs::open_url(const std::string& url) {
+    if (before_output_) before_output_();
     std::fprintf(err(), "kadexa-cli: open %s in a browser\n", url.c_str());
     return false;
 }

@@ -2,6 +2,7 @@
 // question is asked only when stdin is a terminal, and is answered No otherwise.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "core/app/dialogs.h"
@@ -28,6 +29,8 @@ public:
     // False: a question without a given answer is answered No and an input box gets nothing,
     // the terminal left alone (several ports of a station cannot share it).
     void ask_terminal(bool ask) { ask_terminal_ = ask; }
+    // Called before a box or a question is written, so that a progress line is ended first.
+    void before_output(std::function<void()> hook) { before_output_ = std::move(hook); }
     // True once a question was answered no by --no or by the person at the terminal, rather
     // than for want of anyone to ask.
     bool declined() const { return declined_; }
@@ -36,6 +39,7 @@ private:
     std::optional<bool> answer_;
     bool ask_terminal_ = true;
     bool declined_ = false;
+    std::function<void()> before_output_;
 };
 
 // Asks question on stderr and reads y/n from stdin: the answer, or nullopt when stdin is not

@@ -97,7 +97,9 @@ public:
     void show(const std::vector<std::string>& lines) {
         if (lines == last_) return;
         if (tty_ && drawn_ > 0) std::fprintf(stderr, "\x1b[%zuA", drawn_);
-        for (const std::string& l : lines) std::fprintf(stderr, "%s\x1b[K\n", l.c_str());
+        // The line's rest is cleared only where the grid is drawn over an older one.
+        for (const std::string& l : lines)
+            std::fprintf(stderr, "%s%s\n", l.c_str(), tty_ ? "\x1b[K" : "");
         if (tty_ && drawn_ > lines.size())
             for (std::size_t i = lines.size(); i < drawn_; ++i) std::fprintf(stderr, "\x1b[K\n");
         drawn_ = std::max(drawn_, lines.size());

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,11 +20,39 @@ namespace kadexa::cli {
 
 namespace {
 
-constexpr int kBarWidth = 40;
+constexpr int kBarWidth = 30;
+constexpr int kLabelWidth = 24;
 constexpr int kSliceMs = 50;
 constexpr int kWatchMs = 50;
+// Below this the rate of the work is not yet known well enough to say how long it takes.
+constexpr std::uint64_t kEstimateAfterMs = 2000;
+
+// The phase the window's status line names ("Programming..."), cut to the label's width.
+std::string phase_label(const std::string& status) {
+    std::string label = status.empty() ? "Working" : status;
+    while (!label.empty() && (label.back() == '.' || label.back() == ' ' || label.back() == '!'))
+        label.pop_back();
+    if (label.size() <= static_cast<std::size_t>(kLabelWidth)) return label;
+    // Cut at a word's end where one is near, so that the label stays readable.
+    const std::size_t space = label.rfind(' ', kLabelWidth);
+    return label.substr(
+        0, space != std::string::npos && space > kLabelWidth / 2 ? space : kLabelWidth);
+}
 
 }  // namespace
+
+std::string time_left(int percent, std::uint64_t elapsed_ms) {
+    if (percent <= 0 || percent >= 100 || elapsed_ms < kEstimateAfterMs) return {};
+    const std::uint64_t left_s = (elapsed_ms * static_cast<std::uint64_t>(100 - percent) /
+                                      static_cast<std::uint64_t>(percent) +
+                                  999) /
+                                 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu:%02llu left",
+                  static_cast<unsigned long long>(left_s / 60),
+                  static_cast<unsigned long long>(left_s % 60));
+    return text;
+}
 
 CliSession::CliSession(const Options& options, bool network) : options_(options) {
     Platform p;
@@ -62,6 +91,8 @@ CliSession::CliSession(const Options& options, bool network) : options_(options)
     if (!options.verbose)
         for (const std::string& notice : form_->Start_Notices)
             std::fprintf(err(), "kadexa-cli: %s\n", notice.c_str());
+    terminal_ = err() == stderr && isatty(STDERR_FILENO) == 1;
+    dialogs_.before_output([this] { close_progress_line(); });
     // A command does one thing: no background polling of the download list.
     form_->Timer_download.set_enabled(false);
     loop_.set_external_events([this] { show(); }, kSliceMs);
@@ -111,9 +142,26 @@ void CliSession::note_failure(const std::string& fault) {
 
 void CliSession::end_progress() {
     show();  // the bar's last position, then the line ends
+    close_progress_line();
+}
+
+void CliSession::close_progress_line() {
     if (!progress_line_open_) return;
     std::fputc('\n', err());
     progress_line_open_ = false;
+}
+
+// A stop is only noted by the signal handler; the person is told at once that it was heard.
+void CliSession::show_stop_asked() {
+    const int sig = interrupt_signal();
+    if (sig == 0 || stop_shown_ || options_.station) return;
+    stop_shown_ = true;
+    close_progress_line();
+    std::fprintf(err(),
+                 "kadexa-cli: %s: stopping at the next safe point (a sector or an install under "
+                 "way is finished first); a second one ends at once\n",
+                 sig == SIGINT ? "Ctrl-C" : "SIGTERM");
+    std::fflush(err());
 }
 
 void CliSession::show_progress_of(const ProgressBar& bar) {
@@ -134,21 +182,41 @@ void CliSession::show() {
             std::fprintf(err(), "%s\n", lines[memo_shown_].c_str());
         }
     }
+    show_stop_asked();
     const ProgressBar& bar = progress_bar_ ? *progress_bar_ : form_->ProgressBar1;
     const int span = bar.max - bar.min;
     if (span <= 0 || bar.position <= bar.min) return;
     const int percent = static_cast<int>(100LL * (bar.position - bar.min) / span);
     if (percent == progress_shown_) return;
+    // A bar that goes back has started another part of the work: its time starts anew.
+    if (percent < progress_shown_ || progress_shown_ < 0) {
+        progress_started_ms_ = clock_.now_ms();
+        plain_step_ = -1;
+    }
     progress_shown_ = percent;
     if (options_.station) {
         if (options_.station->progress) options_.station->progress(percent);
         return;
     }
-    progress_line_open_ = true;
+    const std::string label = phase_label(form_->StaticText_Status1.caption);
+    const std::string left = time_left(percent, clock_.now_ms() - progress_started_ms_);
     const int filled = percent * kBarWidth / 100;
-    std::fprintf(err(), "\r[%s%s] %3d%%",
-                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                 std::string(static_cast<std::size_t>(kBarWidth - filled), ' ').c_str(), percent);
+    const std::string drawn = std::string(static_cast<std::size_t>(filled), '#') +
+                              std::string(static_cast<std::size_t>(kBarWidth - filled), ' ');
+    if (!terminal_) {
+        // A log or a pipe gets whole lines, one per tenth or phase, never one drawn over.
+        const int step = percent / 10;
+        if (step == plain_step_ && label == plain_label_) return;
+        plain_step_ = step;
+        plain_label_ = label;
+        std::fprintf(err(), "%s [%s] %3d%%%s%s\n", label.c_str(), drawn.c_str(), percent,
+                     left.empty() ? "" : " ", left.c_str());
+        std::fflush(err());
+        return;
+    }
+    progress_line_open_ = true;
+    std::fprintf(err(), "\r%-*s [%s] %3d%% %-12s", kLabelWidth, label.c_str(), drawn.c_str(),
+                 percent, left.c_str());
     std::fflush(err());
 }
 

@@ -18,6 +18,10 @@
 
 namespace kadexa::cli {
 
+// "1:05 left" for work percent done after elapsed_ms, at the rate so far; empty while too
+// little is done or too little time has passed to tell.
+std::string time_left(int percent, std::uint64_t elapsed_ms);
+
 class CliSession {
 public:
     // network: the order and download servers can be reached; false for a command that must
@@ -47,6 +51,9 @@ public:
 
 private:
     void show();
+    // Ends a bar drawn over itself on the terminal, so that the next text starts a line.
+    void close_progress_line();
+    void show_stop_asked();
 
     Options options_;
     RealClock clock_;
@@ -64,6 +71,12 @@ private:
     const ProgressBar* progress_bar_ = nullptr;  // null: ProgressBar1
     int progress_shown_ = -1;                    // percent last drawn
     bool progress_line_open_ = false;
+    // On a terminal the bar is drawn over itself; elsewhere it is plain lines, one per tenth.
+    bool terminal_ = false;
+    std::uint64_t progress_started_ms_ = 0;  // when the bar last started from its beginning
+    int plain_step_ = -1;                    // the tenth last printed as a plain line
+    std::string plain_label_;
+    bool stop_shown_ = false;
     std::optional<std::string> failure_;
 };
 

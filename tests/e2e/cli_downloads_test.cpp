@@ -121,6 +121,8 @@ TEST_F(CliDownloads, AnOrderIsDownloadedOverACutLinkUnpackedAndProgrammed) {
     ASSERT_EQ(ordered.rc, 0) << ordered.err;
     const CliResult downloaded = cli({"downloads", "--json"});
     ASSERT_EQ(downloaded.rc, 0) << downloaded.err;
+    EXPECT_EQ(downloaded.err.find('\x1b'), std::string::npos)
+        << "no terminal controls where stderr is no terminal: " << downloaded.err;
     const nlohmann::json list = nlohmann::json::parse(downloaded.out);
     ASSERT_EQ(list["orders"].size(), 1u) << downloaded.out;
     EXPECT_EQ(list["orders"][0]["serial"], "00018000");

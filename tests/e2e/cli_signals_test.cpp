@@ -71,6 +71,12 @@ TEST(CliSignals, AnInstallThatCompletesDespiteAStopExitsZeroWithANote) {
         Child cli(kCli, {"install", bn, "--yes", "--port", card.link()});
         ASSERT_TRUE(cli.wait_for_err("%", 60000)) << cli.err();
         cli.send(c.signal);
+        // Heard at once, though the install goes on to its end.
+        EXPECT_TRUE(cli.wait_for_err(std::string("kadexa-cli: ") +
+                                         (c.signal == SIGINT ? "Ctrl-C" : "SIGTERM") +
+                                         ": stopping at the next safe point",
+                                     2000))
+            << cli.err();
         EXPECT_EQ(cli.wait(120000), 0) << cli.err();
         EXPECT_NE(cli.out().find("Installed: BMW"), std::string::npos) << cli.out();
         EXPECT_NE(cli.err().find(std::string("kadexa-cli: a stop was asked (") + c.name +
