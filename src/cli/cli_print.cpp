@@ -10,6 +10,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_card.h"
+#include "cli/interrupt.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
 
@@ -81,8 +82,12 @@ int run_print(const Options& options, const PrintArgs& a) {
     ui::select_all(f.ListView_FAT_PrintScreen, true);
     // The print run counts its pictures on the print tab's bar.
     session.show_progress_of(f.ProgressBar6);
+    f.Print_Stop_Asked = [] { return interrupt_signal() != 0; };
     f.Button_printClick();
     session.end_progress();
+    if (interrupt_signal() != 0)
+        return interrupted(session, std::to_string(f.Print_Filed.size()) + " of " +
+                                        std::to_string(a.items.size()) + " pictures filed");
     const bool ok = f.Print_Filed.size() == a.items.size();
     if (a.json) {
         const nlohmann::ordered_json j = {

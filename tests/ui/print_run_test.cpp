@@ -208,6 +208,31 @@ TEST_F(Print, TwoPicturesAreFiledUnderOneCustomerWithOneClosingRequestAndNothing
     EXPECT_NEAR(grey.column_mean(799), 128, 2) << "the last column is converted too";
 }
 
+// A stop asked part way (Ctrl-C on a terminal) ends the run before the next picture: what
+// was filed stays filed, the customer-records program's session is closed, nothing is left.
+TEST_F(Print, AStopAskedPartWayFilesNoMoreAndClosesTheSession) {
+    TForm_MAIN& form =
+        card_with({{"a.raw15", half_red_half_blue(768000), "PrintScreen"},
+                   {"b.raw4", std::vector<std::uint8_t>(192000, 0x88), "PrintScreen"}});
+    select_all(form.ListView_FAT_PrintScreen);
+    form.Print_Stop_Asked = [&form] { return form.Print_Filed.size() >= 1; };
+    form.Button_printClick();
+    EXPECT_EQ(form.Print_Filed.size(), 1u);
+    const std::vector<std::string> r = requests();
+    ASSERT_EQ(r.size(), 3u) << "choose, one filing, close";
+    EXPECT_EQ(r[2], "3\nC042\n");
+    EXPECT_TRUE(left_in_exchange().empty()) << left_in_exchange().front();
+
+    // Asked before the customer is chosen: nothing is sent at all.
+    fsys::remove_all(log + "/requests");
+    fsys::create_directories(log + "/requests");
+    form.Print_Stop_Asked = [] { return true; };
+    form.Button_printClick();
+    EXPECT_TRUE(requests().empty());
+    EXPECT_TRUE(form.Print_Filed.empty());
+    EXPECT_TRUE(left_in_exchange().empty());
+}
+
 TEST_F(Print, SameNamedPicturesInOneSecondGetTheirOwnFiles) {
     TForm_MAIN& form =
         card_with({{"s.raw4", std::vector<std::uint8_t>(192000, 0x88), "PrintScreen"},

@@ -50,11 +50,13 @@ void clear_run_files(TForm_MAIN& f) {
     f.Print_File_List.reset();
 }
 
-// Converts and files every picture; false when a filing failed, which ends the run.
+// Converts and files every picture, until a stop is asked; false when a filing failed,
+// which ends the run.
 bool file_pictures(TForm_MAIN& f, const std::string& customer) {
     const std::vector<std::string> paths = *f.Print_File_List;
     f.ProgressBar6.max = static_cast<int>(paths.size());
     for (const std::string& path : paths) {
+        if (f.Print_Stop_Asked && f.Print_Stop_Asked()) break;
         ++f.ProgressBar6.position;
         f.loop.pump(0);  // the bar is shown before the customer-records program holds the run
         bool converted = false;
@@ -97,6 +99,10 @@ void TForm_MAIN::Button_printClick() {
     ProgressBar6.position = 0;
     if (!Read_File_function(places.exchange, "", "list_view_print", 2) ||
         Print_File_List->empty()) {
+        clear_run_files(*this);
+        return;
+    }
+    if (Print_Stop_Asked && Print_Stop_Asked()) {
         clear_run_files(*this);
         return;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct PrintTabState {
     std::vector<std::size_t> Print_Items;
     // The PC names of the pictures the last print run filed, in order.
     std::vector<std::string> Print_Filed;
+    // Asked before each picture is filed: true ends the run there, the customer-records
+    // program's session closed as at a normal end (a terminal's Ctrl-C). Unset: never.
+    std::function<bool()> Print_Stop_Asked;
 };
 
 }  // namespace kadexa
