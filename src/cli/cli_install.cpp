@@ -13,6 +13,7 @@
 #include "cli/cli.h"
 #include "cli/cli_answers.h"
 #include "cli/cli_card.h"
+#include "cli/cli_fs6_plan.h"
 #include "cli/cli_install_plan.h"
 #include "cli/cli_output.h"
 #include "cli/cli_verify.h"
@@ -171,13 +172,6 @@ int run_install(const Options& options, const InstallArgs& a) {
     session.answer_questions(given_answer(a.answers));
     if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
-    // Generation VI keeps a file system of its own: neither plan nor read-back fits it.
-    if ((a.dry_run || a.verify) && f.Device_Generation == Generation::KDX6) {
-        session.end_progress();
-        std::fprintf(err(), "kadexa-cli: %s is for generations I to V; nothing installed\n",
-                     a.dry_run ? "--dry-run" : "--verify");
-        return kExitFailed;
-    }
     if (is_plain(software_filter(a.files.front()))) return run_install_plain(session, a);
     if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
     if (!load_files(session, a.files)) return kExitFailed;
@@ -191,6 +185,8 @@ int run_install(const Options& options, const InstallArgs& a) {
                          "the card holds is not known; no plan (run the dry run again)\n");
             return kExitFailed;
         }
+        // Generation VI keeps a file system of its own: its plan is the units of each file.
+        if (f.Device_Generation == Generation::KDX6) return print_fs6_install_plan(f, a.json);
         return print_install_plan(f, given_answer(a.answers), a.json, a.map);
     }
 

@@ -146,6 +146,38 @@ TEST_F(Gen6, TheInstallCommandProgramsListsAndReadsBackByteExact) {
     EXPECT_NE(form.Read_Log.find(",file_name=BMWV1******"), std::string::npos) << form.Read_Log;
 }
 
+// The read-back after an install covers every unit the run wrote: each file's chain and the
+// tables written after the data, each as last written; a byte changed in one is found.
+TEST_F(Gen6, AnInstallRecordsEveryUnitItWroteAndTheReadBackFindsAChangedOne) {
+    TForm_MAIN& form = formatted();
+    load(form, "BMW", "V1", 2, 0x10, "Europe\\Germany");
+    load(form, "FORD", "", 1, 0x50);
+    form.ItemFAT_IN();
+    form.Button_InstallClick();
+    ASSERT_EQ(form.StaticText_Status1.caption, form.Message_Cache[35]) << form.Memo1.lines.back();
+    const KDX_FatData* bmw = listed(form, "BMW");
+    ASSERT_NE(bmw, nullptr);
+    const fs6::Tables& t = form.KDX6_Tables;
+    std::set<std::uint32_t> recorded;
+    for (const WrittenSector& w : form.Written_Sectors) {
+        EXPECT_FALSE(w.raw);
+        EXPECT_TRUE(recorded.insert(w.sector).second) << "unit " << w.sector << " recorded twice";
+    }
+    std::uint32_t u = t.Dir[static_cast<std::size_t>(bmw->NodeId)].FirstUnit;
+    for (int i = 0; i < 2; ++i, u = t.UnitAllocTable[u])
+        EXPECT_TRUE(recorded.count(u)) << "data unit " << u;
+    EXPECT_TRUE(recorded.count(0)) << "the directory table's first unit";
+    EXPECT_TRUE(form.Function_ReadBack());
+
+    const std::uint32_t first = t.Dir[static_cast<std::size_t>(bmw->NodeId)].FirstUnit;
+    auto block = flash().read_block(first);
+    block[100] ^= 0x01;
+    flash().replace(first, 0, block);
+    EXPECT_FALSE(form.Function_ReadBack());
+    ASSERT_EQ(form.Read_Back_Differs.size(), 1u);
+    EXPECT_EQ(form.Read_Back_Differs[0].sector, first);
+}
+
 TEST_F(Gen6, AScreenshotIsFlaggedForPrintingAndARaw4ReadsBackWidened) {
     TForm_MAIN& form = formatted();
     const std::uint16_t slot = load(form, "shot.raw4", "", 3, 0x21, "Tool\\PrintScreen");

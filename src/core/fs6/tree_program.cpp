@@ -117,6 +117,8 @@ bool TForm_MAIN::KDX6_Function_Program() {
     StaticText_PROG_FINISH.caption = "00000000";
     Units_Done = 0;
     Units_Total = KDX6_Function_program_size(0);
+    // The read-back compares what this run and the table writes after it put on the card.
+    Written_Sectors.clear();
 
     const bool ok = Function_ProgramTree(0);
     Report_Result(Message_Cache[ok ? msg::kProgramOk : msg::kProgramFail], ok);
