@@ -136,7 +136,8 @@ void show_success(TForm_MAIN& f) {
 }
 
 // The read-back the setting asks for, of every sector the run wrote (blank ones too, which
-// generation III's own verify passes over). Generation VI's installer keeps no such record.
+// generation III's own verify passes over). Generation VI writes its tables after this
+// step: its read-back is the command line's install --verify.
 bool read_back_if_wanted(TForm_MAIN& f) {
     if (!f.Verify_After_Install || f.Device_Generation == Generation::KDX6) return true;
     return f.Function_ReadBack();
