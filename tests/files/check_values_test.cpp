@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +70,50 @@ TEST(CheckValues, LongBlankRunsMatchByteByByteFromAnyPosition) {
             for (const std::uint8_t b : bytes) byte_by_byte.add(std::span(&b, 1));
             EXPECT_EQ(c.value(), byte_by_byte.value());
         }
+    }
+}
+
+// The image check value as written down: one byte and one position at a time.
+std::uint16_t plain_image_check(std::span<const std::uint8_t> bytes) {
+    unsigned s = 0, x = 0, p = 0;
+    for (const std::uint8_t b : bytes) {
+        ++p;
+        s = (s + b + p) % 256;
+        x = ((x ^ b) + p) % 256;
+    }
+    return static_cast<std::uint16_t>(s * 256 + x);
+}
+
+TEST(CheckValues, ImageCheckMatchesThePlainComputationAtOddSizesAndSplits) {
+    // Sizes around the 64-byte blocks and the 256-position wrap, split at odd places so that
+    // runs start inside a block.
+    std::vector<std::uint8_t> data(70001);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& b : data) {
+        seed = seed * 1103515245 + 12345;
+        b = static_cast<std::uint8_t>(seed >> 16);
+    }
+    for (const std::size_t n :
+         {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{255},
+          std::size_t{257}, std::size_t{4099}, std::size_t{70001}}) {
+        for (const std::size_t split :
+             {std::size_t{0}, std::size_t{1}, std::size_t{37}, std::size_t{64}, std::size_t{193}}) {
+            SCOPED_TRACE(std::to_string(n) + " split at " + std::to_string(split));
+            const auto run = std::span(data).first(n);
+            const std::size_t cut = std::min(split, n);
+            ImageCheck c;
+            c.add(run.first(cut));
+            c.add(run.subspan(cut));
+            EXPECT_EQ(c.value(), plain_image_check(run));
+            EXPECT_EQ(image_check_value(run), plain_image_check(run));
+        }
+    }
+    // Every byte value at every bit of the chain: all-0x00, all-0xFF and alternating runs.
+    for (const std::uint8_t fill : {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t{0x80}}) {
+        SCOPED_TRACE(int{fill});
+        std::vector<std::uint8_t> same(1000, fill);
+        for (std::size_t i = 0; i < same.size(); i += 3) same[i] ^= 0x7F;
+        EXPECT_EQ(image_check_value(same), plain_image_check(same));
     }
 }
 
