@@ -52,6 +52,12 @@ CheckPair check_pair(std::span<const std::uint8_t> bytes) {
 namespace {
 
 constexpr std::size_t kBlock = 64;
+// Without byte masks from the vector unit, making the planes costs more than the chain saves.
+#if defined(__SSE2__)
+constexpr bool kPlanesPay = true;
+#else
+constexpr bool kPlanesPay = false;
+#endif
 
 // Bit k of each of the 64 bytes at b, as one word per k: byte i gives bit i.
 void bit_planes(const std::uint8_t* b, std::array<std::uint64_t, 8>& planes) {
@@ -143,8 +149,8 @@ void ImageCheck::add(std::span<const std::uint8_t> bytes) {
             x = static_cast<std::uint8_t>((x ^ *b) + p);
         }
     };
-    serial(std::min<std::size_t>(left, (kBlock - p % kBlock) % kBlock));
-    while (left >= kBlock) {
+    if (kPlanesPay) serial(std::min<std::size_t>(left, (kBlock - p % kBlock) % kBlock));
+    while (kPlanesPay && left >= kBlock) {
         const std::size_t blocks = std::min(kChunkBlocks, left / kBlock);
         x = xor_chain_blocks(x, p, b, blocks);
         p = static_cast<std::uint8_t>(p + blocks * kBlock);
