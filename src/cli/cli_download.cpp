@@ -23,7 +23,7 @@ int run_order(const Options& options, const std::string& typed) {
                      typed.c_str());
         return kExitUsage;
     }
-    CliSession session(options);
+    CliSession session(options, true);
     TForm_MAIN& form = session.form();
     if (form.Order_Server.empty()) {
         std::fprintf(stderr,

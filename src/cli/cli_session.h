@@ -24,9 +24,9 @@ std::string time_left(int percent, std::uint64_t elapsed_ms);
 
 class CliSession {
 public:
-    // network: the order and download servers can be reached; false for a command that must
-    // send no request.
-    explicit CliSession(const Options& options, bool network = true);
+    // network: the order and download servers can be reached, and the window's start-up
+    // version check is sent; only the commands that talk to the order server ask for it.
+    explicit CliSession(const Options& options, bool network = false);
     ~CliSession();
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;

@@ -1,5 +1,6 @@
 // kadexa-cli order against the server double: the order placed, its record and the one
-// settings line; a refused serial and a missing order server.
+// settings line; a refused serial and a missing order server; the version check, sent by order
+// and not by the commands that only read the card.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -8,6 +9,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/app/helpers.h"
 #include "e2e/device_e2e.h"
@@ -68,6 +71,26 @@ TEST_F(CliOrder, RefusalsAndMissingSettings) {
     const auto no_server = order("00018000");
     EXPECT_EQ(no_server.rc, 1);
     EXPECT_NE(no_server.err.find("order_server="), std::string::npos) << no_server.err;
+}
+
+// The version check goes with the commands that talk to the order server: a command that
+// only reads the card sends no request at all, while order still checks the version first.
+TEST_F(CliOrder, OnlyOrderCommandsSendTheVersionCheck) {
+    server.add_account("shop1", "pw&1");
+    server.add_order_files("00018000", {"[X]r47_ford.zip"});
+    write_settings(true);
+    e2e::SimCard card({"--gen", "5"});
+    ASSERT_TRUE(card.ready());
+    const std::vector<std::string> env = {"KADEXA_HOME=" + home.path(),
+                                          "XDG_CONFIG_HOME=" + config.path()};
+    for (const char* command : {"detect", "info", "list"}) {
+        SCOPED_TRACE(command);
+        const auto r = e2e::run_cli({command, "--port", card.link()}, env, 60000);
+        EXPECT_EQ(r.rc, 0) << r.err;
+    }
+    EXPECT_TRUE(server.requests().empty()) << server.requests().front().path;
+    ASSERT_EQ(order("00018000").rc, 0);
+    EXPECT_EQ(server.requests_to("/new/autoinstall/get_install_version.php").size(), 1u);
 }
 
 // A server that takes connections and never answers: listening, nothing accepted.
