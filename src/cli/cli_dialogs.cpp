@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "cli/cli_output.h"
+#include "core/download/shown_text.h"
 
 extern char** environ;
 
@@ -25,9 +26,11 @@ std::optional<bool> ask_on_terminal(const std::string& question) {
     return answer == "y" || answer == "Y" || answer == "yes";
 }
 
-BoxAnswer CliDialogs::message_box(BoxKind kind, const std::string&, const std::string& text,
+BoxAnswer CliDialogs::message_box(BoxKind kind, const std::string&, const std::string& said,
                                   BoxButtons buttons) {
     if (before_output_) before_output_();
+    // A message may carry server text: it must not move the cursor or clear the terminal.
+    const std::string text = order::shown_controls(said);
     const char* label = kind == BoxKind::Warning ? "warning"
                         : kind == BoxKind::Error ? "error"
                                                  : "note";

@@ -9,6 +9,7 @@
 #include "cli/cli_session.h"
 #include "cli/interrupt.h"
 #include "core/download/order_paths.h"
+#include "core/download/shown_text.h"
 
 namespace kadexa::cli {
 
@@ -38,11 +39,12 @@ int run_order(const Options& options, const std::string& typed) {
     if (!form.new_order(*serial)) {
         if (interrupt_signal() != 0) return interrupted_exit();
         if (form.Label_network_status.colour == kRed)
-            std::fprintf(stderr, "kadexa-cli: %s\n", form.Label_network_status.caption.c_str());
+            std::fprintf(stderr, "kadexa-cli: %s\n",
+                         order::shown_controls(form.Label_network_status.caption).c_str());
         return kExitFailed;
     }
     std::printf("Ordered: %s\nOrder number: %s\nRecord: %s\n", serial->c_str(),
-                form.Current_Order_No.c_str(),
+                order::shown_controls(form.Current_Order_No).c_str(),
                 order::record_path(form.Program_Dir, *serial).c_str());
     return kExitOk;
 }

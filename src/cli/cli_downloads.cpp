@@ -14,6 +14,7 @@
 #include "cli/interrupt.h"
 #include "core/download/order_paths.h"
 #include "core/download/order_record_file.h"
+#include "core/download/shown_text.h"
 
 namespace kadexa::cli {
 
@@ -78,13 +79,15 @@ std::vector<std::string> grid_lines(TForm_MAIN& f) {
         char line[512];
         std::snprintf(line, sizeof line, "%-10s %-40s %-16s %s", r.serial.c_str(), r.status.c_str(),
                       r.progress.c_str(), r.next_step.c_str());
-        lines.push_back(line);
+        // The cells name files and orders the server sent.
+        lines.push_back(order::shown_controls(line));
     }
     const std::lock_guard hold(f.Thread_Lock);
     if (f.Download_Thread) {
         const TMyThread& t = *f.Download_Thread;
         const std::string name = t.Local_Path.substr(t.Local_Path.rfind('/') + 1);
-        lines.push_back("  " + bar(t.Position.load(), t.Total_Size.load()) + " " + name + " " +
+        lines.push_back("  " + bar(t.Position.load(), t.Total_Size.load()) + " " +
+                        order::shown_controls(name) + " " +
                         std::to_string(t.Position.load() / 1000) + "/" +
                         std::to_string(t.Total_Size.load() / 1000) + " kB");
     }

@@ -215,5 +215,26 @@ TEST_F(CliDownloads, AnOrderThatPlacesNothingOnTheCardIsNotProgrammed) {
     EXPECT_EQ(record("00018000"), finished) << "the order is not marked programmed";
 }
 
+// Server text is shown with its control characters escaped, in messages and in the list: an
+// order reply holding a screen clear and a bare line start, and a file name holding an escape.
+TEST_F(CliDownloads, ServerTextIsShownWithItsControlsEscaped) {
+    server.add_order_files("00018000", {"[X]r47_ford.zip"});
+    server.script(test::ServerDouble::Endpoint::Order, "\x1b[2J\rBN_CODE=20121003=7");
+    const CliResult refused = cli({"order", "00018000"});
+    EXPECT_EQ(refused.rc, 1);
+    EXPECT_NE(refused.err.find("\\x1B[2J\\r"), std::string::npos) << refused.err;
+
+    const CliResult ordered = cli({"order", "00018000"});
+    ASSERT_EQ(ordered.rc, 0) << ordered.err;
+    server.script(test::ServerDouble::Endpoint::FileList,
+                  server.file_url("[X]\x1b[2Jford.zip") + "\r\n");
+    const CliResult listed = cli({"downloads"});
+    EXPECT_NE(listed.err.find("[X]\\x1B[2Jford.zip"), std::string::npos) << listed.err;
+    for (const CliResult* r : {&refused, &ordered, &listed}) {
+        EXPECT_EQ(r->out.find_first_of("\x1b\r"), std::string::npos) << r->out;
+        EXPECT_EQ(r->err.find_first_of("\x1b\r"), std::string::npos) << r->err;
+    }
+}
+
 }  // namespace
 }  // namespace kadexa::e2e

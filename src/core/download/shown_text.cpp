@@ -23,11 +23,9 @@ std::size_t utf8_length(std::string_view text, std::size_t i) {
     return n;
 }
 
-}  // namespace
-
-std::string shown_text(std::string_view text, std::size_t max_chars) {
+// whole: the text may hold lines and escapes of its own, kept as they are.
+std::string escaped(std::string_view taken, bool whole) {
     std::string out;
-    const std::string_view taken = text.substr(0, max_chars);
     for (std::size_t i = 0; i < taken.size();) {
         const auto c = static_cast<unsigned char>(taken[i]);
         if (c >= 0x80) {
@@ -43,7 +41,9 @@ std::string shown_text(std::string_view text, std::size_t max_chars) {
             i += n == 0 ? 1 : n;
             continue;
         }
-        if (c == '\n') {
+        if (whole && (c == '\n' || c == '\t' || c == '\\')) {
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
             out += "\\n";
         } else if (c == '\r') {
             out += "\\r";
@@ -58,8 +58,18 @@ std::string shown_text(std::string_view text, std::size_t max_chars) {
         }
         ++i;
     }
-    if (taken.size() < text.size()) out += "...";
     return out;
+}
+
+}  // namespace
+
+std::string shown_text(std::string_view text, std::size_t max_chars) {
+    const std::string_view taken = text.substr(0, max_chars);
+    return escaped(taken, false) + (taken.size() < text.size() ? "..." : "");
+}
+
+std::string shown_controls(std::string_view text) {
+    return escaped(text, true);
 }
 
 }  // namespace kadexa::order

@@ -12,4 +12,9 @@ namespace kadexa::order {
 // most max_chars characters of text are taken, "..." marking a cut.
 std::string shown_text(std::string_view text, std::size_t max_chars = 80);
 
+// For a terminal line or message that may hold server text, escaped already or not: the
+// control characters escaped as shown_text does, but line feeds, tabs and backslashes kept and
+// nothing cut, so that text escaped once is shown the same.
+std::string shown_controls(std::string_view text);
+
 }  // namespace kadexa::order
