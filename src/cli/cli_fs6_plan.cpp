@@ -26,12 +26,6 @@ struct PlannedItem {
     std::vector<std::uint32_t> units;
 };
 
-std::span<const std::uint16_t> slots_of(const ui::FAT_ShowItem& item) {
-    const auto n = static_cast<std::size_t>(
-        std::clamp<std::int32_t>(item.IndexCount, 0, static_cast<std::int32_t>(ui::kMaxGroup)));
-    return std::span<const std::uint16_t>(item.Index).first(n);
-}
-
 bool is_system(const TForm_MAIN& f, const ui::FAT_ShowItem& item) {
     return !f.SystemFileName.empty() &&
            item.Name.compare(0, f.SystemFileName.size(), f.SystemFileName) == 0;
@@ -91,12 +85,12 @@ int print_fs6_install_plan(TForm_MAIN& f, bool json) {
     for (const std::size_t k : order) {
         const ui::FAT_ShowItem& item = f.ShowItems_IN[k];
         PlannedItem p{item.Name, trimmed(item.Version), 0, "not reached", {}};
-        for (const std::uint16_t slot : slots_of(item))
+        for (const std::uint16_t slot : ui::slots_of(item))
             if (slot >= 1 && slot <= f.FatCount_IN) p.units_needed += f.FatData_IN[slot].Sectors;
         if (!refused) {
             const std::vector<std::uint32_t> was = dirty_files(f.KDX6_Tables);
             // As the install does: the first refusal ends the placement.
-            refused = !f.KDX6_Function_FATADD(slots_of(item));
+            refused = !f.KDX6_Function_FATADD(ui::slots_of(item));
             p.outcome = refused ? "refused" : "left";
             if (!refused)
                 for (const std::uint32_t id : dirty_files(f.KDX6_Tables))

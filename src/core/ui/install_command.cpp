@@ -27,12 +27,6 @@ void beeps(TForm_MAIN& f, int n) {
     for (int i = 0; i < n; ++i) f.dialogs.beep();
 }
 
-std::span<const std::uint16_t> slots_of(const ui::FAT_ShowItem& item) {
-    const auto n = static_cast<std::size_t>(
-        std::clamp<std::int32_t>(item.IndexCount, 0, static_cast<std::int32_t>(ui::kMaxGroup)));
-    return std::span<const std::uint16_t>(item.Index).first(n);
-}
-
 bool is_system(const TForm_MAIN& f, const ui::FAT_ShowItem& item) {
     return !f.SystemFileName.empty() &&
            item.Name.compare(0, f.SystemFileName.size(), f.SystemFileName) == 0;
@@ -48,14 +42,14 @@ void place_pass(TForm_MAIN& f, const std::vector<std::size_t>& items, bool syste
         const bool dirty_before = f.FatDirty;
         f.FatDirty = false;
         const bool kdx6 = f.Device_Generation == Generation::KDX6;
-        const bool went_on =
-            kdx6 ? f.KDX6_Function_FATADD(slots_of(item)) : f.Function_FATADD(slots_of(item));
+        const bool went_on = kdx6 ? f.KDX6_Function_FATADD(ui::slots_of(item))
+                                  : f.Function_FATADD(ui::slots_of(item));
         const bool placed = went_on && (kdx6 || f.FatDirty);
         f.FatDirty = f.FatDirty || dirty_before;
         if (!went_on) return;
         if (!placed) continue;
         f.Placed_IN.push_back(k);
-        for (const std::uint16_t slot : slots_of(item))
+        for (const std::uint16_t slot : ui::slots_of(item))
             if (slot >= 1 && slot <= ui::kInstallMarks) f.InstallDone_IN[slot - 1u] = 1;
     }
 }
@@ -76,7 +70,7 @@ std::size_t selected_entries(const TForm_MAIN& f) {
     std::size_t n = 0;
     for (const std::size_t k :
          ui::items_of_rows(f.ShowItems_IN, ui::selected_keys(f.ListView_FAT_IN)))
-        n += slots_of(f.ShowItems_IN[k]).size();
+        n += ui::slots_of(f.ShowItems_IN[k]).size();
     return n;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace kadexa::ui {
@@ -24,5 +25,14 @@ struct FAT_ShowItem {
 
     bool operator==(const FAT_ShowItem&) const = default;
 };
+
+// The row's catalogue slots, as far as its count is a sound one.
+inline std::span<const std::uint16_t> slots_of(const FAT_ShowItem& item) {
+    const std::size_t n = item.IndexCount <= 0 ? 0
+                          : static_cast<std::size_t>(item.IndexCount) > kMaxGroup
+                              ? kMaxGroup
+                              : static_cast<std::size_t>(item.IndexCount);
+    return std::span<const std::uint16_t>(item.Index).first(n);
+}
 
 }  // namespace kadexa::ui
