@@ -16,7 +16,7 @@
 #include "core/app/refusing_dialogs.h"
 #include "core/catalogue/fat_record.h"
 #include "core/link/termios_port.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 #include "real_time_platform.h"
 #include "sim/cartridge.h"
 #include "sim/pty_server.h"

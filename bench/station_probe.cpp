@@ -15,7 +15,7 @@
 #include "bench_dir.h"
 #include "core/app/refusing_dialogs.h"
 #include "core/link/termios_port.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 #include "real_time_platform.h"
 #include "sim/cartridge.h"
 #include "sim/pty_server.h"

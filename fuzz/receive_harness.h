@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "core/app/refusing_dialogs.h"
 #include "core/app/clock.h"
 #include "core/app/dialogs.h"
 #include "core/app/event_loop.h"
+#include "core/app/refusing_dialogs.h"
 #include "core/device/identification.h"
 #include "core/link/in_process_port.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa::fuzz {
 

@@ -12,13 +12,13 @@
 #include "cli/cli_files.h"
 #include "cli/interrupt.h"
 #include "core/app/atomic_file.h"
+#include "core/app/hex_text.h"
+#include "core/app/input_file.h"
 #include "core/catalogue/code_page.h"
 #include "core/catalogue/utf8_check.h"
 #include "core/files/bn2_bundle.h"
 #include "core/files/bn_decode.h"
 #include "core/files/bn_file_codec.h"
-#include "core/files/hex_text.h"
-#include "core/files/input_file.h"
 #include "core/files/sector.h"
 #include "core/files/srecord.h"
 
@@ -214,8 +214,7 @@ int bn_decode(const Options& options, const FileArgs& a) {
         {.max_bytes = files::bn_max_file_bytes(max_image), .head_ok = files::bn_head_plausible},
         larger_than("a .bn", max_sectors), rc);
     if (!size) return rc;
-    const std::string code_page =
-        catalogue::default_system_code_page(run_language(options));
+    const std::string code_page = catalogue::default_system_code_page(run_language(options));
     const auto r = files::decode_bn_file(
         in, *size, args[1], {.max_image_bytes = max_image, .code_page = code_page}, interrupted);
     if (const int done = streamed_exit(r, args[0], args[1]); done != kExitOk) return done;
@@ -399,7 +398,8 @@ void add_files_commands(CommandSet& set) {
 
     auto bn2 = std::make_shared<FileArgs>();
     CLI::App& b =
-        set.add("bn2", "list the entries of a BN2 bundle (or install one onto a Kadexa VI card)", [bn2] { return run_bn2(*bn2); });
+        set.add("bn2", "list the entries of a BN2 bundle (or install one onto a Kadexa VI card)",
+                [bn2] { return run_bn2(*bn2); });
     // Not required of the parser: "bn2 install" takes its own file.
     b.add_option("FILE.bn2", bn2->in, "the bundle");
     b.add_flag("--json", bn2->json, "print the entries as JSON");

@@ -2,7 +2,7 @@
 // would take, worked out on a copy of the card's tables; nothing is written.
 #pragma once
 
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa::cli {
 

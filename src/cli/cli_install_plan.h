@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa::cli {
 

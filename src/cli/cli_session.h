@@ -14,7 +14,7 @@
 #include "core/device/udev_port_source.h"
 #include "core/download/download_library.h"
 #include "core/link/termios_port.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa::cli {
 

@@ -1,6 +1,6 @@
 // The core's headers before Qt's: they name fields "slots", a Qt keyword.
 // clang-format off
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 #include "core/ui/card_map_view.h"
 #include "gui/card_map_strip.h"
 // clang-format on

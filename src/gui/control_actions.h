@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 #include "gui/control_view.h"
 
 namespace kadexa::gui {

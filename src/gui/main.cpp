@@ -20,7 +20,7 @@
 #include "core/device/udev_port_source.h"
 #include "core/download/download_library.h"
 #include "core/link/termios_port.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"
 #include "gui/run_file_manager.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 #include "gui/control_view.h"
 #include "gui/outside_files.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa::gui {
 

@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 
 #include "core/app/event_loop.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 #include "gui/main_window.h"
 
 namespace kadexa::gui {

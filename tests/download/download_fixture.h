@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 #include "support/fake_http.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"

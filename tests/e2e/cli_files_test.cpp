@@ -10,8 +10,8 @@
 #include <iterator>
 
 #include "core/app/check_values.h"
+#include "core/app/hex_text.h"
 #include "core/files/bn_encode.h"
-#include "core/files/hex_text.h"
 #include "core/files/sector.h"
 #include "device_e2e.h"
 #include "support/bn2_builder.h"

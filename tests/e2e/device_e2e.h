@@ -17,7 +17,7 @@
 #include "core/device/port_list.h"
 #include "core/device/udev_notifier.h"
 #include "core/link/termios_port.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 #include "support/child_process.h"
 #include "support/gen6_card.h"
 #include "support/scripted_dialogs.h"

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/hex_text.h"
 #include "core/files/bn_key.h"
-#include "core/files/hex_text.h"
 
 namespace kadexa::files {
 namespace {

@@ -1,6 +1,6 @@
 // read_bounded and InputFile: a file is judged by its first bytes and its size before it is
 // read, and every way a read can fail is a reason, not an exception.
-#include "core/files/input_file.h"
+#include "core/app/input_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

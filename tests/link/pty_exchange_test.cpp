@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "core/link/termios_port.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"

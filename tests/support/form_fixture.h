@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"

@@ -3,7 +3,7 @@
 
 #include "core/app/protected_password.h"
 #include "core/app/start_checks.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

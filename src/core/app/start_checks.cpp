@@ -11,7 +11,7 @@
 
 #include "core/app/helpers.h"
 #include "core/app/protected_password.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

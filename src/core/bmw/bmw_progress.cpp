@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/bmw/bmw_time_left.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

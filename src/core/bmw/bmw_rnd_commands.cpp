@@ -3,7 +3,7 @@
 #include "core/device/generation.h"
 #include "core/fs6/dir_entry.h"
 #include "core/fs6/nodes.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/app/build_settings.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -1,7 +1,7 @@
 // BMWProgData_UI: the installer's status and update lines through detection and an install.
 #include "core/bmw/bmw_time_left.h"
 #include "core/device/generation.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -6,7 +6,7 @@
 #include "core/bmw/bmw_data_sets.h"
 #include "core/bmw/bmw_time_left.h"
 #include "core/device/generation.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

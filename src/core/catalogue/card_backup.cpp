@@ -6,7 +6,7 @@
 #include "core/catalogue/card_read_guard.h"
 #include "core/device/proven_read.h"
 #include "core/link/protocol_constants.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -1,6 +1,6 @@
 // Whether the catalogue last read from the card lists an entry of a name.
 #include "core/catalogue/fat_record.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

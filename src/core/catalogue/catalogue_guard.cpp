@@ -6,7 +6,7 @@
 
 #include "core/catalogue/catalogue_checks.h"
 #include "core/fs6/table_check.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -9,7 +9,7 @@
 #include "core/catalogue/catalogue_checks.h"
 #include "core/catalogue/placement.h"
 #include "core/link/protocol_constants.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 namespace {

@@ -12,7 +12,7 @@
 #include "core/catalogue/mapping_usage.h"
 #include "core/catalogue/system_version.h"
 #include "core/device/proven_read.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -7,7 +7,7 @@
 #include "core/catalogue/fat_sector.h"
 #include "core/catalogue/logical_packing.h"
 #include "core/link/protocol_constants.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

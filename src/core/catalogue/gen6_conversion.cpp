@@ -5,15 +5,15 @@
 #include <optional>
 #include <utility>
 
+#include "core/app/hex_text.h"
 #include "core/app/message_ids.h"
 #include "core/catalogue/card_read_guard.h"
 #include "core/catalogue/fat_sector.h"
 #include "core/catalogue/mapping_table_format.h"
 #include "core/catalogue/system_carry_over.h"
 #include "core/device/proven_read.h"
-#include "core/files/hex_text.h"
 #include "core/fs6/nodes.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

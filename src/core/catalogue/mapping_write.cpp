@@ -6,7 +6,7 @@
 #include "core/catalogue/card_read_guard.h"
 #include "core/catalogue/mapping_allocation.h"
 #include "core/catalogue/mapping_table_format.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

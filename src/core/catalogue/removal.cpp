@@ -6,9 +6,9 @@
 
 #include "core/app/message_ids.h"
 #include "core/catalogue/mapping_allocation.h"
-#include "core/tform_main.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -7,7 +7,7 @@
 #include "core/app/atomic_file.h"
 #include "core/app/message_ids.h"
 #include "core/catalogue/compaction.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 namespace {

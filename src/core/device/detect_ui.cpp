@@ -5,7 +5,7 @@
 
 #include "core/app/message_ids.h"
 #include "core/device/identification.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -7,7 +7,7 @@
 #include "core/device/sector_helpers.h"
 #include "core/link/protocol_constants.h"
 #include "core/link/serial_port.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

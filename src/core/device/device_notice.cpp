@@ -3,7 +3,7 @@
 #include "core/app/message_ids.h"
 #include "core/device/port_list.h"
 #include "core/device/port_source.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

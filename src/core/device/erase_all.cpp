@@ -1,7 +1,7 @@
 // "All Erase": every chip of the card erased, timed and reported; the card read again after.
 #include "core/app/message_ids.h"
 #include "core/link/protocol_constants.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

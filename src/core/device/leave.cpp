@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/device/sector_helpers.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

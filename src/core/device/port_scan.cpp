@@ -13,7 +13,7 @@
 #include "core/link/port_advice.h"
 #include "core/link/protocol_constants.h"
 #include "core/link/traffic_log.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

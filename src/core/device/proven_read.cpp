@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/link/protocol_constants.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa::device {
 

@@ -8,7 +8,7 @@
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
 #include "core/link/protocol_constants.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

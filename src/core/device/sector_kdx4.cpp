@@ -6,11 +6,11 @@
 
 #include "core/app/fault_codes.h"
 #include "core/catalogue/mapping_allocation.h"
+#include "core/device/busy_flag_claim.h"
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
-#include "core/device/test_busy_claim.h"
 #include "core/link/protocol_constants.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 
@@ -80,7 +80,7 @@ bool KDX4_Send_Sector(TForm_MAIN& f, std::uint16_t s, std::uint16_t physical, bo
 bool TForm_MAIN::KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write,
                                              bool system_sector) {
     using namespace protocol;
-    const TestBusyClaim busy(Flag_test_busy, dialogs, kRefusedBox);
+    const BusyFlagClaim busy(Flag_test_busy, dialogs, kRefusedBox);
     if (!busy) return false;
     const SectorRecord rec = Sector_Record(*this, s);
     unsigned retries = Retry_Count;
@@ -122,7 +122,7 @@ bool TForm_MAIN::KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write
 
 bool TForm_MAIN::KDX4_Function_ProgramSector_for_real_address(std::uint16_t s, bool system_sector) {
     using namespace protocol;
-    const TestBusyClaim busy(Flag_test_busy, dialogs, kRefusedBox);
+    const BusyFlagClaim busy(Flag_test_busy, dialogs, kRefusedBox);
     if (!busy) return false;
     const std::string& typed = Edit_asign_sector_number.caption;
     unsigned offset = 0;

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "core/app/fault_codes.h"
+#include "core/device/busy_flag_claim.h"
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
-#include "core/device/test_busy_claim.h"
 #include "core/factory/read_back.h"
 #include "core/link/protocol_constants.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 
@@ -61,7 +61,7 @@ void record_unit_written(TForm_MAIN& f, std::uint32_t unit, std::span<const std:
 
 bool TForm_MAIN::KDX6_program_sector(std::uint32_t unit, int /*mode*/, std::uint32_t source) {
     using namespace protocol;
-    const TestBusyClaim busy(Flag_test_busy, dialogs,
+    const BusyFlagClaim busy(Flag_test_busy, dialogs,
                              "KDX6_program_sector-- (Flag_test_busy  = TRUE)");
     if (!busy) return false;
     for (unsigned retries = Retry_Count;; --retries) {
@@ -85,7 +85,7 @@ bool TForm_MAIN::KDX6_program_sector(std::uint32_t unit, int /*mode*/, std::uint
 bool TForm_MAIN::KDX6_WriteSystemSpace(std::uint8_t area, std::uint32_t first_sector,
                                        std::uint16_t packets) {
     using namespace protocol;
-    const TestBusyClaim busy(Flag_test_busy, dialogs,
+    const BusyFlagClaim busy(Flag_test_busy, dialogs,
                              "KDX6_program_sKDX6_WriteSystemSpace, (Flag_test_busy  = TRUE)");
     if (!busy) return false;
     const std::uint64_t start = std::uint64_t{first_sector} * kSectorSize;

@@ -6,8 +6,8 @@
 
 #include "core/app/atomic_file.h"
 #include "core/app/helpers.h"
-#include "core/files/input_file.h"
-#include "core/tform_main.h"
+#include "core/app/input_file.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

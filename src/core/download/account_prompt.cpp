@@ -4,7 +4,7 @@
 #include "core/app/build_settings.h"
 #include "core/download/file_list.h"
 #include "core/download/order_network.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -13,7 +13,7 @@
 #include "core/download/auto_update_screen.h"
 #include "core/download/order_network.h"
 #include "core/download/shown_text.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

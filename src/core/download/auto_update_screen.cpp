@@ -2,7 +2,7 @@
 #include "core/download/auto_update_screen.h"
 
 #include "core/download/order_paths.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

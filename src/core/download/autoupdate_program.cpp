@@ -7,7 +7,7 @@
 #include "core/app/message_ids.h"
 #include "core/catalogue/fat_record.h"
 #include "core/download/order_network.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

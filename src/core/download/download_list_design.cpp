@@ -1,6 +1,6 @@
 // The download list's grid as the window opens: six columns, a fixed first column and
 // header row, five rows until the poll needs more.
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

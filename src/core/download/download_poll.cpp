@@ -8,7 +8,7 @@
 #include "core/download/order_paths.h"
 #include "core/download/order_record.h"
 #include "core/download/order_record_file.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -1,6 +1,6 @@
 // The download watchdog and the thread's end: a transfer whose position stood still between
 // two checks of its body GET is cancelled; an ended thread is waited for and forgotten.
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

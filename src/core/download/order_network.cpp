@@ -1,7 +1,7 @@
 // Reaching the order server, the network status line and the slot reset at close.
 #include "core/download/order_network.h"
 
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -6,7 +6,7 @@
 #include "core/download/order_record_file.h"
 #include "core/download/order_replies.h"
 #include "core/download/shown_text.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

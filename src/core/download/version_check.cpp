@@ -1,7 +1,7 @@
 // The version check at start: the order server names the newest version of this program;
 // when it differs, the member page is opened.
 #include "core/download/order_network.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

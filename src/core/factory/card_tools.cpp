@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

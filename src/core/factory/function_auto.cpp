@@ -2,7 +2,7 @@
 // verify that generation needs; what the install, removal and download commands call.
 #include "core/app/message_ids.h"
 #include "core/factory/run_frame.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -10,8 +10,8 @@
 #include "core/device/sector_helpers.h"
 #include "core/factory/run_figures.h"
 #include "core/factory/run_frame.h"
-#include "core/tform_main.h"
 #include "core/ui/list_rows.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

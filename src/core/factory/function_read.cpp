@@ -4,11 +4,11 @@
 
 #include "core/app/atomic_file.h"
 #include "core/app/fault_codes.h"
+#include "core/app/hex_text.h"
 #include "core/factory/run_figures.h"
 #include "core/factory/run_frame.h"
-#include "core/files/hex_text.h"
 #include "core/link/protocol_constants.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

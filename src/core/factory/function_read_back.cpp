@@ -2,13 +2,13 @@
 // with the digest of what it was meant to hold. Generations III to VI carry no check value on
 // their data, so this is what finds a byte changed on the line or in the flash.
 #include "core/app/fault_codes.h"
+#include "core/app/hex_text.h"
 #include "core/app/message_ids.h"
 #include "core/factory/read_back.h"
 #include "core/factory/run_figures.h"
 #include "core/factory/run_frame.h"
-#include "core/files/hex_text.h"
 #include "core/link/protocol_constants.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

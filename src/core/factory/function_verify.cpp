@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "core/app/fault_codes.h"
+#include "core/app/hex_text.h"
 #include "core/app/message_ids.h"
 #include "core/device/sector_helpers.h"
 #include "core/factory/read_back.h"
 #include "core/factory/run_figures.h"
 #include "core/factory/run_frame.h"
-#include "core/files/hex_text.h"
 #include "core/link/protocol_constants.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -15,7 +15,7 @@
 #include "core/factory/logo_read_back.h"
 #include "core/factory/startup_set.h"
 #include "core/link/protocol_constants.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -4,11 +4,11 @@
 
 #include "core/app/atomic_file.h"
 #include "core/app/fault_codes.h"
+#include "core/app/hex_text.h"
+#include "core/app/input_file.h"
 #include "core/factory/qc_image.h"
-#include "core/files/hex_text.h"
-#include "core/files/input_file.h"
 #include "core/files/srecord.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/files/hex_text.h"
+#include "core/app/hex_text.h"
 
 namespace kadexa::factory {
 

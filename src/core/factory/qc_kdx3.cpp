@@ -12,7 +12,7 @@
 #include "core/factory/run_figures.h"
 #include "core/factory/run_frame.h"
 #include "core/link/protocol_constants.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -1,9 +1,9 @@
 // The R&D panel's run buttons and the read range: each button starts from an empty log,
 // runs its operation and answers with beeps; a programming run reads the card back after.
+#include "core/app/hex_text.h"
 #include "core/app/message_ids.h"
 #include "core/factory/run_figures.h"
-#include "core/files/hex_text.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

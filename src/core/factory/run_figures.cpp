@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/files/hex_text.h"
+#include "core/app/hex_text.h"
 #include "core/link/protocol_constants.h"
 
 namespace kadexa::factory {

@@ -1,7 +1,7 @@
 #include "core/factory/run_frame.h"
 
 #include "core/factory/run_figures.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -7,7 +7,7 @@
 #include "core/files/bn2_bundle.h"
 #include "core/files/sector.h"
 #include "core/fs6/nodes.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

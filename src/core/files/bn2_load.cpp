@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/app/hex_text.h"
 #include "core/files/bn2_bundle.h"
-#include "core/files/hex_text.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

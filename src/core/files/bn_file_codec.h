@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
+#include "core/app/input_file.h"
 #include "core/catalogue/catalogue_block.h"
 #include "core/files/bn_decode.h"
-#include "core/files/input_file.h"
 #include "core/files/key_random.h"
 
 namespace kadexa::files {

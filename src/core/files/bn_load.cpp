@@ -2,18 +2,19 @@
 // the log, and a decoded catalogue appended to the IN catalogue.
 #include <algorithm>
 
+#include "core/app/hex_text.h"
+#include "core/catalogue/code_page.h"
 #include "core/files/bn_decode.h"
 #include "core/files/bn_encode.h"
-#include "core/catalogue/code_page.h"
-#include "core/files/hex_text.h"
 #include "core/files/load_reports.h"
 #include "core/files/sector.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 
 std::string TForm_MAIN::Files_Code_Page() const {
-    return System_Code_Page.empty() ? catalogue::default_system_code_page(Language) : System_Code_Page;
+    return System_Code_Page.empty() ? catalogue::default_system_code_page(Language)
+                                    : System_Code_Page;
 }
 
 void TForm_MAIN::MSG_Show_FaultCode_0011() {

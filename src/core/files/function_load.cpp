@@ -9,7 +9,7 @@
 #include "core/catalogue/fat_record.h"
 #include "core/files/load_chosen.h"
 #include "core/files/load_reports.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "core/app/atomic_file.h"
+#include "core/app/hex_text.h"
+#include "core/app/input_file.h"
 #include "core/files/bn_decode.h"
-#include "core/files/hex_text.h"
-#include "core/files/input_file.h"
 #include "core/files/load_reports.h"
 #include "core/files/sector.h"
 #include "core/files/srecord.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

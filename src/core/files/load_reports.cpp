@@ -1,10 +1,10 @@
 #include "core/files/load_reports.h"
 
 #include "core/app/fault_codes.h"
+#include "core/app/hex_text.h"
 #include "core/app/message_ids.h"
 #include "core/app/result.h"
-#include "core/files/hex_text.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa::files {
 

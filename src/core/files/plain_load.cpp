@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/files/hex_text.h"
+#include "core/app/hex_text.h"
 #include "core/files/load_reports.h"
 #include "core/files/plain_image.h"
 #include "core/files/sector.h"
 #include "core/files/srecord.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

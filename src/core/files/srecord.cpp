@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/app/check_values.h"
-#include "core/files/hex_text.h"
+#include "core/app/hex_text.h"
 #include "core/files/sector.h"
 
 namespace kadexa::files {

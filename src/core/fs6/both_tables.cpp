@@ -1,6 +1,6 @@
 // The end of every generation-6 change on the card: the allocation table, then the directory
 // table (whose write clears the nodes' dirty marks); and the free units the lists count.
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -2,7 +2,7 @@
 // work on it as on a FAT sector; what the walk found wrong is shown and logged.
 #include "core/fs6/catalogue_walk.h"
 #include "core/fs6/fs6_messages.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

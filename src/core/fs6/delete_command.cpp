@@ -3,9 +3,9 @@
 // writes the card at once.
 #include "core/app/message_ids.h"
 #include "core/fs6/nodes.h"
-#include "core/tform_main.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -1,7 +1,7 @@
 // The format, re-initialise and free space check commands of a generation-6 card.
 #include "core/fs6/fs6_tables.h"
 #include "core/fs6/fs6_texts.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/fs6/nodes.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -8,9 +8,9 @@
 #include "core/app/atomic_file.h"
 #include "core/app/helpers.h"
 #include "core/fs6/read_back_file.h"
-#include "core/tform_main.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

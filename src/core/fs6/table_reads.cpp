@@ -11,7 +11,7 @@
 #include "core/fs6/layout.h"
 #include "core/fs6/table_check.h"
 #include "core/fs6/uat_table.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -3,7 +3,7 @@
 #include "core/app/message_ids.h"
 #include "core/fs6/dir_table.h"
 #include "core/fs6/uat_table.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

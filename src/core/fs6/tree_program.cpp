@@ -1,10 +1,10 @@
 // KDX6_Function_Program and Function_ProgramTree: the data units of every file node still to
 // be programmed, depth first through the tree, with the progress display of each unit.
+#include "core/app/hex_text.h"
 #include "core/app/message_ids.h"
-#include "core/files/hex_text.h"
 #include "core/fs6/catalogue_walk.h"
-#include "core/tform_main.h"
 #include "core/ui/list_rows.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -1,7 +1,7 @@
 // KDX6_Write_Data: one PC file written into the generation-6 tree (the folder installer's
 // step), its data those of the file just loaded.
 #include "core/fs6/nodes.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -9,7 +9,7 @@
 #include "core/link/link_frame.h"
 #include "core/link/receive_state.h"
 #include "core/link/traffic_log.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 namespace {

@@ -1,7 +1,7 @@
 // Traffic-log lines and the check whether anybody would see them.
 #include "core/link/traffic_log.h"
 
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 namespace traffic {

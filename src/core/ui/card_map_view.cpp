@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/fs6/unit_map.h"
-#include "core/tform_main.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa::ui {
 namespace {

@@ -1,9 +1,9 @@
 // Dropping items from the IN list without installing them: their slots are freed and the IN
 // view rebuilt; the next clean-up compacts FatData_IN.
-#include "core/tform_main.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/in_cleanup.h"
 #include "core/ui/list_rows.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -1,7 +1,7 @@
 // The IN clean-up after a catalogue read: installed entries leave FatData_IN and the rest move
 // down to the first slots with all their fields; with none left the loaded data goes too.
-#include "core/tform_main.h"
 #include "core/ui/in_cleanup.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

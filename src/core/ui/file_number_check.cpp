@@ -1,9 +1,9 @@
 // file_number_limited_check: the per-folder file count of an install, on the lists' items and
 // the IN list's selection, with one box for every folder that would hold too many.
 #include "core/app/message_ids.h"
-#include "core/tform_main.h"
 #include "core/ui/file_limits.h"
 #include "core/ui/list_rows.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/app/message_ids.h"
-#include "core/tform_main.h"
 #include "core/ui/file_limits.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/in_cleanup.h"
 #include "core/ui/list_rows.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/app/message_ids.h"
-#include "core/tform_main.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/folder_view.h"
 #include "core/ui/show_items_build.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -2,7 +2,7 @@
 // loaded software goes with the IN list, and the items and space texts with their rows, so
 // that nothing shown or kept outlives the data it names.
 #include "core/catalogue/fat_record.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

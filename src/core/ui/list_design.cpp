@@ -1,7 +1,7 @@
 // The looks the software lists, the print tab's list and their trees start with: three report
 // columns, the right-aligned space column, and the trees' indent. The edition's layout may
 // narrow the software lists' columns afterwards.
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -2,9 +2,9 @@
 // OUT rows that are not on the card yet in red bold.
 #include <memory>
 
-#include "core/tform_main.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -1,10 +1,10 @@
 // What a person does in the software lists: selecting rows, entering a tree, the select and
 // clear buttons, opening a folder row by double-click, and the Delete key and space bar.
 #include "core/app/message_ids.h"
-#include "core/tform_main.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/folder_view.h"
 #include "core/ui/list_rows.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

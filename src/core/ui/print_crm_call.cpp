@@ -12,8 +12,8 @@
 #include <iterator>
 
 #include "core/app/atomic_file.h"
-#include "core/tform_main.h"
 #include "core/ui/print_crm.h"
+#include "core/window/tform_main.h"
 
 extern char** environ;
 

@@ -2,10 +2,10 @@
 // the installed software is, the top level limited to "PrintScreen"; and deleting pictures.
 #include <algorithm>
 
-#include "core/tform_main.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/folder_view.h"
 #include "core/ui/list_rows.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -6,9 +6,9 @@
 #include <iterator>
 
 #include "core/app/atomic_file.h"
-#include "core/tform_main.h"
 #include "core/ui/print_crm.h"
 #include "core/ui/print_picture.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -1,7 +1,7 @@
 // What the install and removal commands share before their programming run: a fresh queue
 // after a catalogue read, and the wizard's programming step.
 #include "core/link/protocol_constants.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

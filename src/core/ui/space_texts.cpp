@@ -1,8 +1,8 @@
 // The space figures of the file manager on the window's state: used and free space of the
 // card, and the space the selected IN rows require.
-#include "core/tform_main.h"
 #include "core/ui/list_rows.h"
 #include "core/ui/space_figures.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

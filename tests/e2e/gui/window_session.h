@@ -25,7 +25,7 @@
 #include "core/device/port_list.h"
 #include "core/device/udev_notifier.h"
 #include "core/link/termios_port.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"
 #include "support/child_process.h"

@@ -1,10 +1,10 @@
 // The edition switch: title, layout and step texts of each edition, and the screen-size
 // adaptation of the customer edition.
-#include "core/app/edition_layout.h"
+#include "core/window/edition_layout.h"
 
 #include <algorithm>
 
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -1,5 +1,5 @@
 // Positional reads of a regular file with the reason of any failure kept for the message.
-#include "core/files/input_file.h"
+#include "core/app/input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-// TestBusyClaim: Flag_test_busy held for one sector program or system-space write, so that a
+// BusyFlagClaim: Flag_test_busy held for one sector program or system-space write, so that a
 // second one started by a re-entrant event is refused with its box; cleared on every way out.
-// Example: const TestBusyClaim busy(Flag_test_busy, dialogs, "..."); if (!busy) return false;
+// Example: const BusyFlagClaim busy(Flag_test_busy, dialogs, "..."); if (!busy) return false;
 #pragma once
 
 #include <string>
@@ -9,21 +9,21 @@
 
 namespace kadexa {
 
-class TestBusyClaim {
+class BusyFlagClaim {
 public:
     // Holds flag when it is clear; otherwise shows refused_box and holds nothing.
-    TestBusyClaim(bool& flag, Dialogs& dialogs, const std::string& refused_box)
+    BusyFlagClaim(bool& flag, Dialogs& dialogs, const std::string& refused_box)
         : flag_(flag), held_(!flag) {
         if (held_)
             flag_ = true;
         else
             dialogs.message_box(BoxKind::Information, "Kadexa", refused_box, BoxButtons::Ok);
     }
-    ~TestBusyClaim() {
+    ~BusyFlagClaim() {
         if (held_) flag_ = false;
     }
-    TestBusyClaim(const TestBusyClaim&) = delete;
-    TestBusyClaim& operator=(const TestBusyClaim&) = delete;
+    BusyFlagClaim(const BusyFlagClaim&) = delete;
+    BusyFlagClaim& operator=(const BusyFlagClaim&) = delete;
 
     explicit operator bool() const { return held_; }
 

@@ -1,7 +1,7 @@
 // The four places device work is reported: status lines, operation log, traffic log and
 // the progress bars one call moves together.
 #include "core/app/message_ids.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

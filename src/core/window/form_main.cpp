@@ -2,7 +2,7 @@
 #include <stdexcept>
 
 #include "core/app/message_ids.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 

@@ -2,7 +2,7 @@
 #include "core/app/message_ids.h"
 #include "core/download/auto_update_screen.h"
 #include "core/link/serial_port.h"
-#include "core/tform_main.h"
+#include "core/window/tform_main.h"
 
 namespace kadexa {
 
