@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,9 @@ namespace kadexa {
 namespace fs6 {
 struct KDX6_FILE_OP;
 }
+namespace commands {
+class CommitObserver;
+}
 
 class TForm_MAIN : public AppState,
                    public DeviceState,
@@ -97,6 +101,8 @@ public:
     Dialogs& dialogs;
     SerialPort* Comm1;
     const ScreenSize Screen;
+    // Watches every commit to the card (the recovery journal); empty: nobody watches.
+    std::shared_ptr<commands::CommitObserver> Commit_Observer;
 
     // ---- controls ----
     Form Main_Window;
