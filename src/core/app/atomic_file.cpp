@@ -46,6 +46,18 @@ mode_t new_file_mode(const std::string& target) {
     return 0666 & ~process_umask();
 }
 
+// The rename is on the disk only once the folder holding it is synced; a file system that
+// cannot sync a folder (EINVAL) makes renames as safe as it can.
+int sync_parent_folder(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err == EINVAL ? 0 : err;
+}
+
 }  // namespace
 
 std::string not_a_regular_file(const std::string& path) {
@@ -149,7 +161,8 @@ bool AtomicFile::commit() {
         return false;
     }
     temp_.clear();
-    return true;
+    if (const int err = sync_parent_folder(target_)) fail(err);
+    return ok();
 }
 
 void AtomicFile::discard() {

@@ -1,5 +1,5 @@
 // AtomicFile: every file the program writes. The bytes go to a temporary file beside the
-// target, are flushed and synced, and replace the target only on commit().
+// target, are synced, and replace the target (its folder synced) only on commit().
 // Example: AtomicFile out(path); out.write(bytes); if (!out.commit()) report(out.error());
 #pragma once
 
@@ -36,7 +36,8 @@ public:
     // Overwrites bytes already written from offset on (a header kept room for); false (and
     // error() set) when they do not lie within what was written, or at a failure.
     bool write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
-    // Syncs and renames over the target; false with error() set when any step failed.
+    // Syncs, renames over the target and syncs its folder; false with error() set when any
+    // step failed (a failed folder sync leaves the new target in place).
     bool commit();
     // Drops what was written; the target is left as it was.
     void discard();
