@@ -82,7 +82,7 @@ bool known_job(std::uint8_t v) {
 
 bool known_role(std::uint8_t v) {
     return v >= static_cast<std::uint8_t>(SectorRole::Catalogue) &&
-           v <= static_cast<std::uint8_t>(SectorRole::Kept);
+           v <= static_cast<std::uint8_t>(SectorRole::Overwritten);
 }
 
 Result<JournalRecord> damaged(std::string_view why) {

@@ -40,6 +40,7 @@ enum class SectorRole : std::uint8_t {
     AllocTable = 4,    // a unit of generation VI's allocation table
     DirTable = 5,      // a unit of generation VI's directory table
     Kept = 6,          // data of an entry the job keeps (a shared pair's neighbour)
+    Overwritten = 7,   // an old entry's sector the job itself writes new data over
 };
 
 // One physical sector (a unit on generation VI) the job destroys or writes as its catalogue.
