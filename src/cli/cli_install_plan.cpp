@@ -14,6 +14,7 @@
 #include "core/catalogue/install_plan.h"
 #include "core/ui/card_map_view.h"
 #include "core/ui/list_rows.h"
+#include "core/ui/loaded_items_plan.h"
 
 namespace kadexa::cli {
 

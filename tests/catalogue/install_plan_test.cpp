@@ -271,5 +271,72 @@ TEST(InstallPlan, AWholeCardIsPlannedFromItsCatalogueAlone) {
     EXPECT_EQ(packed.items[0].start, 12u);
 }
 
+// The install applies the plan with its own questions and compactions: the plan asks it, and
+// places on the catalogue the card's compaction leaves, or refuses when that failed.
+TEST(InstallPlan, TheInstallAnswersAndCompactsForThePlan) {
+    struct Case {
+        std::uint32_t sectors;
+        bool packs;
+        PlanOutcome outcome;
+        PlanReason why_not;
+        std::uint32_t start;
+        const char* why;
+    };
+    constexpr Case kCases[] = {
+        {5, true, PlanOutcome::Placed, PlanReason::None, 10, "a gap: no compaction"},
+        {51, true, PlanOutcome::Placed, PlanReason::None, 30, "after the card's compaction"},
+        {51, false, PlanOutcome::Refused, PlanReason::CompactionFailed, 0, "compaction failed"},
+    };
+    const std::vector<KDX_FatData> slots = three_used();
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.why);
+        std::vector<PlanQuestion> asked;
+        std::vector<CompactionWay> ran;
+        const PlanActions acts{
+            .ask =
+                [&](PlanQuestion q) {
+                    asked.push_back(q);
+                    return true;
+                },
+            .compact = [&](CompactionWay way) -> std::optional<std::vector<KDX_FatData>> {
+                ran.push_back(way);
+                if (!k.packs) return std::nullopt;
+                return std::vector<KDX_FatData>{slots[0], fat_entry(2, "A", 10, 10),
+                                                fat_entry(2, "B", 20, 10)};
+            }};
+        const std::vector<PlanItem> items{item("A", k.sectors, "V1.00")};
+        PlanInput in = input(slots, items);
+        in.answer = false;  // the install's own answer counts, not this one
+        in.acts = &acts;
+        const InstallPlan plan = place_items(in);
+        ASSERT_EQ(plan.items.size(), 1u);
+        const PlannedItem& p = plan.items[0];
+        EXPECT_EQ(p.outcome, k.outcome) << p.reason;
+        EXPECT_EQ(p.why, k.why_not);
+        EXPECT_EQ(asked, std::vector<PlanQuestion>{PlanQuestion::InstallAgain});
+        EXPECT_EQ(ran.size(), k.sectors > 10 ? 1u : 0u);
+        EXPECT_EQ(p.start, k.start);
+    }
+}
+
+// A loaded group known entry by entry joins the catalogue as it is, so a later item that
+// equals its second entry is a duplicate.
+TEST(InstallPlan, AGroupKnownByItsMembersJoinsTheCatalogueAsItIs) {
+    PlanItem group = item("G", 3);
+    group.entries = 2;
+    group.members = {fat_entry(2, "G", 0, 3, {}, "V2.00"), fat_entry(2, "H", 0, 4, {}, "V2.00")};
+    group.extent = 4;
+    const std::vector<PlanItem> items{group, item("H", 1)};
+    const std::vector<KDX_FatData> slots = three_used();
+    const InstallPlan plan = plan_install(input(slots, items));
+    ASSERT_EQ(plan.items.size(), 2u);
+    EXPECT_EQ(plan.items[0].outcome, PlanOutcome::Placed);
+    ASSERT_EQ(plan.slots.size(), 5u);
+    EXPECT_EQ(fat_text(plan.slots[4].Name), "H");
+    EXPECT_EQ(plan.slots[4].Sectors, 4u);
+    EXPECT_EQ(plan.items[1].outcome, PlanOutcome::Skipped);
+    EXPECT_EQ(plan.items[1].why, PlanReason::AnsweredNo);
+}
+
 }  // namespace
 }  // namespace kadexa::catalogue

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/catalogue/install_plan.h"
-#include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
+#include "core/ui/loaded_items_plan.h"
 #include "ui/install_fixture.h"
 
 namespace kadexa {
@@ -16,27 +16,10 @@ namespace {
 using test::fat_entry;
 using test::InstallFixture;
 
-// The plan for every IN row, built from the window the way the dry run builds it.
+// The plan for every IN row, from the function the dry run prints.
 catalogue::InstallPlan plan_of(TForm_MAIN& f, bool answer) {
     ui::select_all(f.ListView_FAT_IN, true);
-    std::vector<catalogue::PlanItem> items;
-    for (const std::size_t k :
-         ui::items_of_rows(f.ShowItems_IN, ui::selected_keys(f.ListView_FAT_IN))) {
-        const ui::FAT_ShowItem& item = f.ShowItems_IN[k];
-        items.push_back({f.FatData_IN[item.Index[0]], static_cast<std::uint32_t>(item.IndexCount)});
-    }
-    const std::vector<KDX_FatData> slots =
-        f.FatData_OUT.first(static_cast<std::size_t>(f.FatHeader_OUT.EntryCount));
-    return catalogue::plan_install({.slots = slots,
-                                    .items = items,
-                                    .sector_count = f.Device_SectorCount,
-                                    .free_space = f.Function_FreeSpace(),
-                                    .compacts = true,
-                                    .system_name = f.SystemFileName,
-                                    .asks_nothing = false,
-                                    .system_too_old = f.SystemTooOld,
-                                    .answer = answer,
-                                    .packs_with = nullptr});
+    return ui::plan_loaded_items(f, ui::selected_keys(f.ListView_FAT_IN), answer);
 }
 
 TEST(InstallPlanAgrees, ThePlacementsAndTheCompactionAreThoseThePlanShowed) {

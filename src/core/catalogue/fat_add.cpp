@@ -1,13 +1,16 @@
-// Function_FATADD: one loaded item taken into the working catalogue. The questions and the
-// version checks come first; the place is found, the card compacted on I-III when the free
-// space is scattered, and the item's data queued for programming.
+// Function_FATADD: one loaded item taken into the working catalogue where the install plan
+// puts it (the questions asked, the card compacted on I-III when the free space is
+// scattered), and the item's data queued for programming.
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/app/fault_codes.h"
 #include "core/app/message_ids.h"
 #include "core/catalogue/catalogue_checks.h"
-#include "core/catalogue/placement.h"
+#include "core/catalogue/install_plan.h"
+#include "core/catalogue/placement_input.h"
 #include "core/link/protocol_constants.h"
 #include "core/window/tform_main.h"
 
@@ -32,21 +35,17 @@ bool ask(TForm_MAIN& f, const std::string& text) {
            BoxAnswer::Yes;
 }
 
-// The working catalogue must be sound before anything is added to it.
-bool catalogue_sound(TForm_MAIN& f) {
+// Why nothing is added to a damaged working catalogue: every finding in Memo1, the first in
+// a box.
+void show_damage(TForm_MAIN& f) {
     const std::vector<catalogue::FatFinding> findings = catalogue::check_catalogue_entries(
         f.FatData_OUT.first(slot_count(f)), f.Device_SectorCount);
-    if (findings.empty()) return true;
+    if (findings.empty()) return;
     for (const catalogue::FatFinding& finding : findings)
         f.Memo1.add(catalogue::finding_text(finding));
     box(f, BoxKind::Error,
         "The card's catalogue is damaged (" + catalogue::finding_text(findings.front()) +
             "); nothing is installed.");
-    return false;
-}
-
-bool is_first_three(Generation g) {
-    return g == Generation::KDX1 || g == Generation::KDX2 || g == Generation::KDX3;
 }
 
 // Slot 1 takes the item's fields; the fields the card keeps for itself stay.
@@ -87,142 +86,110 @@ void queue_data(TForm_MAIN& f, std::uint32_t start, std::uint32_t size, std::uin
     }
 }
 
-// Runs a compaction and takes its image; false (message 58 shown) when it failed.
-template <class Compaction>
-bool compact(TForm_MAIN& f, Compaction run) {
+// The card compacted the way the plan asks, its image taken; the working catalogue afterwards,
+// none (message 58 shown) when it failed.
+std::optional<std::vector<KDX_FatData>> compact(TForm_MAIN& f, catalogue::CompactionWay way) {
     box(f, BoxKind::Information, f.Msg_A(msg::kFreeSpaceMustAdjust));
-    Stream image = run();
+    Stream image = way == catalogue::CompactionWay::Upwards
+                       ? f.Function_SpaceDescendAdj(f.Card_Image)
+                       : f.Function_SpaceAscendAdj(f.Card_Image);
     if (image.empty()) {
         box(f, BoxKind::Error, f.Msg_A(msg::kFreeSpaceAdjustFail));
-        return false;
+        return std::nullopt;
     }
     f.Card_Image = std::move(image);
-    return true;
+    return catalogue::working_slots(f);
 }
 
-// Slot 1 becomes the new system software at sector 0, compacting upwards when it is larger
-// and the next entry leaves no room.
-bool replace_system(TForm_MAIN& f, const KDX_FatData& item) {
-    if (slot_count(f) <= 1) {
-        if (item.Sectors > f.Device_SectorCount) {
+// The plan's refusal or skip told as the install tells it; true when the install goes on.
+bool report(TForm_MAIN& f, const catalogue::PlannedItem& p) {
+    using catalogue::PlanReason;
+    switch (p.why) {
+        case PlanReason::Damaged:
+            show_damage(f);
+            return false;
+        case PlanReason::SystemRefused:
+            box(f, BoxKind::Warning,
+                f.Msg_A(msg::kSystemCannotDownload) + " " + f.Msg_A(msg::kFaultCode) +
+                    std::string(fault::kSystemCannotDownload));
+            return true;
+        case PlanReason::SystemTooOld:
+            box(f, BoxKind::Warning,
+                f.Msg_A(msg::kSystemTooOld) + " " + f.Msg_A(msg::kFaultCode) +
+                    std::string(fault::kSystemTooOld));
+            return true;
+        case PlanReason::NoSystem:
+            box(f, BoxKind::Error, f.Msg_A(msg::kNoSystemFile));
+            return false;
+        case PlanReason::NoRoom:
             box(f, BoxKind::Error, f.Msg_A(msg::kFreeSpaceNotEnough));
             return false;
-        }
-        f.FatHeader_OUT.EntryCount = 1;
-    } else if (item.Sectors > f.FatData_OUT[1].Sectors &&
-               !catalogue::system_fits(f.FatData_OUT.first(slot_count(f)), item.Sectors,
-                                       f.Device_SectorCount)) {
-        if (!is_first_three(f.Device_Generation)) {
+        case PlanReason::PackFirst:
             box(f, BoxKind::Information, kRepackFirst);
             return false;
-        }
-        // Reading the whole card back is pointless when packing cannot make the room.
-        const std::uint64_t room =
-            catalogue::packed_free(f.FatData_OUT.first(slot_count(f)), f.Device_SectorCount) +
-            f.FatData_OUT[1].Sectors;
-        if (room < item.Sectors) {
-            box(f, BoxKind::Error, f.Msg_A(msg::kFreeSpaceNotEnough));
-            return false;
-        }
-        if (!compact(f, [&] { return f.Function_SpaceDescendAdj(f.Card_Image); })) return false;
-        if (!catalogue::system_fits(f.FatData_OUT.first(slot_count(f)), item.Sectors,
-                                    f.Device_SectorCount)) {
-            box(f, BoxKind::Error, f.Msg_A(msg::kFreeSpaceNotEnough));
-            return false;
-        }
+        case PlanReason::AnsweredNo:
+            return true;
+        case PlanReason::CompactionFailed:  // its box is shown
+        case PlanReason::NoFreeEntry:
+        case PlanReason::None:
+            break;
     }
-    take_fields(f.FatData_OUT[1], item, 0);
-    f.NewMark_OUT[1] = 1;
-    return true;
-}
-
-// The first gap from the bottom that holds the item, or the end after a downward compaction
-// on I-III; nullopt (its box shown) when there is no room.
-std::optional<std::uint32_t> ordinary_place(TForm_MAIN& f, std::uint32_t size) {
-    std::uint64_t start = catalogue::first_fit(f.FatData_OUT.first(slot_count(f)), size);
-    if (start + size <= f.Device_SectorCount) return static_cast<std::uint32_t>(start);
-    if (!is_first_three(f.Device_Generation)) {
-        box(f, BoxKind::Information, kRepackFirst);
-        return std::nullopt;
-    }
-    if (catalogue::packed_free(f.FatData_OUT.first(slot_count(f)), f.Device_SectorCount) < size) {
-        box(f, BoxKind::Error, f.Msg_A(msg::kFreeSpaceNotEnough));
-        return std::nullopt;
-    }
-    if (!compact(f, [&] { return f.Function_SpaceAscendAdj(f.Card_Image); })) return std::nullopt;
-    start = catalogue::end_of_last(f.FatData_OUT.first(slot_count(f)));
-    if (start + size > f.Device_SectorCount) {
-        box(f, BoxKind::Error, f.Msg_A(msg::kFreeSpaceNotEnough));
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(start);
+    return p.outcome == catalogue::PlanOutcome::Skipped;
 }
 
 }  // namespace
 
 bool TForm_MAIN::Function_FATADD(std::span<const std::uint16_t> in_slots) {
     if (in_slots.empty() || Device_Generation == Generation::KDX6) return false;
-    const KDX_FatData item = FatData_IN[in_slots.front()];
-    // The item's entries share their data, and the largest of them holds all of it.
-    std::uint32_t group_size = 0;
-    for (const std::uint16_t s : in_slots) group_size = std::max(group_size, FatData_IN[s].Sectors);
-    const std::uint32_t source = item.Start;
-    if ((std::uint64_t{source} + group_size) * kSectorSize > Load_Image.size() ||
-        std::uint64_t{source} + group_size > 0x10000) {
+    const catalogue::PlanItem item = catalogue::plan_item_of(*this, in_slots);
+    const std::uint32_t source = item.entry.Start;
+    if ((std::uint64_t{source} + item.sectors()) * kSectorSize > Load_Image.size() ||
+        std::uint64_t{source} + item.sectors() > 0x10000) {
         box(*this, BoxKind::Error, Msg_A(msg::kProgramError));
         return false;
     }
-    if (!catalogue_sound(*this)) return false;
 
-    const bool card_empty = slot_count(*this) == 0 || FatData_OUT[1].Kind == 0;
-    bool replace = false;
-    if (catalogue::is_system_name(catalogue::fat_text(item.Name), SystemFileName)) {
-        if (catalogue::system_version_refused(catalogue::fat_text(item.Version))) {
-            box(*this, BoxKind::Warning,
-                Msg_A(msg::kSystemCannotDownload) + " " + Msg_A(msg::kFaultCode) +
-                    std::string(fault::kSystemCannotDownload));
-            return true;
-        }
-        replace = card_empty || Edition == 4 ||
-                  ask(*this, Msg_A(msg::kOverwrite) + SystemFileName + " ??");
-    }
-    if (!replace) {
-        if (card_empty) {
-            box(*this, BoxKind::Error, Msg_A(msg::kNoSystemFile));
-            return false;
-        }
-        if (Edition != 4 && catalogue::has_same_entry(FatData_OUT.first(slot_count(*this)), item) &&
-            !ask(*this, catalogue::fat_text(item.Name) + Msg_A(msg::kAlreadyOnCard)))
-            return true;
-    }
-    // A new system software lifts the refusal, once it is placed.
-    if (!replace && SystemTooOld) {
-        box(*this, BoxKind::Warning,
-            Msg_A(msg::kSystemTooOld) + " " + Msg_A(msg::kFaultCode) +
-                std::string(fault::kSystemTooOld));
-        return true;
-    }
+    // The plan of this one item decides; here it is applied, with the questions put to the
+    // user and the compactions run on the card.
+    const std::string name = catalogue::fat_text(item.entry.Name);
+    const catalogue::PlanActions acts{
+        .ask =
+            [&](catalogue::PlanQuestion q) {
+                return ask(*this, q == catalogue::PlanQuestion::OverwriteSystem
+                                      ? Msg_A(msg::kOverwrite) + SystemFileName + " ??"
+                                      : name + Msg_A(msg::kAlreadyOnCard));
+            },
+        .compact = [&](catalogue::CompactionWay way) { return compact(*this, way); },
+    };
+    const std::vector<KDX_FatData> slots = catalogue::working_slots(*this);
+    catalogue::PlanInput in = catalogue::plan_input_of(*this, slots, {&item, 1}, std::nullopt);
+    // The install command has checked the free space; a mapped card packs at its catalogue
+    // write, after the placement.
+    in.packs_with = nullptr;
+    in.acts = &acts;
+    const catalogue::InstallPlan plan = catalogue::place_items(in);
+    const catalogue::PlannedItem& p = plan.items.front();
 
-    std::uint32_t start = 0;
-    if (replace) {
-        if (!replace_system(*this, item)) return false;
+    if (p.outcome == catalogue::PlanOutcome::ReplacesSystem) {
+        if (slot_count(*this) == 0) FatHeader_OUT.EntryCount = 1;
+        take_fields(FatData_OUT[1], item.entry, 0);
+        NewMark_OUT[1] = 1;
         SystemTooOld = false;
-    } else {
-        const std::optional<std::uint32_t> at = ordinary_place(*this, group_size);
-        if (!at) return false;
-        start = *at;
-        if (slot_count(*this) + in_slots.size() > SlotArray<KDX_FatData>::kMaxSlots) return false;
-        for (const std::uint16_t s : in_slots) {
+        // A new system software takes slot 1 alone, so only its own sectors.
+        queue_data(*this, 0, item.entry.Sectors, source);
+    } else if (p.outcome == catalogue::PlanOutcome::Placed) {
+        for (const KDX_FatData& member : item.members) {
             const std::size_t slot = slot_count(*this) + 1;
             KDX_FatData entry;
-            take_fields(entry, FatData_IN[s], start);
+            take_fields(entry, member, p.start);
             FatData_OUT[slot] = entry;
             NewMark_OUT[slot] = 1;
             FatHeader_OUT.EntryCount = static_cast<std::int32_t>(slot);
         }
+        queue_data(*this, p.start, item.sectors(), source);
+    } else {
+        return report(*this, p);
     }
-    // A new system software takes slot 1 alone, so only its own sectors.
-    queue_data(*this, start, replace ? item.Sectors : group_size, source);
     FatDirty = true;
     return true;
 }

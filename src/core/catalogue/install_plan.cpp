@@ -11,6 +11,7 @@ namespace kadexa::catalogue {
 namespace {
 
 constexpr const char* kNoRoom = "not enough free space";
+constexpr const char* kNotPacked = "the free space could not be packed";
 constexpr const char* kPackFirst =
     "the card's logical space must be packed first: install the others, then this one";
 
@@ -60,30 +61,43 @@ private:
         slots_ = std::move(packed.entries);
     }
 
-    bool ask(PlannedItem& p, std::string question) {
+    bool ask(PlannedItem& p, PlanQuestion kind, std::string question) {
         p.questions.push_back(std::move(question));
+        if (in_.acts) return in_.acts->ask(kind);
         return in_.answer.value_or(false);
     }
 
-    static void refuse(PlannedItem& p, std::string why) {
+    static void refuse(PlannedItem& p, PlanReason why, std::string text) {
         p.outcome = PlanOutcome::Refused;
-        p.reason = std::move(why);
+        p.why = why;
+        p.reason = std::move(text);
     }
 
-    static void skip(PlannedItem& p, std::string why) {
+    static void skip(PlannedItem& p, PlanReason why, std::string text) {
         p.outcome = PlanOutcome::Skipped;
-        p.reason = std::move(why);
+        p.why = why;
+        p.reason = std::move(text);
     }
 
-    bool compact(PlannedItem& p, CompactionResult (*run)(const CompactionInput&)) {
+    bool compact(PlannedItem& p, CompactionWay way) {
+        if (in_.acts) {
+            std::optional<std::vector<KDX_FatData>> packed = in_.acts->compact(way);
+            if (!packed) {
+                refuse(p, PlanReason::CompactionFailed, kNotPacked);
+                return false;
+            }
+            slots_ = std::move(*packed);
+            return true;
+        }
         CompactionInput c;
         c.slots = slots_;
         c.table = table_;
         c.sector_count = in_.sector_count;
         c.plan_only = true;
-        CompactionResult r = run(c);
+        CompactionResult r =
+            way == CompactionWay::Upwards ? compact_upwards(c) : compact_downwards(c);
         if (!r.ok) {
-            refuse(p, "the free space could not be packed");
+            refuse(p, PlanReason::CompactionFailed, kNotPacked);
             return false;
         }
         for (const EntryMove& m : r.moves) plan_.sectors_written += m.sectors;
@@ -97,22 +111,22 @@ private:
         const std::uint32_t size = item.entry.Sectors;
         if (slots_.size() <= 1) {
             if (size > in_.sector_count) {
-                refuse(p, kNoRoom);
+                refuse(p, PlanReason::NoRoom, kNoRoom);
                 return false;
             }
             slots_.resize(1);
         } else if (size > slots_[0].Sectors && !system_fits(slots_, size, in_.sector_count)) {
             if (!in_.compacts) {
-                refuse(p, kPackFirst);
+                refuse(p, PlanReason::PackFirst, kPackFirst);
                 return false;
             }
             if (packed_free(slots_, in_.sector_count) + slots_[0].Sectors < size) {
-                refuse(p, kNoRoom);
+                refuse(p, PlanReason::NoRoom, kNoRoom);
                 return false;
             }
-            if (!compact(p, compact_upwards)) return false;
+            if (!compact(p, CompactionWay::Upwards)) return false;
             if (!system_fits(slots_, size, in_.sector_count)) {
-                refuse(p, kNoRoom);
+                refuse(p, PlanReason::NoRoom, kNoRoom);
                 return false;
             }
         }
@@ -127,17 +141,17 @@ private:
         std::uint64_t start = first_fit(slots_, size);
         if (start + size <= in_.sector_count) return static_cast<std::uint32_t>(start);
         if (!in_.compacts) {
-            refuse(p, kPackFirst);
+            refuse(p, PlanReason::PackFirst, kPackFirst);
             return std::nullopt;
         }
         if (packed_free(slots_, in_.sector_count) < size) {
-            refuse(p, kNoRoom);
+            refuse(p, PlanReason::NoRoom, kNoRoom);
             return std::nullopt;
         }
-        if (!compact(p, compact_downwards)) return std::nullopt;
+        if (!compact(p, CompactionWay::Downwards)) return std::nullopt;
         start = end_of_last(slots_);
         if (start + size > in_.sector_count) {
-            refuse(p, kNoRoom);
+            refuse(p, PlanReason::NoRoom, kNoRoom);
             return std::nullopt;
         }
         return static_cast<std::uint32_t>(start);
@@ -148,21 +162,29 @@ private:
             findings_checked_ = true;
             damaged_ = !check_catalogue_entries(slots_, in_.sector_count).empty();
         }
-        if (damaged_) return refuse(p, "the card's catalogue is damaged");
+        if (damaged_) return refuse(p, PlanReason::Damaged, "the card's catalogue is damaged");
         const bool card_empty = slots_.empty() || slots_[0].Kind == 0;
         bool replace = false;
         if (is_system_name(p.name, in_.system_name)) {
             if (system_version_refused(p.version))
-                return skip(p, "a system software older than V3.5 is never installed");
+                return skip(p, PlanReason::SystemRefused,
+                            "a system software older than V3.5 is never installed");
             replace = card_empty || in_.asks_nothing ||
-                      ask(p, "overwrite the system software " + std::string(in_.system_name) + "?");
+                      ask(p, PlanQuestion::OverwriteSystem,
+                          "overwrite the system software " + std::string(in_.system_name) + "?");
         }
         if (!replace) {
-            if (card_empty) return refuse(p, "the card holds no system software: install it first");
+            if (card_empty)
+                return refuse(p, PlanReason::NoSystem,
+                              "the card holds no system software: install it first");
             if (!in_.asks_nothing && has_same_entry(slots_, item.entry) &&
-                !ask(p, p.name + " " + p.version + " is on the card already; install it again?"))
-                return skip(p, "already on the card, not installed again (answered No)");
-            if (too_old_) return skip(p, "the card's system software is too old for it");
+                !ask(p, PlanQuestion::InstallAgain,
+                     p.name + " " + p.version + " is on the card already; install it again?"))
+                return skip(p, PlanReason::AnsweredNo,
+                            "already on the card, not installed again (answered No)");
+            if (too_old_)
+                return skip(p, PlanReason::SystemTooOld,
+                            "the card's system software is too old for it");
         }
         // A new system software takes slot 1 alone; another item's group its largest entry.
         const std::uint32_t size = replace ? item.entry.Sectors : item.sectors();
@@ -173,12 +195,12 @@ private:
             const std::optional<std::uint32_t> at = ordinary_place(size, p);
             if (!at) return;
             if (slots_.size() + item.entries > SlotArray<KDX_FatData>::kMaxSlots)
-                return refuse(p, "the catalogue has no free entry");
+                return refuse(p, PlanReason::NoFreeEntry, "the catalogue has no free entry");
             for (std::uint32_t k = 0; k < item.entries; ++k) {
-                KDX_FatData e = item.entry;
+                KDX_FatData e = k < item.members.size() ? item.members[k] : item.entry;
                 e.Start = *at;
                 // Only the first entry is known: the last stands for the group's largest.
-                if (k + 1 == item.entries) e.Sectors = size;
+                if (item.members.size() < item.entries && k + 1 == item.entries) e.Sectors = size;
                 slots_.push_back(e);
             }
             p.outcome = PlanOutcome::Placed;
@@ -199,8 +221,14 @@ private:
 
 }  // namespace
 
-InstallPlan plan_install(const PlanInput& in) {
+InstallPlan place_items(const PlanInput& in) {
     Planner planner(in);
+    planner.pass(true);
+    planner.pass(false);
+    return planner.finish();
+}
+
+InstallPlan plan_install(const PlanInput& in) {
     std::uint64_t required = 0;
     for (const PlanItem& item : in.items) required += item.entry.Sectors;
     if (in.free_space < required) {
@@ -211,15 +239,14 @@ InstallPlan plan_install(const PlanInput& in) {
             p.version = fat_text(item.entry.Version);
             p.sectors = item.sectors();
             p.outcome = PlanOutcome::Refused;
+            p.why = PlanReason::NoRoom;
             p.reason = kNoRoom;
             plan.items.push_back(std::move(p));
         }
         plan.slots.assign(in.slots.begin(), in.slots.end());
         return plan;
     }
-    planner.pass(true);
-    planner.pass(false);
-    return planner.finish();
+    return place_items(in);
 }
 
 const char* outcome_text(PlanOutcome o) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,11 +19,24 @@ namespace kadexa::catalogue {
 
 // One loaded item: its first IN entry, how many entries it is made of (they share its
 // place) and the sectors of its largest entry, which holds the item's data (0: the first's).
+// members, when known, are all its entries; else the working catalogue gets entries copies of
+// the first, the last with the item's sectors.
 struct PlanItem {
     KDX_FatData entry;
     std::uint32_t entries = 1;
     std::uint32_t extent = 0;
+    std::vector<KDX_FatData> members{};
     std::uint32_t sectors() const { return extent != 0 ? extent : entry.Sectors; }
+};
+
+enum class PlanQuestion { OverwriteSystem, InstallAgain };
+enum class CompactionWay { Downwards, Upwards };
+
+// The install itself, where the plan only supposes: each question put to the user, each
+// compaction run on the card (the working catalogue afterwards; none when it failed).
+struct PlanActions {
+    std::function<bool(PlanQuestion)> ask;
+    std::function<std::optional<std::vector<KDX_FatData>>(CompactionWay)> compact;
 };
 
 struct PlanInput {
@@ -38,6 +52,7 @@ struct PlanInput {
     // Mapped cards: the table the logical space is packed with when the catalogue is written;
     // the starts planned are then those the card's catalogue will show.
     const MappingTable* packs_with = nullptr;
+    const PlanActions* acts = nullptr;  // none: answer answers, compactions are planned only
 };
 
 enum class PlanOutcome {
@@ -48,10 +63,25 @@ enum class PlanOutcome {
     NotReached,      // after a refusal in its pass
 };
 
+// Why an item was skipped or refused, for the install's own messages.
+enum class PlanReason {
+    None,
+    Damaged,           // the working catalogue fails its checks
+    SystemRefused,     // a system software older than V3.5
+    NoSystem,          // the card holds no system software
+    AnsweredNo,        // already on the card, not installed again
+    SystemTooOld,      // the card's system software refuses other software
+    NoRoom,            // not enough free space
+    PackFirst,         // a mapped card must be packed by a programming run first
+    CompactionFailed,  // the compaction did not complete
+    NoFreeEntry,       // the catalogue's slots are all taken
+};
+
 struct PlannedItem {
     std::string name, version;
     std::uint32_t sectors = 0;
     PlanOutcome outcome = PlanOutcome::NotReached;
+    PlanReason why = PlanReason::None;
     std::uint32_t start = 0;             // where the card's catalogue will list it
     std::vector<std::string> questions;  // asked before the item is placed, in order
     std::string reason;                  // why skipped or refused
@@ -68,6 +98,10 @@ struct InstallPlan {
 // The placement the install command makes, system software first, with the questions
 // answered by answer. The compactions are planned from the catalogue alone: no data moves.
 [[nodiscard]] InstallPlan plan_install(const PlanInput& in);
+
+// The same placement without the free-space test the install command makes first: what the
+// install applies, one item at a time, with in.acts set.
+[[nodiscard]] InstallPlan place_items(const PlanInput& in);
 
 // "placed", "replaces system", "skipped", "refused", "not reached".
 [[nodiscard]] const char* outcome_text(PlanOutcome o);

@@ -38,7 +38,8 @@ bool is_system(const TForm_MAIN& f, const ui::FAT_ShowItem& item) {
 void place_pass(TForm_MAIN& f, const std::vector<std::size_t>& items, bool system) {
     for (const std::size_t k : items) {
         const ui::FAT_ShowItem item = f.ShowItems_IN[k];
-        if (is_system(f, item) != system) continue;
+        // A row without entries has nothing to place, in the plan as here.
+        if (is_system(f, item) != system || ui::slots_of(item).empty()) continue;
         const bool dirty_before = f.FatDirty;
         f.FatDirty = false;
         const bool kdx6 = f.Device_Generation == Generation::KDX6;
