@@ -1,6 +1,7 @@
 // The generation-6 file-system commands of kadexa-cli: format (a new, empty file system after
 // the question) and fsck (both tables read and checked; nothing changed unless --repair, which
-// runs the free space check and the re-initialisation as their buttons do).
+// rebuilds the allocation table from an intact directory, or else runs the free space check and
+// the re-initialisation as their buttons do).
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +15,9 @@
 #include "cli/cli_card.h"
 #include "cli/interrupt.h"
 #include "core/fs6/dir_table.h"
+#include "core/fs6/fs6_texts.h"
 #include "core/fs6/table_check.h"
+#include "core/fs6/uat_rebuild.h"
 #include "core/fs6/uat_table.h"
 
 namespace kadexa::cli {
@@ -156,6 +159,14 @@ bool formatted_since(const TForm_MAIN& f, std::size_t log_before) {
                      "Format_KDX6FS") != log.end();
 }
 
+// repair: "check word", "rebuilt" or "re-initialised", as --json names it.
+const char* repair_done_text(const std::string& repair) {
+    if (repair == "check word") return "Check word brought up to date.";
+    if (repair == "rebuilt")
+        return "Allocation table rebuilt from the directory; no software was cleared.";
+    return "Re-initialised.";
+}
+
 int run_format(const Options& options, const FormatArgs& a) {
     CliSession session(options);
     if (const int rc = detect_gen6(session); rc != kExitOk) return rc;
@@ -191,15 +202,30 @@ int run_fsck(const Options& options, const FsckArgs& a) {
     }
     Report r = check_card(*card);
     bool repaired = false;
-    bool word_only = false;
+    const char* repair = "";
+    // From the tables detection proved: a read that is written back is read alike twice.
+    std::optional<fs6::UatRebuild> rebuild;
+    if (a.repair && !r.sound() && f.Device_Connected && !f.KDX6_Tables.Dir.empty())
+        rebuild = fs6::rebuild_uat(f.KDX6_Tables);
     if (a.repair && r.stale_check_word_only()) {
         // Older writers leave the word stale: the software stays, the word is rewritten.
-        word_only = true;
         f.KDX6_Tables = r.card.tables;
         repaired = f.KDX6_update_alloc_table();
+        repair = "check word";
+        session.end_progress();
+        if (const auto again = read_card_tables(f); repaired && again) r = check_card(*again);
+    } else if (rebuild && rebuild->ok()) {
+        // The directory explains every file: only the allocation table is written, no software
+        // is cleared, and no question is needed.
+        if (interrupt_signal() != 0) return interrupted(session, "nothing repaired");
+        repaired = f.KDX6_Rebuild_alloc_table();
+        repair = "rebuilt";
         session.end_progress();
         if (const auto again = read_card_tables(f); repaired && again) r = check_card(*again);
     } else if (a.repair && !r.sound()) {
+        if (rebuild)
+            std::fprintf(stderr, "kadexa-cli: %s\n",
+                         fs6::rebuild_refused_text(rebuild->why).c_str());
         if (interrupt_signal() != 0) return interrupted(session, "nothing repaired");
         session.answer_questions(given_answer(a.answers));
         f.KDX6_Tables = r.card.tables;
@@ -208,18 +234,33 @@ int run_fsck(const Options& options, const FsckArgs& a) {
         f.Button_ReInitializeClick();
         session.end_progress();
         repaired = formatted_since(f, log_before);
+        repair = "re-initialised";
         if (!repaired)
             std::fprintf(stderr, "kadexa-cli: nothing repaired%s\n", session.confirm_hint());
         if (const auto again = read_card_tables(f); repaired && again) r = check_card(*again);
     }
     if (a.json) {
         Json j = report_json(f, r);
-        if (a.repair) j["repaired"] = repaired && r.sound();
+        if (a.repair) {
+            j["repaired"] = repaired && r.sound();
+            j["repair"] = repaired ? repair : "";
+            if (rebuild && !rebuild->ok()) j["rebuild_refused"] = rebuild->why;
+            Json short_files = Json::array();
+            if (rebuild && repaired)
+                for (const fs6::ShortFile& s : rebuild->short_files)
+                    short_files.push_back(std::string(fs6::node_name(f.KDX6_Tables.Dir[s.node])));
+            j["short_files"] = short_files;
+        }
         std::puts(j.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
     } else {
         print_report(f, r);
-        if (a.repair && repaired)
-            std::printf(word_only ? "Check word brought up to date.\n" : "Re-initialised.\n");
+        if (a.repair && repaired) std::printf("%s\n", repair_done_text(repair));
+        if (a.repair && repaired && rebuild && rebuild->ok())
+            for (const fs6::ShortFile& s : rebuild->short_files) {
+                std::string name(fs6::node_name(f.KDX6_Tables.Dir[s.node]));
+                std::replace(name.begin(), name.end(), '\n', ' ');
+                std::printf("%s\n", fs6::short_file_text(name).c_str());
+            }
     }
     return r.sound() ? kExitOk : kExitFailed;
 }
@@ -242,8 +283,9 @@ void add_fs6_commands(CommandSet& set) {
                            [&options, fsck] { return run_fsck(options, *fsck); });
     fk.add_flag("--json", fsck->json, "print the findings as JSON");
     fk.add_flag("--repair", fsck->repair,
-                "on damage, run the free space check and re-initialise the card (all "
-                "software is cleared)");
+                "on damage, rebuild the allocation table from an intact directory (no software "
+                "is cleared); when the directory does not allow that, run the free space check "
+                "and re-initialise the card (all software is cleared)");
     add_answers(fk, fsck->answers);
 }
 

@@ -1,6 +1,7 @@
 // kadexa-cli format and fsck against kadexa-sim generation VI cards: a blank card checked,
 // formatted and checked again; a card image with a sibling cycle found damaged without a
-// hang, and repaired; a stale check word rewritten alone.
+// hang, and repaired; a stale check word rewritten alone; a table ahead of its directory
+// rebuilt with the software kept.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -177,6 +178,48 @@ TEST(CliFs6, AStaleCheckWordKeepsTheSoftwareAndIsRewrittenAlone) {
     EXPECT_EQ(fsck_json(card, 0)["sound"], true);
     const CliResult again = run_cli({"list", "--port", card.link()}, {}, 60000);
     EXPECT_NE(again.out.find("KEEP"), std::string::npos) << again.out;
+}
+
+// The allocation table of an install over the directory of before, as a cut between the two
+// table writes leaves them: --repair rebuilds the table, asking nothing, and keeps both files.
+TEST(CliFs6, ATableAheadOfItsDirectoryIsRebuiltAndTheSoftwareStays) {
+    test::TempDir dir;
+    const std::string image = dir.path() + "card.img";
+    fs6::Tables t = test::formatted_gen6_tables(kUnits);
+    for (const char* name : {"KEEP", "ALSO"}) {
+        fs6::KDX6_FILE_OP op;
+        op.DirPath = "A";
+        op.FileName = name;
+        op.UnitCount = 2;
+        ASSERT_TRUE(fs6::KDX6_Create_file(t, op, 2).ok);
+    }
+    const std::vector<fs6::KDX6_DirTable> before = t.Dir;
+    fs6::KDX6_FILE_OP op;
+    op.FileName = "NEW";
+    op.UnitCount = 3;
+    ASSERT_TRUE(fs6::KDX6_Create_file(t, op, 2).ok);
+    fs6::refresh_check_word(t);
+    t.Dir = before;
+    ASSERT_TRUE(test::write_gen6_image(image, t));
+    SimCard card(sim_args(image));
+    ASSERT_TRUE(card.ready());
+
+    const nlohmann::json damaged = fsck_json(card, 1);
+    EXPECT_EQ(damaged["free_space"]["matches"], false) << damaged.dump(2);
+
+    const CliResult repair =
+        run_cli({"fsck", "--repair", "--json", "--port", card.link()}, {}, 60000);
+    ASSERT_EQ(repair.rc, 0) << repair.err;
+    const nlohmann::json j = nlohmann::json::parse(repair.out);
+    EXPECT_EQ(j["repaired"], true);
+    EXPECT_EQ(j["repair"], "rebuilt");
+    EXPECT_EQ(j["files"], 3) << "SYSTEM, KEEP and ALSO";
+    EXPECT_EQ(j["free_space"]["counted"], 2043 - 4);
+    EXPECT_EQ(fsck_json(card, 0)["sound"], true);
+    const CliResult list = run_cli({"list", "--port", card.link()}, {}, 60000);
+    EXPECT_NE(list.out.find("KEEP"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("ALSO"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("NEW"), std::string::npos) << list.out;
 }
 
 }  // namespace

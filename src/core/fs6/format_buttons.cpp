@@ -1,6 +1,7 @@
 // The format, re-initialise and free space check commands of a generation-6 card.
 #include "core/fs6/fs6_tables.h"
 #include "core/fs6/fs6_texts.h"
+#include "core/fs6/uat_rebuild.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -10,6 +11,19 @@ namespace {
 bool Asked_Yes(TForm_MAIN& f) {
     return f.dialogs.message_box(BoxKind::Information, "Kadexa", fs6::kReInitializeQuestion,
                                  BoxButtons::YesNo) == BoxAnswer::Yes;
+}
+
+// A card whose directory is intact loses no file to a wrong allocation table: the rebuild is
+// offered first, and the format only when it is declined.
+bool Rebuild_Taken(TForm_MAIN& f) {
+    if (!f.Device_Connected || !fs6::rebuild_repairs(f.KDX6_Tables)) return false;
+    if (f.dialogs.message_box(BoxKind::Confirmation, "Kadexa", fs6::kRebuildQuestion,
+                              BoxButtons::YesNo) != BoxAnswer::Yes)
+        return false;
+    f.Main_Window.enabled = false;
+    f.KDX6_Rebuild_alloc_table();
+    f.Main_Window.enabled = true;
+    return true;
 }
 
 }  // namespace
@@ -35,6 +49,7 @@ void TForm_MAIN::Button_FormatClick() {
 }
 
 void TForm_MAIN::Button_ReInitializeClick() {
+    if (Device_Generation == Generation::KDX6 && Rebuild_Taken(*this)) return;
     if (!Asked_Yes(*this)) return;
     Main_Window.enabled = false;
     if (Device_Generation == Generation::KDX5)

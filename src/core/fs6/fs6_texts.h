@@ -11,6 +11,31 @@ inline constexpr const char* kReInitializeQuestion =
     "Do you want do the Re-Initialize function, it will clear up all software!!!";
 inline constexpr const char* kFreeCountOverflow = "Free sapce count overflow!!!";
 
+// The repair offered instead of a format when only the allocation table is wrong.
+inline constexpr const char* kRebuildQuestion =
+    "The file allocation table does not match the directory, whose files are intact. Rebuild "
+    "the allocation table from the directory? No software is cleared.";
+
+inline std::string rebuilt_text(std::uint32_t units) {
+    return "File allocation table rebuilt from the directory (" + std::to_string(units) +
+           " units written); no software was cleared.";
+}
+
+// why: the rebuild's refusal, e.g. "node 5's chain loops back to unit 40".
+inline std::string rebuild_refused_text(const std::string& why) {
+    return "The file allocation table cannot be rebuilt from the directory (" + why + ").";
+}
+
+// name: the file's node name; the job that was cut had reused some of its units.
+inline std::string short_file_text(const std::string& name) {
+    return "The file " + name +
+           " lost units to the interrupted job: its data are not whole; "
+           "install it again.";
+}
+
+inline constexpr const char* kRebuildNotRead =
+    "The file allocation table was rebuilt, but the card does not read back sound.";
+
 // "FAT bad, press "Re-Initialize" button for recovery!!!", in Traditional Chinese for
 // language 1.
 inline std::string fat_bad_text(int language) {

@@ -335,7 +335,12 @@ public:
     // system, and the remove command's removal of the selected OUT items; mode "by_all".
     bool KDX6_Function_FATADD(std::span<const std::uint16_t> in_slots);
     void function_KDX6_DELETE(const std::string& mode);
+    // Offers the allocation table's rebuild first when the directory is intact and the table
+    // disagrees with it; the format only when that is declined or impossible.
     void Button_ReInitializeClick();
+    // The allocation table rebuilt from the card's intact directory and written, the tables
+    // read again; false (nothing written) when the directory does not give one.
+    bool KDX6_Rebuild_alloc_table();
     // Format after the question; the free space check on its own.
     void Button_FormatClick();
     void Button_KDX6_FAT_Match_UATClick();
