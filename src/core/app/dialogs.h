@@ -51,4 +51,9 @@ public:
                              const std::string& dir) = 0;
 };
 
+// The program's answer in beeps: once for done, three times for failed.
+inline void beep_times(Dialogs& dialogs, int times) {
+    for (int i = 0; i < times; ++i) dialogs.beep();
+}
+
 }  // namespace kadexa

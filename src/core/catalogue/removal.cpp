@@ -6,6 +6,8 @@
 
 #include "core/app/message_ids.h"
 #include "core/catalogue/mapping_allocation.h"
+#include "core/commands/commit_to_card.h"
+#include "core/commands/removed_screen.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
 #include "core/window/tform_main.h"
@@ -15,10 +17,6 @@ namespace kadexa {
 namespace {
 
 constexpr std::uint16_t kSystemSlot = 1;
-
-void beeps(TForm_MAIN& f, int n) {
-    for (int i = 0; i < n; ++i) f.dialogs.beep();
-}
 
 bool is_system(const ui::FAT_ShowItem& item) {
     return item.IndexCount > 0 && item.Index[0] == kSystemSlot;
@@ -77,29 +75,11 @@ void release_slot(TForm_MAIN& f, std::uint16_t s) {
     }
 }
 
-void reread_card(TForm_MAIN& f) {
-    if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
-    f.Function_ReadFAT();
-}
-
 void program_now(TForm_MAIN& f) {
-    if (!f.Function_Auto()) {
-        beeps(f, 3);
-        f.dialogs.message_box(BoxKind::Error, "Kadexa", f.Message_Cache[msg::kProgramFail],
-                              BoxButtons::Ok);
-        f.StaticText_Status1.caption = f.Message_Cache[msg::kRemoveFail];
+    if (!commands::commit_to_card(
+            f, {.job = "remove", .ok_text = msg::kRemoveOk, .fail_text = msg::kRemoveFail}))
         return;
-    }
-    beeps(f, 1);
-    reread_card(f);
-    f.StaticText_Status1.caption = f.Message_Cache[msg::kRemoveOk];
-    for (ProgressBar* bar : {&f.ProgressBar_PROG, &f.ProgressBar2, &f.ProgressBar_CHECK,
-                             &f.ProgressBar3, &f.ProgressBar1})
-        bar->position = 0;
-    f.Show_Step(f.Panel_STEP2);
-    f.Button_Cus_LoadFile.enabled = true;
-    f.Button_Copy2Card.enabled = false;
-    f.Button1.enabled = false;
+    commands::show_removed(f);
 }
 
 }  // namespace

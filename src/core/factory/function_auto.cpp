@@ -6,7 +6,7 @@
 
 namespace kadexa {
 
-bool TForm_MAIN::Function_Auto() {
+bool TForm_MAIN::Function_Auto(factory::RunSeam* seam) {
     RunFrame frame(*this, Message_Cache[msg::kProgramming]);
     for (Control* t : {&StaticText_AllTime, &StaticText_ProgramTime, &StaticText_VerifyTime})
         t->caption.clear();
@@ -18,19 +18,19 @@ bool TForm_MAIN::Function_Auto() {
     switch (Device_Generation) {
         case Generation::KDX1:
         case Generation::KDX2:
-            ok = Function_Program() && Function_Check();
+            ok = Function_Program(seam) && Function_Check();
             break;
         case Generation::KDX3:
-            ok = Function_Program() && Function_Verify();
+            ok = Function_Program(seam) && Function_Verify();
             break;
         case Generation::KDX4:
         case Generation::KDX5:
         case Generation::KDX6_Pre_Command:
             // Their sector commands check every packet as it is written.
-            ok = Function_Program();
+            ok = Function_Program(seam);
             break;
         case Generation::KDX6:
-            // The caller writes the file system's tables after the data.
+            // The caller writes the file system's tables after the data (the seam is not used).
             ok = KDX6_Function_Program();
             break;
     }

@@ -10,6 +10,7 @@
 #include "core/device/sector_helpers.h"
 #include "core/factory/run_figures.h"
 #include "core/factory/run_frame.h"
+#include "core/factory/run_seam.h"
 #include "core/ui/list_rows.h"
 #include "core/window/tform_main.h"
 
@@ -87,7 +88,7 @@ bool write_catalogue(TForm_MAIN& f, bool& table_written) {
 
 }  // namespace
 
-bool TForm_MAIN::Function_Program() {
+bool TForm_MAIN::Function_Program(factory::RunSeam* seam) {
     // A failed run on a mapped card leaves the card on its old table; memory follows it.
     std::optional<catalogue::MappedRunStart> run_start;
     if (is_mapped(Device_Generation)) run_start = catalogue::remember_run_start(*this);
@@ -133,10 +134,12 @@ bool TForm_MAIN::Function_Program() {
         }
 
         bool table_written = false;
+        if (ok && seam != nullptr) ok = seam->data_written();
         if (ok && fat_last) ok = write_catalogue(*this, table_written);
         if (ok && Image_Is_Plain && is_mapped(Device_Generation) &&
             !CheckBox_write_to_here.checked && !table_written)
             ok = Function_Write_Mapping_Table();
+        if (ok && seam != nullptr) seam->catalogue_written();
 
         Report_Result(Message_Cache[ok ? msg::kProgramOk : msg::kProgramFail], ok);
         StaticText_ProgramTime.caption = frame.elapsed_text();

@@ -1,7 +1,8 @@
 // The R&D panel's run buttons and the read range: each button starts from an empty log,
-// runs its operation and answers with beeps; a programming run reads the card back after.
+// runs its operation and answers with beeps; a programming run is a commit to the card.
 #include "core/app/hex_text.h"
 #include "core/app/message_ids.h"
+#include "core/commands/commit_to_card.h"
 #include "core/factory/run_figures.h"
 #include "core/window/tform_main.h"
 
@@ -16,19 +17,17 @@ void start_button(TForm_MAIN& f) {
     f.Memo1.font_colour = kBlack;
 }
 
-void beeps(TForm_MAIN& f, int n) {
-    for (int i = 0; i < n; ++i) f.dialogs.beep();
-}
-
-// After a programming run the lists show what the card now holds.
-void reread_card(TForm_MAIN& f) {
-    if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
-    f.Function_ReadFAT();
+// The panel's runs answer in beeps; the card is read again after them to show what it holds,
+// and the run's own result decides.
+bool commit(TForm_MAIN& f, commands::Run run) {
+    return commands::commit_to_card(f, {.job = "program",
+                                        .run = run,
+                                        .read_again_decides = false,
+                                        .report = commands::Report::Beeps});
 }
 
 void check_run(TForm_MAIN& f, bool ok) {
-    if (!ok) beeps(f, 2);
-    beeps(f, 1);
+    beep_times(f.dialogs, ok ? 1 : 3);
 }
 
 void show_read_range(TForm_MAIN& f, factory::ReadRange r) {
@@ -46,18 +45,7 @@ factory::ReadRange read_range(const TForm_MAIN& f) {
 
 void TForm_MAIN::Button_ProgramClick() {
     start_button(*this);
-    if (Device_Generation == Generation::KDX6) {
-        const bool ok = KDX6_Function_Program() && KDX6_Write_Both_Tables();
-        KDX6_Build_FAT_OUT_UI();
-        ItemFAT_OUT();
-        Function_FatDelIN();
-        beeps(*this, ok ? 1 : 3);
-    } else if (Function_Program()) {
-        beeps(*this, 1);
-        reread_card(*this);
-    } else {
-        beeps(*this, 3);
-    }
+    (void)commit(*this, commands::Run::ProgramOnly);
     Button_Program.enabled = false;
 }
 
@@ -80,13 +68,7 @@ void TForm_MAIN::Button_ReadClick() {
 
 void TForm_MAIN::Button_AutoClick() {
     start_button(*this);
-    if (Function_Auto()) {
-        beeps(*this, 1);
-        reread_card(*this);
-    } else {
-        beeps(*this, 3);
-        Memo1.font_colour = kRed;
-    }
+    if (!commit(*this, commands::Run::Checked)) Memo1.font_colour = kRed;
 }
 
 void TForm_MAIN::UpDown_ReadStartAddrClick() {

@@ -4,6 +4,9 @@
 #include <filesystem>
 
 #include "core/app/message_ids.h"
+#include "core/commands/commit_run.h"
+#include "core/commands/commit_to_card.h"
+#include "core/commands/queued_job.h"
 #include "core/files/bn2_bundle.h"
 #include "core/files/sector.h"
 #include "core/fs6/nodes.h"
@@ -118,36 +121,49 @@ bool TForm_MAIN::Program_BN2(const std::string& file_name, int mode) {
     Bundle_Units_Done = 0;
     BMWProgData_UI(6, file_name);
 
+    // The entries are placed and written one by one, each a data step of the commit; the
+    // tables follow once, after the last.
     bool all_created = true;
-    for (std::size_t k = 0; k < BN2_Data.size(); ++k) {
-        const BN2DATA& e = BN2_Data[k];
-        Bundle_Offset = e.DataPos;
-        Image_Sector_Count = static_cast<std::uint16_t>(files::sectors_for(e.DataLength));
-        fs6::KDX6_FILE_OP op = entry_request(e, mode);
-        if (k == 0 && e.EntryName == "delete_list") {
-            BN2_do_delete_list(op);
-            continue;
+    const auto write_entries = [&](commands::CommitRun& commit) {
+        for (std::size_t k = 0; k < BN2_Data.size(); ++k) {
+            const BN2DATA& e = BN2_Data[k];
+            Bundle_Offset = e.DataPos;
+            Image_Sector_Count = static_cast<std::uint16_t>(files::sectors_for(e.DataLength));
+            fs6::KDX6_FILE_OP op = entry_request(e, mode);
+            if (k == 0 && e.EntryName == "delete_list") {
+                BN2_do_delete_list(op);
+                continue;
+            }
+            const std::string path =
+                e.EntryDir.empty() ? e.EntryName : e.EntryDir + "\\" + e.EntryName;
+            // An entry without room is left out and the next ones are still tried, but a
+            // bundle with a file left out is not installed.
+            if (!fs6::KDX6_Create_file(KDX6_Tables, op, Edition)) {
+                Memo1.add("BN2 entry not created: " + path);
+                all_created = false;
+            }
+            const std::size_t step = commit.add_data(
+                {commands::StepKind::Data, path, commands::gen6_data_sectors(*this)});
+            bool programmed = commit.start_data(step);
+            if (programmed) {
+                Image_From_Bundle = true;
+                programmed = KDX6_Function_Program();
+                Image_From_Bundle = false;
+            }
+            if (!programmed) {
+                if (Bundle_Stream.is_open()) Bundle_Stream.close();
+                return false;
+            }
+            commit.data_done(step);
         }
-        // An entry without room is left out and the next ones are still tried, but a bundle
-        // with a file left out is not installed.
-        if (!fs6::KDX6_Create_file(KDX6_Tables, op, Edition)) {
-            Memo1.add("BN2 entry not created: " +
-                      (e.EntryDir.empty() ? e.EntryName : e.EntryDir + "\\" + e.EntryName));
-            all_created = false;
-        }
-        Image_From_Bundle = true;
-        const bool programmed = KDX6_Function_Program();
-        Image_From_Bundle = false;
-        if (!programmed) {
-            // The card keeps its old tables, which list nothing of this bundle; the tables in
-            // memory are read again so that they follow it.
-            if (Bundle_Stream.is_open()) Bundle_Stream.close();
-            if (Device_Connected) (void)(KDX6_Read_alloc_table() && KDX6_Function_ReadFAT());
-            return false;
-        }
-    }
-    if (Bundle_Stream.is_open()) Bundle_Stream.close();
-    if (!KDX6_update_alloc_table() || !KDX6_Write_FAT_Central_Directory_Table()) return false;
+        if (Bundle_Stream.is_open()) Bundle_Stream.close();
+        return true;
+    };
+    if (!commands::commit_to_card(*this, {.job = "bundle install",
+                                          .list_card = false,
+                                          .report = commands::Report::Silent,
+                                          .write_data = write_entries}))
+        return false;
     if (!all_created) return false;
     BMWProgData_UI(7, file_name);
     return true;

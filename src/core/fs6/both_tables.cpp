@@ -7,8 +7,9 @@ namespace kadexa {
 bool TForm_MAIN::KDX6_Write_Both_Tables() {
     const bool was_busy = Operation_Busy;
     Operation_Busy = true;
-    KDX6_update_alloc_table();
-    const bool ok = KDX6_Write_FAT_Central_Directory_Table();
+    // A directory written over an allocation table that failed would list units the card
+    // may count as free.
+    const bool ok = KDX6_update_alloc_table() && KDX6_Write_FAT_Central_Directory_Table();
     Operation_Busy = was_busy;
     return ok;
 }

@@ -2,6 +2,8 @@
 // leave the tree (emptied folders with them), never the system software's node; edition 2
 // writes the card at once.
 #include "core/app/message_ids.h"
+#include "core/commands/commit_to_card.h"
+#include "core/commands/removed_screen.h"
 #include "core/fs6/nodes.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
@@ -14,10 +16,6 @@ namespace {
 constexpr std::int32_t kSystemNode = 1;
 constexpr std::uint16_t kSystemSlot = 1;
 constexpr std::size_t kNamedRows = 12;
-
-void beeps(TForm_MAIN& f, int n) {
-    for (int i = 0; i < n; ++i) f.dialogs.beep();
-}
 
 void zero_bars(TForm_MAIN& f) {
     for (ProgressBar* bar : {&f.ProgressBar_PROG, &f.ProgressBar2, &f.ProgressBar_CHECK,
@@ -52,24 +50,9 @@ void delete_node(TForm_MAIN& f, std::int32_t id) {
 }
 
 void program_now(TForm_MAIN& f) {
-    if (!f.Function_Auto()) {
-        beeps(f, 3);
-        f.dialogs.message_box(BoxKind::Error, "Kadexa", f.Message_Cache[msg::kProgramFail],
-                              BoxButtons::Ok);
-        f.StaticText_Status1.caption = f.Message_Cache[msg::kRemoveFail];
-        return;
-    }
-    beeps(f, 1);
-    if (!f.KDX6_Write_Both_Tables()) {
-        f.StaticText_Status1.caption = f.Message_Cache[msg::kRemoveFail];
-        return;
-    }
-    f.KDX6_Build_FAT_OUT_UI();
-    f.ItemFAT_OUT();
-    f.Function_FatDelIN();
-    f.StaticText_Status1.caption = f.Message_Cache[msg::kRemoveOk];
-    zero_bars(f);
-    f.Show_Step(f.Panel_STEP2);
+    if (commands::commit_to_card(
+            f, {.job = "remove", .ok_text = msg::kRemoveOk, .fail_text = msg::kRemoveFail}))
+        commands::show_removed(f);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app/message_ids.h"
+#include "core/commands/commit_to_card.h"
 #include "core/ui/file_limits.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/in_cleanup.h"
@@ -21,10 +22,6 @@ constexpr const char* kNothingPlaced = "Nothing installed: no item was placed";
 
 void box(TForm_MAIN& f, BoxKind kind, const std::string& text) {
     f.dialogs.message_box(kind, "Kadexa", text, BoxButtons::Ok);
-}
-
-void beeps(TForm_MAIN& f, int n) {
-    for (int i = 0; i < n; ++i) f.dialogs.beep();
 }
 
 bool is_system(const TForm_MAIN& f, const ui::FAT_ShowItem& item) {
@@ -102,20 +99,6 @@ void zero_bars(TForm_MAIN& f) {
         bar->position = 0;
 }
 
-// Generation VI writes its tables after the data and lists them from memory.
-bool reread_card(TForm_MAIN& f) {
-    if (f.Device_Generation == Generation::KDX6) {
-        const bool ok = f.KDX6_Write_Both_Tables();
-        f.KDX6_Build_FAT_OUT_UI();
-        f.ItemFAT_OUT();
-        f.Function_FatDelIN();
-        return ok;
-    }
-    // The outcome is what the card lists: a catalogue that does not read again is no success.
-    if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
-    return f.Function_ReadFAT() && !f.Catalogue_Unknown;
-}
-
 // The result box closed with OK ends the wizard; closed otherwise, it goes back to loading.
 void show_success(TForm_MAIN& f) {
     const std::string ok = f.Message_Cache[msg::kProgramOk];
@@ -133,23 +116,11 @@ void show_success(TForm_MAIN& f) {
 // The read-back the setting asks for, of every sector the run wrote (blank ones too, which
 // generation III's own verify passes over). Generation VI writes its tables after this
 // step: its read-back is the command line's install --verify.
-bool read_back_if_wanted(TForm_MAIN& f) {
-    if (!f.Verify_After_Install || f.Device_Generation == Generation::KDX6) return true;
-    return f.Function_ReadBack();
-}
-
 void program_now(TForm_MAIN& f) {
-    f.Operation_Busy = true;
-    if (f.Function_Auto() && read_back_if_wanted(f) && reread_card(f)) {
-        beeps(f, 1);
-        f.AutoUpdate_Program_Ok();
-        show_success(f);
-    } else {
-        beeps(f, 3);
-        box(f, BoxKind::Error, f.Message_Cache[msg::kProgramFail]);
-        f.StaticText_Status1.caption = f.Message_Cache[msg::kProgramFail];
-    }
-    f.Operation_Busy = false;
+    const bool read_back = f.Verify_After_Install && f.Device_Generation != Generation::KDX6;
+    if (!commands::commit_to_card(f, {.job = "install", .read_back = read_back})) return;
+    f.AutoUpdate_Program_Ok();
+    show_success(f);
 }
 
 }  // namespace

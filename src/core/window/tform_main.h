@@ -55,6 +55,9 @@ struct KDX6_FILE_OP;
 namespace commands {
 class CommitObserver;
 }
+namespace factory {
+class RunSeam;
+}
 
 class TForm_MAIN : public AppState,
                    public DeviceState,
@@ -537,9 +540,10 @@ public:
     // ---- factory: methods ----
     // The run of the attached generation: program, then check (I, II) or verify (III).
     // Reads Sector_Table, FatDirty and the catalogue; true when every step succeeded.
-    bool Function_Auto();
+    // seam, when given, is told when the data are written and when the catalogue is.
+    bool Function_Auto(factory::RunSeam* seam = nullptr);
     // The marked sectors, then (FatDirty) the FAT sector and on mapped cards the table.
-    bool Function_Program();
+    bool Function_Program(factory::RunSeam* seam = nullptr);
     bool Function_Verify();  // every data sector read back equal to its source
     bool Function_Check();   // generations I-II: each marked sector's sums from the card
     // Every sector of Written_Sectors read again and compared with what it was meant to
