@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/catalogue/mapping_table_format.h"
 #include "core/commands/commit_run.h"
 #include "core/commands/queued_job.h"
 #include "core/factory/run_seam.h"
@@ -66,14 +67,13 @@ bool writes_fat(const CommitJob& job) {
 }
 
 // Generations I-V: the card's catalogue read again. True when it reads and is known; proven
-// when it also holds what the run wrote (the FAT sector as written, the mapping table as
-// memory held it).
+// when it also holds what the run wrote (the FAT sector and the mapping table's image).
 bool read_catalogue_again(TForm_MAIN& f, const CommitJob& job, bool& proven) {
     const std::optional<std::uint64_t> fat = written_fat_digest(f);
-    const std::vector<std::uint16_t> table = f.Mapping_Table;
     bool table_equal = true;
     if (is_mapped(f.Device_Generation))
-        table_equal = f.Function_Read_MAPPING_TABLE() && f.Mapping_Table == table;
+        table_equal = f.Function_Read_MAPPING_TABLE() &&
+                      catalogue::encode_mapping_table(f.Mapping_Table) == f.Mapping_Image;
     const bool listed = f.Function_ReadFAT() && !f.Catalogue_Unknown;
     const bool fat_equal =
         !writes_fat(job) || (fat && f.Bulk_Stream.size() == protocol::kSectorSize &&
