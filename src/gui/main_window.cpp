@@ -235,6 +235,7 @@ void KadexaWindow::open() {
 
 void KadexaWindow::closeEvent(QCloseEvent* event) {
     closed_ = true;
+    form_.FormCloseQuery();
     wait_->hide();
     event->accept();
 }

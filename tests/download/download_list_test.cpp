@@ -271,6 +271,10 @@ TEST(DownloadList, ANewerVersionOpensTheMemberPage) {
                 ["http://orders.example/new/autoinstall/"
                  "get_install_version.php?lang=tw&kind=manager"] = c.reply;
         TForm_MAIN& f = d.make();
+        EXPECT_TRUE(d.dialogs.urls.empty()) << "the window does not wait for the answer";
+        ASSERT_TRUE(f.Order_Worker);
+        ASSERT_TRUE(f.Order_Worker->wait_idle(std::chrono::seconds(10)));
+        d.loop.pump(0);
         EXPECT_EQ(d.dialogs.urls.size(), c.shown ? 1u : 0u);
         if (c.shown) {
             EXPECT_EQ(d.dialogs.urls[0],

@@ -125,6 +125,12 @@ void ServerDouble::fail_next(Endpoint e, int times) {
     scripts_[e].failures += times;
 }
 
+void ServerDouble::hold_next(Endpoint e) {
+    const std::lock_guard hold(mutex_);
+    stalls_open_ = false;
+    ++scripts_[e].holds;
+}
+
 int ServerDouble::slots_in_use() const {
     const std::lock_guard hold(mutex_);
     int used = 0;
@@ -280,9 +286,13 @@ std::string ServerDouble::answer(Endpoint e, const Request& r) {
 
 void ServerDouble::install_route(const std::string& path, Endpoint e) {
     server_->Get(path, [this, e](const httplib::Request& req, httplib::Response& res) {
-        const std::lock_guard hold(mutex_);
+        std::unique_lock hold(mutex_);
         const Request r = logged(req);
         log_.push_back(r);
+        if (scripts_[e].holds > 0) {
+            --scripts_[e].holds;
+            stall_released_.wait(hold, [this] { return stalls_open_; });
+        }
         bool fail = false;
         std::optional<std::string> body = scripted(e, fail);
         if (fail) {
@@ -300,8 +310,12 @@ void ServerDouble::install_routes() {
         install_route(std::string(kAutoService) + route.file, route.endpoint);
     server_->Get("/new/autoinstall/get_install_version.php",
                  [this](const httplib::Request& req, httplib::Response& res) {
-                     const std::lock_guard hold(mutex_);
+                     std::unique_lock hold(mutex_);
                      log_.push_back(logged(req));
+                     if (scripts_[Endpoint::Version].holds > 0) {
+                         --scripts_[Endpoint::Version].holds;
+                         stall_released_.wait(hold, [this] { return stalls_open_; });
+                     }
                      bool fail = false;
                      std::optional<std::string> body = scripted(Endpoint::Version, fail);
                      if (fail) {

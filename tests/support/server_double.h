@@ -72,6 +72,9 @@ public:
     void script(Endpoint e, std::string body);
     // The next request to the endpoint fails with status 500 (a network error to the client).
     void fail_next(Endpoint e, int times = 1);
+    // The next request to the endpoint gets its answer only after release_stalls() (or when
+    // the server stops): a silent server.
+    void hold_next(Endpoint e);
     int slots_in_use() const;
     std::string last_order_no() const;
     // The downloader has fetched the order: its auto-install query answers "true".
@@ -109,6 +112,7 @@ private:
     struct Script {
         std::deque<std::string> bodies;
         int failures = 0;
+        int holds = 0;
     };
     struct Action {
         enum Kind { Cut, Stall } kind;

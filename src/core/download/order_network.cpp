@@ -1,4 +1,4 @@
-// Reaching the order server, the network status line and the slot reset at close.
+// Reaching the order server, the network status line and the slot reset.
 #include "core/download/order_network.h"
 
 #include "core/window/tform_main.h"
@@ -9,6 +9,11 @@ namespace {
 
 constexpr std::uint32_t kYellow = 0xFFFF00;
 
+OrderWorker& worker(TForm_MAIN& f) {
+    if (!f.Order_Worker) f.Order_Worker = std::make_unique<OrderWorker>(f.loop, *f.IdHTTP1);
+    return *f.Order_Worker;
+}
+
 }  // namespace
 
 order::Account Order_Account(const TForm_MAIN& f) {
@@ -16,13 +21,27 @@ order::Account Order_Account(const TForm_MAIN& f) {
 }
 
 std::optional<std::string> Order_Server_Get(TForm_MAIN& f, const std::string& url) {
-    if (f.IdHTTP1 == nullptr || f.Order_Server.empty()) return std::nullopt;
-    std::string body;
-    if (!f.IdHTTP1->get_text(url, body).ok) return std::nullopt;
-    return body;
+    if (f.IdHTTP1 == nullptr || f.Order_Server.empty() || f.Closing) return std::nullopt;
+    return worker(f).get(url);
+}
+
+void Order_Server_Get_Later(TForm_MAIN& f, const std::string& url, OrderWorker::Then then) {
+    if (f.IdHTTP1 == nullptr || f.Order_Server.empty() || f.Closing) return then(std::nullopt);
+    worker(f).send(url, std::move(then));
+}
+
+void Order_Requests_Cancel(TForm_MAIN& f) {
+    if (f.Order_Worker) f.Order_Worker->cancel();
+}
+
+void Order_Reset_At_Close(TForm_MAIN& f) {
+    if (f.IdHTTP1 == nullptr || f.Order_Server.empty()) return;
+    worker(f).send(order::slot_reset_request(f.Order_Server, Order_Account(f)));
 }
 
 void Order_Message(TForm_MAIN& f, const std::string& text) {
+    // A request cut short by the close ends its step with no box for a window that is gone.
+    if (f.Closing) return;
     f.dialogs.message_box(BoxKind::Information, "Kadexa", text, BoxButtons::Ok);
 }
 

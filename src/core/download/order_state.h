@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/download/http_client.h"
+#include "core/download/order_worker.h"
 
 namespace kadexa {
 
@@ -19,6 +20,8 @@ inline constexpr const char* kFallbackServerKey = "download_server_fallback";
 
 struct OrderState {
     HttpClient* IdHTTP1 = nullptr;  // null: no network
+    // Makes the requests through IdHTTP1 off the loop's thread; made at the first request.
+    std::unique_ptr<OrderWorker> Order_Worker;
     // A fresh client for a download thread; null: downloads cannot start.
     std::function<std::unique_ptr<HttpClient>()> Make_Http;
     std::string Order_Server;     // base URL ("http://host"); empty: not set

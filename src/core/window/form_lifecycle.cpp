@@ -1,6 +1,7 @@
 // FormShow, the detection scheduler Timer1Timer, FormClose and the priority switch.
 #include "core/app/message_ids.h"
 #include "core/download/auto_update_screen.h"
+#include "core/download/order_network.h"
 #include "core/link/serial_port.h"
 #include "core/window/tform_main.h"
 
@@ -62,13 +63,18 @@ void TForm_MAIN::Timer1Timer() {
     Device_Change_Deferred = false;
 }
 
+void TForm_MAIN::FormCloseQuery() {
+    Closing = true;
+    Order_Requests_Cancel(*this);
+}
+
 void TForm_MAIN::FormClose() {
     Closing = true;
     Timer1.set_enabled(false);
     Timer2.set_enabled(false);
     Timer_download.set_enabled(false);
     Timer_download_check.set_enabled(false);
-    Order_Clean_Count();
+    Order_Reset_At_Close(*this);
     Device_Leave();
     if (Comm1) Comm1->close();
     Form_Wait.Close();

@@ -128,6 +128,9 @@ public:
     // ---- shell: lifecycle ----
     void FormCreate();
     void FormShow();
+    // The person closed the window while the loop may still be inside a step: a request the
+    // step waits for ends at once, so that FormClose follows without delay.
+    void FormCloseQuery();
     void FormClose();
     void Timer1Timer();
     void Timer2Timer();
@@ -454,7 +457,7 @@ public:
 
     // ---- download: methods ----
     void check_is_newest_version();
-    void Order_Clean_Count();  // the slot-reset request at close; every error ignored
+    void Order_Clean_Count();  // the slot-reset request; every error ignored
     // The order request; the order number, or "Order error" after a report.
     std::string download_step1_order(const std::string& ID, const std::string& password,
                                      const std::string& serial);
