@@ -57,6 +57,8 @@ public:
     std::size_t queued_output() const { return link_.queued_bytes(); }
     // False once unplugged (by fault) and the last answer has gone out.
     bool connected() const { return !(io_.unplugged() && link_.idle()); }
+    // True from the unplug on, while its last answer may still be going out.
+    bool unplugged() const { return io_.unplugged(); }
 
     bool identified() const { return identified_; }
     bool command_mode() const { return firmware_->command_mode(); }

@@ -106,11 +106,11 @@ TEST(Detection, DeferredNoticeWaitsWhileAnOperationIsBusy) {
     form.Detect_Done = false;
     form.Timer1Timer();
     EXPECT_FALSE(form.Detect_Done) << "no detection while busy";
-    EXPECT_FALSE(form.Timer1.enabled());
+    EXPECT_TRUE(form.Timer1.enabled()) << "the notice is kept: looked at again next tick";
     EXPECT_TRUE(form.Device_Change_Deferred);
 
     form.Operation_Busy = false;
-    form.Timer1Timer();  // the tick a later notice arms
+    form.Timer1Timer();  // the first tick after the operation
     EXPECT_FALSE(form.Detect_Done) << "this tick only re-arms";
     EXPECT_TRUE(form.Timer1.enabled());
     EXPECT_EQ(form.Timer1.interval(), 1000);

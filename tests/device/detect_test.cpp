@@ -304,7 +304,8 @@ TEST(Detect, AShortAnswerAfterALostCardIsNoIdentificationAndShowsNothingOfTheOld
     };
     auto& form = f.detected("COM1");
     ASSERT_TRUE(form.Device_Connected);
-    ASSERT_EQ(form.Device_Generation, Generation::KDX3) << "a generation III card: its first chunk counts";
+    ASSERT_EQ(form.Device_Generation, Generation::KDX3)
+        << "a generation III card: its first chunk counts";
     ASSERT_EQ(form.Device_AuxNo_Text, "00 00 00 07");
 
     present = false;
@@ -386,7 +387,7 @@ TEST(DeviceNotice, ArmsDetectionOrDefersItDuringAnOperation) {
     EXPECT_FALSE(form.Timer1.enabled()) << "other window messages are ignored";
 }
 
-TEST(DeviceNotice, ANoticeDuringAnOperationStartsNoDetectionUntilALaterNotice) {
+TEST(DeviceNotice, ANoticeDuringAnOperationIsKeptAndHandledOnceItEnds) {
     DeviceFixture f;
     f.card("COM1", 3);
     auto& form = f.detected("COM1");
@@ -403,17 +404,18 @@ TEST(DeviceNotice, ANoticeDuringAnOperationStartsNoDetectionUntilALaterNotice) {
     ASSERT_TRUE(f.memo1_has("Erase OK!"));
     ASSERT_FALSE(wiggle.enabled()) << "the notice came during the erase";
     EXPECT_TRUE(form.Device_Change_Deferred);
-    EXPECT_FALSE(form.Timer1.enabled());
+    EXPECT_EQ(f.sent("81 70 F1 "), 0u) << "no detection in the middle of the erase";
 
     f.loop.pump(5000);
-    EXPECT_EQ(f.sent("81 70 F1 "), 0u) << "no presence check after the operation by itself";
-    EXPECT_EQ(f.sent("80 >"), 0u) << "and no probe";
+    EXPECT_EQ(f.sent("81 70 F1 "), 1u) << "the kept notice checks the card after the erase";
+    EXPECT_EQ(f.sent("80 >"), 0u) << "the card is still there: no probe";
+    EXPECT_TRUE(form.Device_Connected);
+    EXPECT_FALSE(form.Device_Change_Deferred);
 
     form.WinCallBackOBJ1OsCallBack({kDeviceChangeMessage, kDeviceArrival, 0, 0});
     f.loop.pump(500);
-    EXPECT_EQ(f.sent("81 70 F1 "), 1u) << "the later notice checks the card";
+    EXPECT_EQ(f.sent("81 70 F1 "), 2u) << "a later notice checks it again";
     EXPECT_TRUE(form.Device_Connected);
-    EXPECT_FALSE(form.Device_Change_Deferred);
 }
 
 TEST(Detect, TheWaitWindowShowsEachStepOfADetection) {

@@ -2,6 +2,7 @@
 // Cancel holds until the program is closed, the steps that need the account waiting meanwhile.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "core/download/order_requests.h"
@@ -20,6 +21,9 @@ TForm_MAIN& without_account(DownloadFixture& d) {
     d.settings.push_back(std::string("KDX_NO=") + kSerial);
     d.record(kSerial, {"Status=Order accepted", "Order_NO=1234", "Date=d"});
     TForm_MAIN& f = d.make();
+    // The version check at start has its answer before the requests are counted.
+    if (f.Order_Worker) (void)f.Order_Worker->wait_idle(std::chrono::seconds(10));
+    f.loop.pump(0);
     f.Timer_download.set_enabled(false);
     f.User_ID.clear();
     f.User_Password.clear();
@@ -45,7 +49,7 @@ TEST(AccountPrompt, ACancelIsNotAskedAgainAndTheListSaysNoAccount) {
     DownloadFixture d;
     TForm_MAIN& f = without_account(d);
     const std::size_t at_start = d.http.requests().size();  // the version check
-    poll(f, 4);  // the Cancel: the script has no answer
+    poll(f, 4);                                             // the Cancel: the script has no answer
     EXPECT_EQ(d.dialogs.prompts.size(), 1u);
     EXPECT_EQ(f.StringGrid1.cell(4, 1), "no account");
     EXPECT_EQ(f.Label_autoupdate_user_id.caption, "no account");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/app/fault_codes.h"
 #include "core/catalogue/fat_record.h"
 #include "core/download/curl_http_client.h"
 #include "core/files/bn_encode.h"
@@ -91,8 +92,9 @@ protected:
     }
     void pass(int ms) { f.loop.pump(ms); }
 
-    // A card holding OBDII (and FORD when asked), detected; its flash writes recorded.
-    void plug_card(bool with_ford = false) {
+    // A card holding OBDII (and FORD when asked), detected (at once, or through the arrival
+    // notice the system sends); its flash writes recorded.
+    void plug_card(bool with_ford = false, bool by_notice = false) {
         test::SimPeer& card = f.card("COM1", 3);
         test::CardImageBuilder image(
             static_cast<std::uint32_t>(card.cartridge().geometry().sectors));
@@ -102,7 +104,10 @@ protected:
         f.sim = &card;
         card.cartridge().flash().set_backing(&f.writes);
         f.dialogs.answers.assign(8, BoxAnswer::Yes);
-        form->Timer1Timer();
+        if (by_notice)
+            form->WinCallBackOBJ1OsCallBack({kDeviceChangeMessage, kDeviceArrival, 0, 0});
+        else
+            form->Timer1Timer();
     }
 
     // The serial's order 77 downloaded into a folder holding these files; the last update
@@ -454,6 +459,47 @@ TEST_F(Station, WithoutAnAccountACancelledCustomerInfoPromptStaysAway) {
     const std::string settings{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(settings.find("user_id="), std::string::npos) << settings;
     EXPECT_EQ(settings.find("user_pswd="), std::string::npos) << settings;
+}
+
+// The removal notice comes while the run is busy and the card still answers; the card goes
+// a moment later. The run ends with the vanished port, the notice is handled once the run is
+// over, and the card plugged in again is found through its own notice and programmed.
+TEST_F(Station, ANoticeOfAPullDuringTheRunIsKeptAndTheReplugIsFound) {
+    TForm_MAIN& w = make();
+    downloaded({{"BMW.bn", bmw_bn()}});
+    log_in();
+    plug_card(true);
+    f.sim->cartridge().arm_faults(test::unplug_after(20));
+    f.dialogs.boxes.clear();
+    bool noticed = false;
+    Timer notice;
+    notice.attach(f.loop, [&] {
+        if (noticed || !w.Operation_Busy) return;
+        noticed = true;
+        w.WinCallBackOBJ1OsCallBack({kDeviceChangeMessage, kDeviceRemoveComplete, 0, 0});
+    });
+    notice.set_interval(10);
+    notice.set_enabled(true);
+    const std::uint64_t start = f.clock.now_ms();
+    pass(100);
+    ASSERT_TRUE(noticed);
+    EXPECT_EQ(w.Last_Fault, fault::kPortGone);
+    const std::vector<std::string> said = f.dialogs.texts();
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().find("The downloaded software is kept"), std::string::npos);
+    EXPECT_LT(f.clock.now_ms() - start, 10000u) << "the run ends when the port goes";
+
+    pass(2000);
+    EXPECT_FALSE(w.Device_Connected) << "the kept notice was handled after the run";
+    EXPECT_FALSE(w.Panel5.visible);
+    EXPECT_TRUE(w.Panel2.visible);
+    EXPECT_EQ(lines_of(state_path()), downloaded_state());
+
+    plug_card(true, true);
+    pass(3000);
+    ASSERT_TRUE(w.Device_Connected) << "the first plug after the pull is found";
+    EXPECT_EQ(lines_of(state_path())[0], "000");
+    EXPECT_TRUE(card_lists("BMW"));
 }
 
 }  // namespace

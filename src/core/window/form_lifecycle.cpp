@@ -52,9 +52,9 @@ void TForm_MAIN::Timer1Timer() {
         return;
     }
     if (Operation_Busy) {
-        // A card pulled under the operation is checked the moment it ends, so that nothing of
-        // it is shown as present; a card still there waits for a later notice.
-        if (Device_Port_Lost()) Timer1.set_enabled(true);
+        // A notice that came during the operation is kept until it ends and handled then, so
+        // that a card pulled (or plugged in again) meanwhile is not shown as it was before.
+        Timer1.set_enabled(true);
         return;
     }
     UI_Device_status(Msg_A(msg::kDetecting), kBlack);
