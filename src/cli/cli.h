@@ -84,6 +84,7 @@ void add_download_commands(CommandSet& set);   // cli_downloads.cpp
 void add_print_commands(CommandSet& set);      // cli_print.cpp
 void add_qc_command(CommandSet& set);          // cli_qc.cpp
 void add_bmw_command(CommandSet& set);         // cli_bmw.cpp
+void add_recover_command(CommandSet& set);     // cli_recover.cpp
 // station: a command of add_port_commands run on several ports at once (cli_station.cpp).
 void add_station_command(CommandSet& set, std::function<void(CommandSet&)> add_port_commands);
 

@@ -33,7 +33,7 @@ int run_bmw(const Options& options, const BmwArgs& a) {
     }
     CliSession session(options);
     session.answer_questions(false);
-    if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
+    if (const int rc = detect_for_writing(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
     if (f.Device_Generation != Generation::KDX6) {
         session.end_progress();

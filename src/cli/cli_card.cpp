@@ -8,6 +8,7 @@
 #include "cli/cli_output.h"
 #include "cli/interrupt.h"
 #include "core/app/fault_codes.h"
+#include "core/commands/journal_recovery.h"
 
 namespace kadexa::cli {
 
@@ -99,9 +100,19 @@ std::string unmounted_gen6_text(TForm_MAIN& f) {
     return "none (a blank card): format it with kadexa-cli format --yes";
 }
 
+// An open record is said whatever the command, so that a card that reads badly after a cut
+// is not taken for a broken one.
+void say_open_record(CliSession& session) {
+    const std::string notice = commands::open_record_notice(session.form());
+    if (notice.empty()) return;
+    session.end_progress();
+    std::fprintf(err(), "kadexa-cli: %s; kadexa-cli recover puts the card right\n", notice.c_str());
+}
+
 int detect_or_exit(CliSession& session, std::string* unmounted) {
     const bool found = session.detect();
     if (interrupt_signal() != 0) return interrupted(session, "stopped after detection");
+    say_open_record(session);
     if (found) return kExitOk;
     session.end_progress();
     const std::string fault = session.last_fault();
@@ -121,6 +132,16 @@ int detect_or_exit(CliSession& session, std::string* unmounted) {
     }
     std::fprintf(err(), "kadexa-cli: no cartridge found\n");
     return kExitNoCartridge;
+}
+
+int detect_for_writing(CliSession& session) {
+    if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
+    const std::string refusal = commands::write_refusal(session.form());
+    if (refusal.empty()) return kExitOk;
+    session.end_progress();
+    std::fprintf(err(), "kadexa-cli: %s (kadexa-cli recover, or recover --discard)\n",
+                 refusal.c_str());
+    return kExitFailed;
 }
 
 }  // namespace kadexa::cli

@@ -27,6 +27,9 @@ std::string unmounted_gen6_text(TForm_MAIN& f);
 // is none (said on stderr). With unmounted, a Kadexa VI whose file system was not mounted is
 // kExitOk too, and unmounted says what it holds.
 int detect_or_exit(CliSession& session, std::string* unmounted = nullptr);
+// Detection for a command that writes to the card: a card whose last write job left an open
+// (or damaged) recovery record is refused until it is recovered or the record discarded.
+int detect_for_writing(CliSession& session);
 // "kadexa-cli: WHAT failed[, fault code X]" on stderr; kExitFailed.
 int failed(CliSession& session, const char* what);
 // Why a software file was not loaded, for a fault code of the readers ("the image's check

@@ -13,6 +13,7 @@
 #include "cli/cli_output.h"
 #include "core/catalogue/catalogue_checks.h"
 #include "core/catalogue/mapping_usage.h"
+#include "core/commands/journal_recovery.h"
 #include "core/fs6/fs6_messages.h"
 #include "core/ui/card_map_view.h"
 #include "core/ui/show_items_build.h"
@@ -196,6 +197,8 @@ int run_info(const Options& options, bool json, bool map) {
         if (mapped)
             j["mapping_table"] = {{"sectors", {pair.a, pair.b}}, {"valid_copy", pair.valid}};
         if (map) j["map"] = card_map_json(ui::card_map_of(f));
+        if (const std::string notice = commands::open_record_notice(f); !notice.empty())
+            j["recovery"] = notice;
         print_json(j);
         return kExitOk;
     }
@@ -208,6 +211,8 @@ int run_info(const Options& options, bool json, bool map) {
                      pair.valid        ? ""
                      : f.Table_Unknown ? " (no copy could be read: the catalogue is not known)"
                                        : " (no valid copy: a fresh table)");
+    if (const std::string notice = commands::open_record_notice(f); !notice.empty())
+        std::fprintf(out(), "Recovery: %s\n", notice.c_str());
     if (map) print_card_map(ui::card_map_of(f));
     return kExitOk;
 }

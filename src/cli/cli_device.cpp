@@ -14,6 +14,7 @@
 #include "cli/interrupt.h"
 #include "core/app/atomic_file.h"
 #include "core/app/message_ids.h"
+#include "core/commands/journal_recovery.h"
 
 namespace kadexa::cli {
 
@@ -49,12 +50,14 @@ int run_detect(const Options& options, const Answers& answers) {
     session.end_progress();
     print_card_facts(session.form());
     if (!unmounted.empty()) std::fprintf(out(), "File system: %s\n", unmounted.c_str());
+    if (const std::string notice = commands::open_record_notice(session.form()); !notice.empty())
+        std::fprintf(out(), "Recovery: %s\n", notice.c_str());
     return kExitOk;
 }
 
 int run_erase(const Options& options, bool yes) {
     CliSession session(options);
-    if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
+    if (const int rc = detect_for_writing(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
     const std::optional<bool> asked =
         yes ? std::optional<bool>(true)

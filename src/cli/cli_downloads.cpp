@@ -175,7 +175,7 @@ int run_program_order(const Options& options, const std::string& typed) {
                      serial->c_str(), record_status(f, *serial).c_str());
         return kExitFailed;
     }
-    if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
+    if (const int rc = detect_for_writing(session); rc != kExitOk) return rc;
     f.PageControl_KDX.active_page = "TabSheet2";
     f.check_download_status();
     int row = 0;

@@ -105,7 +105,7 @@ int run_read(const Options& options, const ReadArgs& a) {
 
 int run_bundle_install(const Options& options, const BundleArgs& a) {
     CliSession session(options);
-    if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
+    if (const int rc = detect_for_writing(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
     if (const int rc = needs_generation_six(f, "bn2 install"); rc != kExitOk) {
         session.end_progress();

@@ -170,7 +170,7 @@ int run_install(const Options& options, const InstallArgs& a) {
     }
     CliSession session(edition_two(options));
     session.answer_questions(given_answer(a.answers));
-    if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
+    if (const int rc = detect_for_writing(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
     if (is_plain(software_filter(a.files.front()))) return run_install_plain(session, a);
     if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
@@ -342,7 +342,7 @@ int run_remove(const Options& options, const RemoveArgs& a) {
     }
     CliSession session(edition_two(options));
     session.answer_questions(given_answer(a.answers));
-    if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
+    if (const int rc = detect_for_writing(session); rc != kExitOk) return rc;
     session.end_progress();
     TForm_MAIN& f = session.form();
     // An unknown catalogue lists nothing to select: it is said, and a re-read offered that

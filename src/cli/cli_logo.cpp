@@ -23,7 +23,7 @@ struct LogoArgs {
 
 int run_logo(const Options& options, const LogoArgs& a) {
     CliSession session(options);
-    if (const int code = detect_or_exit(session); code != kExitOk) return code;
+    if (const int code = detect_for_writing(session); code != kExitOk) return code;
     TForm_MAIN& f = session.form();
     // A refusal is said on stderr, and with --json also as the document a script reads.
     const auto refuse = [&](const std::string& why) {

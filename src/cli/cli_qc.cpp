@@ -27,7 +27,7 @@ const char* success_line(int step) {
 
 int run_qc(const Options& options, const QcArgs& a) {
     CliSession session(options);
-    if (const int rc = detect_or_exit(session); rc != kExitOk) return rc;
+    if (const int rc = detect_for_writing(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
     const std::uint64_t started = f.loop.now_ms();
     if (a.step == 1)

@@ -19,6 +19,7 @@ void add_card_commands(kadexa::cli::CommandSet& set) {
     add_device_commands(set);
     add_catalogue_commands(set);
     add_install_commands(set);
+    add_recover_command(set);
     add_fs6_commands(set);
 }
 

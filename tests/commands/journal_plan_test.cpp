@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/catalogue/mapping_table_format.h"
+
 namespace kadexa::commands {
 namespace {
 
@@ -136,6 +138,33 @@ TEST(JournalPlan, AnOverwrittenOldSectorIsPutBackButNotUndoneByACompletion) {
     EXPECT_EQ(written(plan_recovery(r, now)), (std::vector<std::uint32_t>{1}));
     r.sectors[1].after.clear();  // no completion possible
     EXPECT_EQ(written(plan_recovery(r, now)), (std::vector<std::uint32_t>{8}));
+}
+
+TEST(JournalPlan, AWholeNewMappingTableCompletesAMixedOneIsPutBack) {
+    // The table's bytes after are placed by the card as it writes: the record has none.
+    catalogue::MappingTable old_table = catalogue::fresh_mapping_table();
+    old_table[0] = 10;
+    catalogue::MappingTable new_table = old_table;
+    new_table[1] = 11;
+    const Bytes o = catalogue::encode_mapping_table(old_table);
+    const Bytes n = catalogue::encode_mapping_table(new_table);
+    const Bytes oa(o.begin(), o.begin() + 65536), ob(o.begin() + 65536, o.end());
+    const Bytes na(n.begin(), n.begin() + 65536), nb(n.begin() + 65536, n.end());
+    JournalRecord r;
+    r.generation = 4;
+    r.data_done = true;
+    r.sectors = {{7998, SectorRole::MappingTable, oa, {}},
+                 {7999, SectorRole::MappingTable, ob, {}}};
+    using Now = std::vector<std::optional<Bytes>>;
+    const RecoveryPlan whole = plan_recovery(r, Now{na, nb});
+    EXPECT_EQ(whole.kind, RecoveryKind::Complete);
+    EXPECT_TRUE(whole.writes.empty());
+    const RecoveryPlan mixed = plan_recovery(r, Now{na, ob});
+    EXPECT_EQ(mixed.kind, RecoveryKind::PutBack);
+    EXPECT_EQ(written(mixed), (std::vector<std::uint32_t>{7998}));
+    r.data_done = false;
+    EXPECT_EQ(plan_recovery(r, Now{na, nb}).kind, RecoveryKind::Discard)
+        << "a new table before the catalogue step began is another program's";
 }
 
 }  // namespace

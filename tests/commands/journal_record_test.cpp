@@ -150,6 +150,22 @@ TEST(JournalStore, ADamagedFileIsReportedNotApplied) {
     EXPECT_TRUE(load_record(data, "99").damaged());
 }
 
+TEST(JournalStore, ACutWhileTheRecordIsWrittenLeavesTheOldRecordOrNone) {
+    // A power cut while a record is written leaves its temporary file beside the old one:
+    // the old record, or no record, is what the next start finds.
+    test::TempDir dir;
+    const std::string data = dir.path();
+    JournalRecord first = sample();
+    ASSERT_EQ(save_record(data, first), "");
+    const std::vector<std::uint8_t> next = encode_record(sample());
+    const std::string part = record_path(data, "00A1B2C3") + ".part-ab12cd";
+    std::ofstream(part, std::ios::binary)
+        .write(reinterpret_cast<const char*>(next.data()), static_cast<std::streamsize>(1000));
+    EXPECT_EQ(load_record(data, "00A1B2C3").record, first);
+    ASSERT_EQ(remove_record(data, "00A1B2C3"), "");
+    EXPECT_EQ(load_record(data, "00A1B2C3").state, StoredRecord::State::None);
+}
+
 TEST(JournalStore, SerialsMakeOnlyPlainFileNames) {
     EXPECT_EQ(record_path("/d/", "../../etc/passwd"), "/d/journal/etcpasswd.kdj");
     EXPECT_EQ(record_path("/d/", "//"), "/d/journal/card.kdj");

@@ -1,6 +1,7 @@
 // Unplug sweep: an install onto a card that already holds software, cut after the card's
 // k-th command or packet, then a fresh card over the same flash detected again and every
-// entry its catalogue lists compared with what was installed.
+// entry its catalogue lists compared with what was installed: once as the card is, once after
+// the window's offered recovery from the cut run's journal.
 // Example: SweepJob job{...}; SweepTally t = run_sweep(job); EXPECT_EQ(t.lost, 0u);
 #pragma once
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "core/catalogue/fat_sector.h"
+#include "core/commands/journal_recovery.h"
 #include "ui/install_fixture.h"
 
 namespace kadexa::test {
@@ -71,9 +74,15 @@ struct SweepOutcome {
     unsigned old_total = 0, old_listed = 0, old_intact = 0;
     unsigned new_listed = 0, new_intact = 0;
     unsigned removed_listed = 0, removed_intact = 0;
-    bool touched_old = false;    // a block the card's old catalogue relies on changed
-    bool touched_table = false;  // a mapping-table block changed
+    bool touched_old = false;       // a block the card's old catalogue relies on changed
+    bool touched_table = false;     // a mapping-table block changed
+    bool recovery_offered = false;  // the replug found an open record and recovered
+    bool record_left = false;       // a record is still open after the recovery
     bool lost() const { return !readable || old_intact != old_total || new_intact != new_listed; }
+    unsigned old_lost() const { return old_total - old_intact; }
+    unsigned corrupt() const {
+        return (new_listed - new_intact) + (removed_listed - removed_intact);
+    }
 };
 
 struct SweepTally {
@@ -84,6 +93,10 @@ struct SweepTally {
     std::vector<std::uint64_t> losing_points;
     std::vector<SweepOutcome> outcomes;
     std::uint64_t units = 0;  // of the uncut job
+    // The same cut points after one recovery.
+    std::vector<SweepOutcome> recovered;
+    unsigned recovered_lost = 0, recoveries = 0, records_left = 0;
+    std::vector<std::uint64_t> recovered_losing_points;
 };
 
 namespace sweep {
@@ -174,17 +187,31 @@ inline std::string version_of(const SweepJob& job, const std::string& name) {
 }
 
 // The card after the cut, as a fresh cartridge over the same flash finds it.
+// With journal (the cut run's data folder), its records are taken over and the window's
+// detection door offers the recovery, answered Yes.
 inline SweepOutcome replug(const SweepJob& job, SimPeer& cut, const FlashTrace& trace,
                            const std::set<std::uint64_t>& initial, const Expected& old,
-                           const Expected& fresh) {
+                           const Expected& fresh, const std::string& journal = {}) {
     DeviceFixture g;
     SimPeer& card = g.card("COM1", job.gen, card_config(job));
     std::set<std::uint64_t> keys = initial;
     keys.insert(trace.keys.begin(), trace.keys.end());
     for (const std::uint64_t key : keys)
         card.cartridge().flash().replace(key, 0, cut.cartridge().flash().read_block(key));
-    TForm_MAIN& f = g.detected("COM1");
     SweepOutcome o;
+    if (!journal.empty() && std::filesystem::exists(journal + "journal"))
+        std::filesystem::copy(journal + "journal", g.data.path() + "journal",
+                              std::filesystem::copy_options::recursive);
+    TForm_MAIN& f = g.window("COM1");
+    if (journal.empty()) {
+        f.Function_Detect();
+    } else {
+        g.dialogs.default_answer = BoxAnswer::Yes;
+        f.Button_detect_deviceClick();
+        for (const std::string& text : g.dialogs.texts())
+            o.recovery_offered |= text.rfind("The last ", 0) == 0;
+        o.record_left = commands::card_record(f).open() || commands::card_record(f).damaged();
+    }
     o.old_total = static_cast<unsigned>(old.size() - job.removed.size());
     if (!f.Function_ReadSector(1, false)) return o;
     const catalogue::FatSectorRead read =
@@ -225,9 +252,10 @@ inline SweepOutcome replug(const SweepJob& job, SimPeer& cut, const FlashTrace& 
     return o;
 }
 
-// The install, cut after unit k of its run (0: not cut); the units it took when not cut.
+// The install, cut after unit k of its run (0: not cut); the units it took when not cut. With
+// recovered, also the card after one recovery from the run's journal.
 inline SweepOutcome trial(const SweepJob& job, std::uint64_t k, std::uint64_t* units = nullptr,
-                          std::uint64_t* first_write = nullptr) {
+                          std::uint64_t* first_write = nullptr, SweepOutcome* recovered = nullptr) {
     InstallFixture f;
     f.cards.push_back(std::make_unique<SimPeer>(card_config(job)));
     f.sim = f.cards.back().get();
@@ -236,8 +264,10 @@ inline SweepOutcome trial(const SweepJob& job, std::uint64_t k, std::uint64_t* u
     load_card_image(f.sim->cartridge().flash(), blocks);
     f.relay = std::make_unique<Relay>(*f.sim);
     f.bus.attach("COM1", f.relay.get());
-    TForm_MAIN& form =
-        f.detected("COM1", {.Edition = static_cast<std::uint8_t>(job.removed.empty() ? 2 : 1)});
+    // A removal alone runs in edition 2, which programs the card at once; with an install
+    // edition 1 queues both for one run.
+    const bool both = !job.removed.empty() && !job.items.empty();
+    TForm_MAIN& form = f.detected("COM1", {.Edition = static_cast<std::uint8_t>(both ? 1 : 2)});
     std::set<std::uint64_t> initial;
     for (const auto& [key, _] : blocks) initial.insert(key);
     FlashTrace trace(f.sim->cartridge());
@@ -252,6 +282,9 @@ inline SweepOutcome trial(const SweepJob& job, std::uint64_t k, std::uint64_t* u
     f.sim->cartridge().arm_faults(faults);
     if (job.removed.empty()) {
         form.Button1Click();
+    } else if (!both) {
+        InstallFixture::select(form.ListView_FAT_OUT, job.removed);
+        form.Button_DELClick();
     } else {
         InstallFixture::select(form.ListView_FAT_OUT, job.removed);
         form.Button_DELClick();
@@ -265,6 +298,8 @@ inline SweepOutcome trial(const SweepJob& job, std::uint64_t k, std::uint64_t* u
         o.touched_old |= relied_on.count(key) != 0;
         o.touched_table |= mapped(job.gen) && key >= usable(job.gen, sectors);
     }
+    if (recovered)
+        *recovered = replug(job, *f.sim, trace, initial, old_data(job), fresh, f.data.path());
     f.sim->cartridge().flash().set_backing(nullptr);
     return o;
 }
@@ -281,6 +316,27 @@ inline std::vector<std::uint64_t> points(const SweepJob& job, std::uint64_t unit
     return out;
 }
 
+// One row of the recovery table: cut points, then catalogue lost, old entries lost and listed
+// entries corrupt, each as the card is after the cut -> after one recovery.
+inline void print_recovery_row(const SweepJob& job, const SweepTally& t) {
+    unsigned cat[2] = {0, 0}, old_lost[2] = {0, 0}, corrupt[2] = {0, 0};
+    for (std::size_t i = 0; i < t.outcomes.size(); ++i) {
+        const SweepOutcome* o[2] = {&t.outcomes[i], &t.recovered[i]};
+        for (int a = 0; a < 2; ++a) {
+            cat[a] += !o[a]->readable;
+            old_lost[a] += o[a]->readable ? o[a]->old_lost() : o[a]->old_total;
+            corrupt[a] += o[a]->corrupt();
+        }
+    }
+    std::string at;
+    for (const std::uint64_t k : t.recovered_losing_points) at += " " + std::to_string(k);
+    std::printf(
+        "| %s recovered | %u cut points | catalogue lost %u -> %u | old entries lost %u -> %u | "
+        "listed but corrupt %u -> %u | %u recoveries | %u records left |%s\n",
+        job.label, t.tried, cat[0], cat[1], old_lost[0], old_lost[1], corrupt[0], corrupt[1],
+        t.recoveries, t.records_left, at.c_str());
+}
+
 inline SweepTally run_sweep(const SweepJob& job) {
     SweepTally t;
     std::uint64_t first_write = 0;
@@ -288,7 +344,15 @@ inline SweepTally run_sweep(const SweepJob& job) {
     EXPECT_FALSE(whole.lost()) << "the uncut install";
     EXPECT_EQ(whole.new_listed, job.items.size()) << "the uncut install lists every item";
     for (const std::uint64_t k : points(job, t.units, first_write)) {
-        const SweepOutcome o = trial(job, k);
+        SweepOutcome r;
+        const SweepOutcome o = trial(job, k, nullptr, nullptr, &r);
+        t.recovered.push_back(r);
+        t.recoveries += r.recovery_offered;
+        t.records_left += r.record_left;
+        if (r.lost() || r.corrupt() != 0 || r.record_left) {
+            ++t.recovered_lost;
+            t.recovered_losing_points.push_back(k);
+        }
         ++t.tried;
         t.readable += o.readable;
         t.old_total += o.old_total;
@@ -321,6 +385,7 @@ inline SweepTally run_sweep(const SweepJob& job) {
         "losing |%s\n",
         job.label, static_cast<unsigned>(t.units), t.tried, t.readable, t.old_intact, t.old_total,
         t.new_intact, t.new_listed, removed.c_str(), t.lost, at.c_str());
+    print_recovery_row(job, t);
     return t;
 }
 

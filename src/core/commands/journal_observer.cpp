@@ -142,7 +142,9 @@ void note_after(const TForm_MAIN& f, JournalRecord& r) {
 }  // namespace
 
 bool JournalObserver::before_step(const CommitJob& job, const CommitStep& step) {
-    if (state_.job != &job) {
+    // A job's first step starts its record afresh, even where a failed job left its own.
+    const bool first = job.data.empty() ? &step == &job.catalogue : &step == &job.data.front();
+    if (state_.job != &job || first) {
         state_ = {};
         record_.reset();
         state_.job = &job;

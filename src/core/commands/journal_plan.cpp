@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/catalogue/mapping_table_format.h"
+
 namespace kadexa::commands {
 
 namespace {
@@ -37,6 +39,21 @@ std::optional<Bytes> target_of(const JournalSector& s, RecoveryKind kind) {
     return s.before;
 }
 
+// A mapping table the card holds whole (its sum right) that is not the one before: the job's
+// own table, written to its end, whose bytes the record could not know in advance.
+bool new_table_whole(const JournalRecord& r, std::span<const std::optional<Bytes>> now) {
+    std::vector<std::size_t> halves;
+    for (std::size_t i = 0; i < r.sectors.size(); ++i)
+        if (r.sectors[i].role == SectorRole::MappingTable) halves.push_back(i);
+    if (!r.data_done || halves.size() != 2 || halves[1] >= now.size()) return false;
+    const auto& a = now[halves[0]];
+    const auto& b = now[halves[1]];
+    if (!a || !b) return false;
+    if (*a == r.sectors[halves[0]].before && *b == r.sectors[halves[1]].before) return false;
+    const auto table = catalogue::decode_mapping_table(*a, *b);
+    return table && catalogue::mapping_table_valid(*table);
+}
+
 }  // namespace
 
 bool is_catalogue_role(SectorRole role) {
@@ -66,9 +83,12 @@ RecoveryPlan plan_recovery(const JournalRecord& record, std::span<const std::opt
             return plan;
         }
     }
-    plan.kind = record.data_done && after_known ? RecoveryKind::Complete : RecoveryKind::PutBack;
+    const bool table_whole = new_table_whole(record, now);
+    plan.kind = record.data_done && (after_known || table_whole) ? RecoveryKind::Complete
+                                                                 : RecoveryKind::PutBack;
     for (std::size_t i = 0; i < record.sectors.size(); ++i) {
         const JournalSector& s = record.sectors[i];
+        if (table_whole && s.role == SectorRole::MappingTable) continue;
         std::optional<Bytes> target = target_of(s, plan.kind);
         if (!target) continue;
         if (i < now.size() && now[i] && *now[i] == *target) continue;

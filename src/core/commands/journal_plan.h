@@ -38,7 +38,8 @@ struct RecoveryPlan {
 // now[i]: what record.sectors[i] holds on the card now; nullopt when it could not be read.
 // A catalogue sector must be the state before, the state after, or between them (each byte
 // the old, the new, or erased); otherwise the plan is Discard. The job is completed when its
-// data were all written and the state after is known, else put back.
+// data were all written and the state after is known (or, for a mapping table whose bytes
+// the record cannot know, the card holds a whole new table), else put back.
 [[nodiscard]] RecoveryPlan plan_recovery(
     const JournalRecord& record, std::span<const std::optional<std::vector<std::uint8_t>>> now);
 

@@ -38,7 +38,7 @@ void TForm_MAIN::Timer1Timer() {
             return;
         }
         Port_Watch = false;
-        Function_Detect();
+        Button_detect_deviceClick();
         if (Edition == kEditionAutoUpdate) {
             if (Device_Connected) {
                 Timer2.set_interval(100);

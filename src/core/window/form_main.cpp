@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "core/app/message_ids.h"
+#include "core/commands/journal_observer.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -38,6 +39,8 @@ TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
     Timer_download.attach(loop, [this] { Timer_downloadTimer(); });
     Timer_download_check.attach(loop, [this] { Timer_download_checkTimer(); });
     Device_Attach(platform);
+    // Every commit to the card keeps its power-loss record in the data folder.
+    Commit_Observer = std::make_shared<commands::JournalObserver>(*this);
     FormCreate();
     Form_Wait.FormCreate(Msg_A(msg::kPleaseWait), Language);
 }

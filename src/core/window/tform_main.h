@@ -206,9 +206,8 @@ public:
     // The ports that answer the identify byte, in listed order, all probed at once (each
     // receives the byte); empty without a way to open further ports.
     std::vector<std::string> Answering_Ports();
-    void Button_detect_deviceClick() {
-        Function_Detect();
-    }
+    // Detection, then the offer to recover a card whose last write job was cut.
+    void Button_detect_deviceClick();
     void Button_BMW_ProgramData_AutoDetectClick() {
         Function_Detect();
     }
