@@ -6,6 +6,8 @@
 
 #include <ctime>
 
+#include "core/catalogue/mapping_allocation.h"
+#include "core/catalogue/mapping_table_format.h"
 #include "core/commands/journal_sector_io.h"
 #include "core/commands/journal_store.h"
 #include "core/device/sector_frames.h"
@@ -77,25 +79,62 @@ std::vector<std::pair<std::uint32_t, SectorRole>> catalogue_sectors(const TForm_
     }
 }
 
-// Physical sectors the card's catalogue as read relies on.
-std::set<std::uint32_t> relied_on(const TForm_MAIN& f) {
+// Physical sectors the card's catalogue as read relies on: on I-III the entries' sectors; on
+// IV and V every sector the card's own table (read at the job's start) names, for memory may
+// already have released a removed entry's.
+std::set<std::uint32_t> relied_on(const TForm_MAIN& f,
+                                  const std::map<std::uint32_t, Bytes>& early) {
     std::set<std::uint32_t> out;
     for (const auto& [s, _] : catalogue_sectors(f)) out.insert(s);
-    const bool mapped = is_mapped(f.Device_Generation);
+    if (has_mapping_table(f.Device_Generation)) {
+        const auto a = early.find(f.MapSector_A), b = early.find(f.MapSector_B);
+        if (a == early.end() || b == early.end()) return out;
+        const auto table = catalogue::decode_mapping_table(a->second, b->second);
+        if (!table || !catalogue::mapping_table_valid(*table)) return out;
+        for (std::size_t l = 0; l + 1 < table->size(); ++l)
+            if ((*table)[l] != kUnmapped && (*table)[l] <= f.Device_SectorCount)
+                out.insert((*table)[l]);
+        return out;
+    }
     for (int i = 1; i <= f.FatHeader_CARD.EntryCount; ++i) {
         const KDX_FatData& e = f.FatData_CARD[static_cast<std::size_t>(i)];
         if (e.Kind == 0) continue;
-        for (std::uint32_t k = 0; k < e.Sectors; ++k) {
-            const std::uint64_t logical = std::uint64_t{e.Start} + k;
-            if (logical >= f.Mapping_Table.size() && mapped) break;
-            if (!mapped) {
-                out.insert(static_cast<std::uint32_t>(logical));
-            } else if (f.Mapping_Table[logical] != kUnmapped) {
-                out.insert(f.Mapping_Table[logical]);
-            }
-        }
+        for (std::uint32_t k = 0; k < e.Sectors; ++k)
+            out.insert(static_cast<std::uint32_t>(std::uint64_t{e.Start} + k));
     }
     return out;
+}
+
+// Logical writes on IV and V take the lowest sectors free in memory, one each (a failed packet
+// takes its sector again): those the old table names must be kept first.
+std::set<std::uint32_t> reused_by(const TForm_MAIN& f, const CommitJob& job,
+                                  const std::set<std::uint32_t>& relied) {
+    std::set<std::uint32_t> out;
+    if (!has_mapping_table(f.Device_Generation) || f.Sector_Used.empty()) return out;
+    std::size_t writes = 0;
+    auto count = [&](const CommitStep& step) {
+        for (const CardSector& s : step.sectors) writes += !s.physical;
+    };
+    for (const CommitStep& step : job.data) count(step);
+    count(job.catalogue);
+    if (writes == 0) return out;
+    const std::uint64_t last = std::min<std::uint64_t>(
+        {catalogue::allocation_last(f.Device_Generation, f.Device_SectorCount), 0xFFFF,
+         f.Sector_Used.size() - 1});
+    std::size_t taken = 0;
+    constexpr std::size_t kRetrySlack = 2;
+    for (std::uint64_t p = 0; p <= last && taken < writes + kRetrySlack; ++p) {
+        if (p == kUnmapped || f.Sector_Used[p] != 0) continue;
+        ++taken;
+        if (relied.count(static_cast<std::uint32_t>(p))) out.insert(static_cast<std::uint32_t>(p));
+    }
+    return out;
+}
+
+bool has_logical(const CommitStep& step) {
+    for (const CardSector& s : step.sectors)
+        if (!s.physical) return true;
+    return false;
 }
 
 std::set<std::uint32_t> targets_of(const TForm_MAIN& f, const CommitJob& job) {
@@ -120,12 +159,29 @@ void refuse(TForm_MAIN& f, const std::string& why) {
     f.StaticText_Status2.caption = why;
 }
 
-// Adds the sector's proven copy; false when its reads do not agree.
-bool save_sector(TForm_MAIN& f, JournalRecord& r, std::uint32_t s, SectorRole role) {
+// Adds the sector's proven copy (read at the job's start, or now); false when its reads do
+// not agree.
+bool save_sector(TForm_MAIN& f, JournalRecord& r, const std::map<std::uint32_t, Bytes>& early,
+                 std::uint32_t s, SectorRole role) {
     if (has_sector(r, s)) return true;
+    if (const auto e = early.find(s); e != early.end()) {
+        r.sectors.push_back({s, role, e->second, {}});
+        return true;
+    }
     std::optional<Bytes> bytes = read_saved_sector(f, s);
     if (!bytes) return false;
     r.sectors.push_back({s, role, std::move(*bytes), {}});
+    return true;
+}
+
+// The card's table pair read proven as the job begins; false when a half does not read.
+bool read_table_early(TForm_MAIN& f, std::map<std::uint32_t, Bytes>& early) {
+    if (!has_mapping_table(f.Device_Generation)) return true;
+    for (const std::uint32_t s : {std::uint32_t{f.MapSector_A}, std::uint32_t{f.MapSector_B}}) {
+        std::optional<Bytes> bytes = read_saved_sector(f, s);
+        if (!bytes) return false;
+        early[s] = std::move(*bytes);
+    }
     return true;
 }
 
@@ -156,8 +212,14 @@ bool JournalObserver::before_step(const CommitJob& job, const CommitStep& step) 
                    "before writing to the card");
             return false;
         }
-        state_.relied_on = relied_on(f_);
+        if (!read_table_early(f_, state_.early)) {
+            state_.refused = true;
+            refuse(f_, "The mapping table could not be read reliably: the card was not written");
+            return false;
+        }
+        state_.relied_on = relied_on(f_, state_.early);
         state_.targets = targets_of(f_, job);
+        state_.reused = reused_by(f_, job, state_.relied_on);
     }
     if (state_.refused) return false;
     if (catalogue_sectors(f_).empty()) return true;  // generation VI keeps its own tables
@@ -169,6 +231,10 @@ bool JournalObserver::before_step(const CommitJob& job, const CommitStep& step) 
         to_save.emplace_back(s,
                              state_.targets.count(s) ? SectorRole::Overwritten : SectorRole::Kept);
     }
+    if (has_logical(step))
+        for (const std::uint32_t s : state_.reused)
+            if (!record_ || !has_sector(*record_, s))
+                to_save.emplace_back(s, SectorRole::Overwritten);
     const bool catalogue = step.kind == StepKind::Catalogue;
     if (to_save.empty() && !catalogue) return true;
 
@@ -184,8 +250,9 @@ bool JournalObserver::before_step(const CommitJob& job, const CommitStep& step) 
     JournalRecord& r = *record_;
     bool ok = true;
     if (fresh)
-        for (const auto& [s, role] : catalogue_sectors(f_)) ok = ok && save_sector(f_, r, s, role);
-    for (const auto& [s, role] : to_save) ok = ok && save_sector(f_, r, s, role);
+        for (const auto& [s, role] : catalogue_sectors(f_))
+            ok = ok && save_sector(f_, r, state_.early, s, role);
+    for (const auto& [s, role] : to_save) ok = ok && save_sector(f_, r, state_.early, s, role);
     if (!ok) {
         refuse(f_, "A sector to keep could not be read reliably: the card was not written");
         return false;

@@ -4,6 +4,7 @@
 // Example: f.Commit_Observer = std::make_shared<commands::JournalObserver>(f);
 #pragma once
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +37,11 @@ public:
         const CommitJob* job = nullptr;
         std::set<std::uint32_t> relied_on;  // physical sectors the card's old state reads
         std::set<std::uint32_t> targets;    // physical sectors the job's steps write
+        // Mapped cards: sectors the old table still names that the job's logical writes may
+        // take, being free in memory (a removed entry's).
+        std::set<std::uint32_t> reused;
+        // Proven copies read as the job began (the mapping table's pair), kept for the record.
+        std::map<std::uint32_t, std::vector<std::uint8_t>> early;
         bool refused = false;
     };
 
