@@ -1,6 +1,7 @@
-// Installs cut short by an unplug at every command or packet of their run, on generations I
-// to V: after a replug the catalogue reads and every entry it lists is what was installed,
-// except while a block the old catalogue reads through is being rewritten in place.
+// Installs and removals cut short by an unplug at every command or packet of their run, on
+// generations I to V: after a replug the catalogue reads and every entry it lists is what was
+// installed, except while a block the old catalogue reads through is being rewritten in place;
+// after one recovery from the journal, at every cut point.
 #include "factory/unplug_sweep.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,15 @@ void expect_losses_only_in_place(const SweepTally& t) {
     for (const SweepOutcome& o : t.outcomes) EXPECT_TRUE(!o.lost() || o.touched_old);
 }
 
+// After one recovery every old entry is byte-identical, every listed entry intact, and the
+// record closed, at every cut point.
+void expect_whole_after_one_recovery(const SweepTally& t) {
+    std::string at;
+    for (const std::uint64_t k : t.recovered_losing_points) at += " " + std::to_string(k);
+    EXPECT_EQ(t.recovered_lost, 0u) << "cut points still losing after the recovery:" << at;
+    EXPECT_EQ(t.records_left, 0u);
+}
+
 TEST(UnplugSweep, UnmappedGenerationsLoseDataOnlyWhileTheCatalogueOrAPartnerIsRewritten) {
     struct Case {
         SweepJob job;
@@ -49,6 +59,7 @@ TEST(UnplugSweep, UnmappedGenerationsLoseDataOnlyWhileTheCatalogueOrAPartnerIsRe
         EXPECT_GT(t.tried, 90u);
         expect_listed_new_entries_intact(t);
         expect_losses_only_in_place(t);
+        expect_whole_after_one_recovery(t);
     }
 }
 
@@ -73,6 +84,7 @@ TEST(UnplugSweep, MappedGenerationsLoseDataOnlyWhileTheTableIsWritten) {
         expect_listed_new_entries_intact(t);
         // The FAT sector goes to a new physical sector: the old table keeps the old one.
         for (const SweepOutcome& o : t.outcomes) EXPECT_TRUE(!o.lost() || o.touched_table);
+        expect_whole_after_one_recovery(t);
     }
 }
 
@@ -92,6 +104,20 @@ TEST(UnplugSweep, MappedSystemReplacementKeepsTheOldSystemWhileTheOldTableIsOnTh
         EXPECT_GT(t.tried, 100u);
         expect_listed_new_entries_intact(t);
         for (const SweepOutcome& o : t.outcomes) EXPECT_TRUE(!o.lost() || o.touched_table);
+        expect_whole_after_one_recovery(t);
+    }
+}
+
+TEST(UnplugSweep, RemovalsAreWholeAfterOneRecoveryOnEveryGeneration) {
+    // The window's removal programs the card at once: only the catalogue is written.
+    const char* labels[] = {"I remove", "II remove", "III remove", "IV remove", "V remove"};
+    for (int gen = 1; gen <= 5; ++gen) {
+        SCOPED_TRACE(labels[gen - 1]);
+        SweepJob job{labels[gen - 1], gen, {{"FORD", 2, 3}, {"VW", 5, 2}}, {}};
+        job.removed = {"FORD"};
+        const SweepTally t = run_sweep(job);
+        EXPECT_GT(t.tried, 10u);
+        expect_whole_after_one_recovery(t);
     }
 }
 
