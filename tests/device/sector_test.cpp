@@ -4,6 +4,7 @@
 
 #include "core/app/check_values.h"
 #include "core/device/proven_read.h"
+#include "core/link/link.h"
 #include "device_fixture.h"
 
 namespace kadexa {
@@ -42,7 +43,7 @@ TEST(ProgramSector, EveryGenerationWritesItsSourceAndReadsItBackExactly) {
         ASSERT_TRUE(form.Function_ProgramSector(9, false, false));
         ASSERT_TRUE(form.Function_ReadSector(9, false));
         EXPECT_EQ(form.Bulk_Stream, data);
-        EXPECT_EQ(form.Receive_Mode, 1);
+        EXPECT_EQ(form.link().receive_mode(), 1);
         EXPECT_FALSE(form.Flag_test_busy);
         if (gen <= 3) {
             EXPECT_EQ(card.cartridge().flash().read_block(9), data);
@@ -349,7 +350,7 @@ TEST(ReadSector, ShortReadsFailWith0056AndEmptyTheStream) {
     auto& form = f.detected("COM1");
     EXPECT_FALSE(form.Function_ReadSector(2, false));
     EXPECT_TRUE(form.Bulk_Stream.empty());
-    EXPECT_EQ(form.Receive_Mode, 1);
+    EXPECT_EQ(form.link().receive_mode(), 1);
 }
 
 TEST(ReadSector, GenerationOneChecksumMismatchReportsBothSums) {

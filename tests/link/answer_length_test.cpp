@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "core/link/receive_state.h"
+#include "core/link/link.h"
 #include "link_fixture.h"
 
 namespace kadexa::test {
@@ -86,22 +86,26 @@ protected:
     };
     void prepare(Generation g, const Bytes& written, int mode, std::int32_t count) {
         form->Device_Generation = g;
-        form->Receive_Mode = static_cast<std::uint8_t>(mode);
-        form->Rx_Count = count;
-        form->Reply_Received = false;
-        form->Rx_Buffer.fill(0);
-        form->Bulk_Stream.clear();
-        form->Awaited_Answer = link::awaited_after(written, is_framed(g));
+        link::Link& l = form->link();
+        l.forget_answer();
+        l.drop_bulk();
+        if (mode == 0)
+            l.expect_bulk(static_cast<std::size_t>(count));
+        else
+            l.expect_packet();
+        ASSERT_EQ(l.rx_count(), count);
+        l.await_answer_to(written);
     }
     Outcome outcome() const {
-        return {form->Reply_Received, form->Rx_Count,
-                Bytes(form->Rx_Buffer.begin(), form->Rx_Buffer.begin() + 8), form->Bulk_Stream};
+        const link::Link& l = form->link();
+        return {l.reply_received(), l.rx_count(), Bytes(l.rx().begin(), l.rx().begin() + 8),
+                l.bulk()};
     }
     void deliver_gathered(const std::vector<Bytes>& arrivals) {
         Bytes pending;
         for (const Bytes& a : arrivals) {
             pending.insert(pending.end(), a.begin(), a.end());
-            const std::size_t whole = link::answer_length(Comm1_Receive_State(*form), pending);
+            const std::size_t whole = link::answer_length(form->link().receive_state(), pending);
             if (whole > 0 && pending.size() >= whole) {
                 form->Comm1ReceiveData(pending.data(), pending.size());
                 pending.clear();
@@ -162,17 +166,17 @@ TEST_F(SplitAndMerged, TheParsersTakeAGatheredAnswerAsTheyTakeItWhole) {
 TEST_F(SplitAndMerged, BytesMergedIntoOneReadStayOneChunk) {
     prepare(Generation::KDX2, {0x81, 0x70, 0xF1}, 1, 0);
     deliver_gathered({{0x81, 0xB0, 0x31, 0x5A}});
-    EXPECT_FALSE(form->Reply_Received);
-    EXPECT_EQ(form->Rx_Count, 4);
+    EXPECT_FALSE(form->link().reply_received());
+    EXPECT_EQ(form->link().rx_count(), 4);
 
     prepare(Generation::KDX3, {0xA1, 0, 5, 0, 0, 0, 0x10}, 1, 0);
     deliver_gathered({{0x5B, 0x5A}});
-    EXPECT_TRUE(form->Reply_Received);
-    EXPECT_EQ(form->Rx_Count, 2);
+    EXPECT_TRUE(form->link().reply_received());
+    EXPECT_EQ(form->link().rx_count(), 2);
 
     prepare(Generation::KDX3, {0x5A}, 0, 4);
     deliver_gathered({{1, 2}, {3, 4, 5}});
-    EXPECT_TRUE(form->Reply_Received);
+    EXPECT_TRUE(form->link().reply_received());
     EXPECT_EQ(form->Bulk_Stream, (Bytes{1, 2, 3, 4, 5}));
 }
 

@@ -18,11 +18,11 @@ protected:
         if (r == Routine::Framed) {
             form->Device_Generation = Generation::KDX2;
             set_tx({0x81, 0x70});
-            return form->Send_Package(form->Tx_Buffer.data(), 0, total_ms, try_ms);
+            return form->Send_Package(tx.data(), 0, total_ms, try_ms);
         }
         form->Device_Generation = Generation::KDX3;
         set_tx({0xA3});
-        return form->Send_Package_KDX3(form->Tx_Buffer.data(), total_ms, try_ms, 0, 1);
+        return form->Send_Package_KDX3(tx.data(), total_ms, try_ms, 0, 1);
     }
     static Reply good(Routine r) {
         return ScriptedPeer::once(r == Routine::Framed ? Bytes{0x81, 0xB0, 0x31} : Bytes{0x5A});
@@ -77,9 +77,9 @@ TEST_F(Exchange, AFramedAnswerIsMatchedToTheCommandInTxBuffer) {
         peer.writes.clear();
         peer.respond = [&](const Bytes&) { return ScriptedPeer::once(c.answer); };
         form->Device_Generation = Generation{c.generation};
-        form->Tx_Buffer.fill(0);
-        std::copy(c.tx.begin(), c.tx.end(), form->Tx_Buffer.begin());
-        EXPECT_EQ(form->Send_Package(form->Tx_Buffer.data(), 0, 2000, 1000), c.ok);
+        tx.fill(0);
+        std::copy(c.tx.begin(), c.tx.end(), tx.begin());
+        EXPECT_EQ(form->Send_Package(tx.data(), 0, 2000, 1000), c.ok);
         ASSERT_FALSE(peer.writes.empty());
         EXPECT_EQ(peer.writes[0].bytes, c.sent);
     }
@@ -202,21 +202,20 @@ TEST_F(Exchange, AnAnswerThatIsTooLongIsIgnoredAndTheNextTryIsTaken) {
 
 TEST_F(Exchange, ABulkPullSucceedsWhenItsBlockIsComplete) {
     form->Device_Generation = Generation::KDX3;
-    form->Receive_Mode = 0;
-    form->Rx_Count = 4096;
-    form->Rx_Buffer[0] = 0x00;  // no packet answer in the buffer
+    form->link().forget_answer();  // no packet answer in the buffer
+    form->link().expect_bulk(4096);
     peer.replies.push_back({TimedChunk{5, Bytes(1500, 0x01)}, TimedChunk{9, Bytes(2596, 0x02)}});
     set_tx({protocol::kPull});
-    EXPECT_TRUE(form->Send_Package_KDX3(form->Tx_Buffer.data(), 2000, 1000, 0, 1));
+    EXPECT_TRUE(form->Send_Package_KDX3(tx.data(), 2000, 1000, 0, 1));
     EXPECT_EQ(form->Bulk_Stream.size(), 4096u);
-    EXPECT_EQ(form->Rx_Count, 0);
+    EXPECT_EQ(form->link().rx_count(), 0);
 }
 
 TEST_F(Exchange, SingleSendModeWritesOnceAndSucceedsWhateverComes) {
     form->Device_Generation = Generation::KDX2;
     set_tx({0x81, 0x90});
     const std::uint64_t start = now();
-    EXPECT_TRUE(form->Send_Package(form->Tx_Buffer.data(), 1, 2000, 300));
+    EXPECT_TRUE(form->Send_Package(tx.data(), 1, 2000, 300));
     ASSERT_EQ(peer.writes.size(), 1u);
     EXPECT_EQ(peer.writes[0].bytes, (Bytes{0x81, 0x90, 0x11}));
     EXPECT_EQ(now(), start + 300);
@@ -285,11 +284,11 @@ TEST_F(Exchange, APeerThatUnplugsDuringTheWaitEndsItAtOnce) {
 
 TEST_F(Exchange, TheRawWaitMovesTheBusyIndicatorEvery200Ms) {
     peer.replies.push_back(ScriptedPeer::once({0x5A}, 900));
-    form->Busy_Step = 0;
+    busy_at_first_step();
     EXPECT_TRUE(exchange(Routine::Raw, 2000, 1000));
     // One step when the try starts, four more at 200, 400, 600 and 800 ms: five, back to 0.
-    EXPECT_EQ(form->Busy_Step, 0);
-    EXPECT_EQ(form->Busy_Marks, ">");
+    EXPECT_EQ(form->link().busy_step(), 0);
+    EXPECT_EQ(form->link().busy_marks(), ">");
 }
 
 TEST_F(Exchange, AWindowGoneBeforeItsPortHearsNothing) {

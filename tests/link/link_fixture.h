@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 #include "core/link/in_process_port.h"
+#include "core/link/link.h"
 #include "support/form_fixture.h"
 #include "support/scripted_peer.h"
 
@@ -18,6 +20,8 @@ protected:
     ScriptedPeer peer;
     InProcessPort port{f.loop, bus};
     TForm_MAIN* form = nullptr;
+    // The command a test sends, as callers build theirs.
+    std::array<std::uint8_t, protocol::kBufferSize> tx{};
 
     void SetUp() override {
         bus.attach("COM3", &peer);
@@ -28,7 +32,11 @@ protected:
     }
 
     void set_tx(std::initializer_list<std::uint8_t> bytes) {
-        std::copy(bytes.begin(), bytes.end(), form->Tx_Buffer.begin());
+        std::copy(bytes.begin(), bytes.end(), tx.begin());
+    }
+    // The busy indicator brought round to its first step.
+    void busy_at_first_step() {
+        while (form->link().busy_step() != 0) form->link().advance_busy();
     }
     std::uint64_t now() const { return f.clock.now_ms(); }
     std::string fault_line() const { return form->Message_Cache[63] + "0000"; }

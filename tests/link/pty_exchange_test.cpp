@@ -72,9 +72,8 @@ TEST(PtyExchange, MarkParityAndTwoStopBitsReachTheLineAndAnExchangeCompletes) {
 
     const std::uint64_t start = clock.now_ms();
     form.Device_Generation = Generation::KDX2;
-    form.Tx_Buffer[0] = 0x81;
-    form.Tx_Buffer[1] = 0x70;
-    const bool presence = form.Send_Package(form.Tx_Buffer.data(), 0, 2000, 1000);
+    const std::uint8_t presence_packet[] = {0x81, 0x70};
+    const bool presence = form.Send_Package(presence_packet, 0, 2000, 1000);
     form.Device_Generation = Generation::KDX3;
     const bool raw = form.Send_Package_KDX3(packet.data(), 2000, 1000, 0, packet.size());
     const std::uint64_t elapsed = clock.now_ms() - start;

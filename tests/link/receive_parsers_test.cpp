@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/link/link.h"
 #include "core/link/link_frame.h"
 #include "link_fixture.h"
 
@@ -13,11 +14,7 @@ namespace {
 class ReceiveParsers : public LinkFixture {
 protected:
     void feed(const Bytes& chunk) { form->Comm1ReceiveData(chunk.data(), chunk.size()); }
-    void packet_mode() {
-        form->Receive_Mode = 1;
-        form->Rx_Count = 0;
-        form->Reply_Received = false;
-    }
+    void packet_mode() { form->link().expect_packet(); }
 };
 
 TEST_F(ReceiveParsers, AGenerationOneTwoReplyIsTakenOnlyWhenCompleteWithAGoodChecksum) {
@@ -43,7 +40,7 @@ TEST_F(ReceiveParsers, AGenerationOneTwoReplyIsTakenOnlyWhenCompleteWithAGoodChe
         packet_mode();
         for (std::size_t i = 0; i < c.chunks.size(); ++i) {
             feed(c.chunks[i]);
-            EXPECT_EQ(form->Reply_Received, c.received_after[i]) << "after chunk " << i;
+            EXPECT_EQ(form->link().reply_received(), c.received_after[i]) << "after chunk " << i;
         }
     }
 }
@@ -52,11 +49,11 @@ TEST_F(ReceiveParsers, GenerationsThreeToSixTakeEachChunkWholeInPlaceOfTheLast) 
     form->Device_Generation = Generation::KDX3;
     packet_mode();
     feed({0x5B, 0x5B});
-    EXPECT_TRUE(form->Reply_Received);
-    EXPECT_EQ(form->Rx_Count, 2);
+    EXPECT_TRUE(form->link().reply_received());
+    EXPECT_EQ(form->link().rx_count(), 2);
     feed({0x5A});
-    EXPECT_EQ(form->Rx_Buffer[0], 0x5A);
-    EXPECT_EQ(form->Rx_Count, 1);
+    EXPECT_EQ(form->link().rx()[0], 0x5A);
+    EXPECT_EQ(form->link().rx_count(), 1);
 }
 
 TEST_F(ReceiveParsers, EachGenerationReachesItsParser) {
@@ -75,7 +72,7 @@ TEST_F(ReceiveParsers, EachGenerationReachesItsParser) {
         form->Device_Generation = Generation{c.generation};
         packet_mode();
         feed({0x81, 0xB0});  // half a frame
-        EXPECT_EQ(form->Reply_Received, c.takes_any_chunk);
+        EXPECT_EQ(form->link().reply_received(), c.takes_any_chunk);
     }
 }
 
@@ -83,15 +80,12 @@ TEST_F(ReceiveParsers, ABulkBlockCompletesAtItsExpectedCountAndCannotGrowWithout
     for (std::uint8_t generation : {1, 2}) {
         SCOPED_TRACE(static_cast<int>(generation));
         form->Device_Generation = Generation{generation};
-        form->Receive_Mode = 0;
-        form->Bulk_Stream.clear();
-        form->Rx_Count = 4096;
-        form->Reply_Received = false;
+        form->link().expect_bulk(4096);
         feed(Bytes(1000, 0x11));
-        EXPECT_FALSE(form->Reply_Received);
-        EXPECT_EQ(form->Rx_Count, 3096);
+        EXPECT_FALSE(form->link().reply_received());
+        EXPECT_EQ(form->link().rx_count(), 3096);
         feed(Bytes(3096, 0x22));
-        EXPECT_TRUE(form->Reply_Received);
+        EXPECT_TRUE(form->link().reply_received());
         EXPECT_EQ(form->Bulk_Stream.size(), 4096u);
         EXPECT_EQ(form->Bulk_Stream[999], 0x11);
         EXPECT_EQ(form->Bulk_Stream[1000], 0x22);
@@ -103,10 +97,9 @@ TEST_F(ReceiveParsers, ABulkBlockCompletesAtItsExpectedCountAndCannotGrowWithout
 
 TEST_F(ReceiveParsers, ASurplusInTheLastBulkChunkEndsTheBlockAndStaysVisible) {
     form->Device_Generation = Generation::KDX3;
-    form->Receive_Mode = 0;
-    form->Rx_Count = 10;
+    form->link().expect_bulk(10);
     feed(Bytes(12, 0x44));
-    EXPECT_TRUE(form->Reply_Received);
+    EXPECT_TRUE(form->link().reply_received());
     EXPECT_EQ(form->Bulk_Stream.size(), 12u) << "the caller's size check sees the surplus";
 }
 
@@ -128,17 +121,18 @@ TEST_F(ReceiveParsers, PacketsLongerThanRxBufferKeepTheirStartAndAreNeverAReply)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         form->Device_Generation = Generation{c.generation};
+        form->link().take_answer(Bytes(protocol::kBufferSize, 0xEE));
         packet_mode();
-        form->Rx_Buffer.fill(0xEE);
-        const std::uint8_t mode_before = form->Receive_Mode;
+        const std::uint8_t mode_before = form->link().receive_mode();
         std::size_t at = 0;
         for (std::size_t n : c.split) {
             feed(Bytes(burst.begin() + at, burst.begin() + at + n));
             at += n;
         }
-        EXPECT_FALSE(form->Reply_Received);
-        EXPECT_TRUE(std::equal(form->Rx_Buffer.begin(), form->Rx_Buffer.end(), burst.begin()));
-        EXPECT_EQ(form->Receive_Mode, mode_before) << "nothing after Rx_Buffer was touched";
+        EXPECT_FALSE(form->link().reply_received());
+        EXPECT_TRUE(std::equal(form->link().rx().begin(), form->link().rx().end(), burst.begin()));
+        EXPECT_EQ(form->link().receive_mode(), mode_before)
+            << "nothing after Rx_Buffer was touched";
     }
 }
 

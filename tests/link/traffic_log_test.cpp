@@ -37,7 +37,7 @@ TEST_F(TrafficLog, AnExchangeLeavesItsLinesWhenTheFilterIsOff) {
     set_tx({0x81, 0x70});
     peer.replies.push_back(ScriptedPeer::once({0x81, 0xB0, 0x31}, 4));
     const std::uint64_t start = now();
-    ASSERT_TRUE(form->Send_Package(form->Tx_Buffer.data(), 0, 2000, 1000));
+    ASSERT_TRUE(form->Send_Package(tx.data(), 0, 2000, 1000));
     const std::vector<std::string> expected{
         "",
         "< " + std::to_string(start) + "81 70 F1 >",
@@ -49,7 +49,7 @@ TEST_F(TrafficLog, AnExchangeLeavesItsLinesWhenTheFilterIsOff) {
     form->Device_Generation = Generation::KDX3;
     set_tx({0xA3});
     peer.replies.push_back(ScriptedPeer::once({0x5A}));
-    ASSERT_TRUE(form->Send_Package_KDX3(form->Tx_Buffer.data(), 2000, 1000, 0, 1));
+    ASSERT_TRUE(form->Send_Package_KDX3(tx.data(), 2000, 1000, 0, 1));
     ASSERT_EQ(form->Memo2.lines.size(), 3u);
     EXPECT_EQ(form->Memo2.lines[2], "[Default-- 5A ]--Read_LEN =1");
 }
@@ -71,17 +71,17 @@ TEST_F(TrafficLog, StaysEmptyWithTheFilterTickedOrTheLogSwitchedOff) {
         form->Device_Generation = Generation::KDX3;
         set_tx({0xA3});
         peer.replies.push_back(ScriptedPeer::once({0x5A}));
-        ASSERT_TRUE(form->Send_Package_KDX3(form->Tx_Buffer.data(), 2000, 1000, 0, 1));
+        ASSERT_TRUE(form->Send_Package_KDX3(tx.data(), 2000, 1000, 0, 1));
         EXPECT_TRUE(form->Memo2.lines.empty());
     }
 }
 
 TEST_F(TrafficLog, TheBusyIndicatorCountsOneToFiveMarksAndStartsAgain) {
     const char* marks[] = {">>", ">>>", ">>>>", ">>>>>", ">", ">>"};
-    form->Busy_Step = 0;
+    busy_at_first_step();
     for (const char* m : marks) {
         form->Advance_Busy_Indicator();
-        EXPECT_EQ(form->Busy_Marks, m);
+        EXPECT_EQ(form->link().busy_marks(), m);
         EXPECT_EQ(form->StaticText_Status2.caption, "Please wait" + std::string(m));
     }
 }
@@ -89,7 +89,7 @@ TEST_F(TrafficLog, TheBusyIndicatorCountsOneToFiveMarksAndStartsAgain) {
 TEST_F(TrafficLog, CommandSequenceNumbersRunFromOneThroughZeroAndOn) {
     EXPECT_EQ(form->Get_Command_Serial_Number(), 1);
     for (int i = 2; i <= 255; ++i) form->Get_Command_Serial_Number();
-    EXPECT_EQ(form->Command_Seq_No, 255u);
+    EXPECT_EQ(form->link().command_seq_no(), 255u);
     EXPECT_EQ(form->Get_Command_Serial_Number(), 0);
     EXPECT_EQ(form->Get_Command_Serial_Number(), 1);
 }

@@ -5,6 +5,7 @@
 
 #include "core/app/message_ids.h"
 #include "core/device/identification.h"
+#include "core/link/link.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -82,7 +83,7 @@ void UI_Device_Not_Connected(TForm_MAIN& f) {
     f.Show_Step(f.Panel_STEP1);
     f.Blank_Sector.clear();
     f.Card_Image.clear();
-    f.Bulk_Stream.clear();
+    f.link().drop_bulk();
     f.StaticText_PROG_Size.caption = f.StaticText_PROG_FINISH.caption =
         f.StaticText_Checksum.caption = "00000000";
     f.Clear_Software_Lists();  // the software loaded for installation goes with the card

@@ -10,6 +10,7 @@
 #include "core/device/identification.h"
 #include "core/device/probe_answers.h"
 #include "core/link/answer_length.h"
+#include "core/link/link.h"
 #include "core/link/port_advice.h"
 #include "core/link/protocol_constants.h"
 #include "core/link/traffic_log.h"
@@ -47,14 +48,7 @@ void reset_detection_facts(TForm_MAIN& f) {
     for (Control* c : {&f.StaticText_AuxNo, &f.StaticText_CUST_AuxNo, &f.StaticText_ID,
                        &f.StaticText_CUST_ID, &f.StaticText_Cus_id2})
         c->caption.clear();
-    f.Rx_Buffer.fill(0);
-    f.Rx_Count = 0;
-}
-
-std::span<const std::uint8_t> collected_answer(const TForm_MAIN& f) {
-    const std::size_t collected = std::min<std::size_t>(
-        static_cast<std::size_t>(std::max(f.Rx_Count, 0)), f.Rx_Buffer.size());
-    return {f.Rx_Buffer.data(), collected};
+    f.link().forget_answer();
 }
 
 // Opens port on the probe settings, given what the system says about it; a port that cannot
@@ -93,15 +87,14 @@ bool Probe_Port(TForm_MAIN& f, const std::string& port) {
     f.loop.pump(1);
     f.Memo2_Lines_Add(traffic::kTag, "");
     f.Memo2_Lines_Add(traffic::kTag, "< 80 >");
-    f.Reply_Received = false;
-    f.Rx_Count = 0;
-    f.Rx_Buffer.fill(0);
+    link::Link& l = f.link();
+    l.forget_answer();
     const std::uint8_t identify = protocol::kIdentify;
-    f.Comm1_WriteCommData(&identify, 1);
-    f.loop.pump_until([&f] { return f.Reply_Received; },
+    l.write({&identify, 1});
+    f.loop.pump_until([&l] { return l.reply_received(); },
                       f.loop.now_ms() + protocol::kStandardTryMs);
     f.Comm1->close();
-    return f.Reply_Received && identify_answer_complete(collected_answer(*(&f)));
+    return l.reply_received() && identify_answer_complete(l.answer());
 }
 
 // Every port opened, sent the identify byte and listened to at once, for as long as one
@@ -154,10 +147,7 @@ bool Take_Winner(TForm_MAIN& f, const std::vector<std::string>& ports) {
     const std::vector<ProbeAnswer> answers = Probe_At_Once(f, ports, false);
     const std::optional<std::size_t> won = probe_winner(answers);
     if (!won) return false;
-    const std::vector<std::uint8_t>& bytes = answers[*won].bytes;
-    std::copy(bytes.begin(), bytes.end(), f.Rx_Buffer.begin());
-    f.Rx_Count = static_cast<std::int32_t>(bytes.size());
-    f.Reply_Received = true;
+    f.link().take_answer(answers[*won].bytes);
     f.Comm1_Port_Name = ports[*won];
     return true;
 }
@@ -190,9 +180,8 @@ void Apply_Identification(TForm_MAIN& f, const Identification& id) {
     for (const auto& line : id.memo_lines) f.Memo1.add(line);
 
     if (id.send_command_mode) {
-        f.Tx_Buffer[0] = protocol::kEnterCommandMode;
-        f.Send_Package_KDX3(f.Tx_Buffer.data(), protocol::kStandardTotalMs,
-                            protocol::kStandardTryMs, 0, 1);
+        const std::uint8_t enter = protocol::kEnterCommandMode;
+        f.link().send_raw({&enter, 1}, {});
     }
     if (id.gen6_parameters) {
         f.KDX6_Decide_parameters();
@@ -210,7 +199,7 @@ bool TForm_MAIN::Function_Device() {
         b->enabled = false;
     UI_Device_status(Message_Cache[msg::kDetecting], kBlack);
     StaticText_Status2.caption.clear();
-    Receive_Mode = 1;
+    link().packet_mode();
     reset_detection_facts(*this);
     Port_Advice.clear();
     Port_Blocked.clear();
@@ -235,8 +224,8 @@ bool TForm_MAIN::Function_Device() {
         return false;
     }
 
-    const std::span<const std::uint8_t> answer = collected_answer(*this);
-    std::copy(Rx_Buffer.begin() + 2, Rx_Buffer.begin() + 10, Device_ID.begin());
+    const std::span<const std::uint8_t> answer = link().answer();
+    std::copy(link().rx().begin() + 2, link().rx().begin() + 10, Device_ID.begin());
     const std::span<const std::uint8_t> aux(Device_ID.data(), 4), serial(Device_ID.data() + 4, 4);
     Device_AuxNo_Text = hex_bytes_text(aux);
     Device_SN_Text = hex_bytes_text(serial);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/link/link.h"
 #include "core/link/protocol_constants.h"
 #include "core/window/tform_main.h"
 
@@ -25,7 +26,7 @@ bool read_sector_proven(TForm_MAIN& f, std::uint32_t sector, bool raw) {
         if (std::find(earlier.begin(), earlier.end(), f.Bulk_Stream) != earlier.end()) return true;
         earlier.push_back(f.Bulk_Stream);
     }
-    f.Bulk_Stream.clear();
+    f.link().drop_bulk();
     f.Unreliable_Sector = sector;
     const std::string text = unreliable_read_text(f);
     f.Memo1.add(text);

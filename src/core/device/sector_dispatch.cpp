@@ -4,6 +4,7 @@
 
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
+#include "core/link/link.h"
 #include "core/link/protocol_constants.h"
 #include "core/window/tform_main.h"
 
@@ -17,20 +18,19 @@ const char* const kUnexpected = "非預期錯誤in TForm_MAIN.Function_ReadSecto
 
 bool Send_Framed(TForm_MAIN& f, std::initializer_list<std::uint8_t> packet, int mode, int total_ms,
                  int try_ms) {
-    f.Tx_Buffer.fill(0);
-    std::copy(packet.begin(), packet.end(), f.Tx_Buffer.begin());
-    return f.Send_Package(f.Tx_Buffer.data(), mode, total_ms, try_ms);
+    const std::vector<std::uint8_t> bytes(packet);
+    return f.link().send_package(
+        bytes, {total_ms, try_ms, mode == 1 ? link::Send::Once : link::Send::UntilAnswered});
 }
 
 bool Send_Raw(TForm_MAIN& f, const std::vector<std::uint8_t>& bytes, int total_ms, int try_ms) {
-    f.Tx_Buffer.fill(0);
-    const std::size_t n = std::min(bytes.size(), f.Tx_Buffer.size());
-    std::copy_n(bytes.begin(), n, f.Tx_Buffer.begin());
-    return f.Send_Package_KDX3(f.Tx_Buffer.data(), total_ms, try_ms, 0, n);
+    // A command is at most a command buffer long.
+    const std::size_t n = std::min<std::size_t>(bytes.size(), protocol::kBufferSize);
+    return f.link().send_raw({bytes.data(), n}, {total_ms, try_ms});
 }
 
 bool Send_Data_Packet(TForm_MAIN& f, const std::uint8_t* data, int total_ms, int try_ms) {
-    return f.Send_Package_KDX3(data, total_ms, try_ms, 0, protocol::kPacketSize);
+    return f.link().send_raw({data, protocol::kPacketSize}, {total_ms, try_ms});
 }
 
 SectorRecord Sector_Record(const TForm_MAIN& f, std::uint32_t sector) {
@@ -66,7 +66,7 @@ bool TForm_MAIN::Function_ReadSector(std::uint32_t sector, bool raw) {
             break;
     }
     // A sector number the generation cannot address reads nothing, rather than another sector.
-    Bulk_Stream.clear();
+    link().drop_bulk();
     return false;
 }
 

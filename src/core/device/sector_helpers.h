@@ -14,12 +14,12 @@ namespace kadexa {
 
 class TForm_MAIN;
 
-// packet copied to the start of an emptied Tx_Buffer, then Send_Package.
+// packet exchanged through the link, framed, as Send_Package does.
 bool Send_Framed(TForm_MAIN& f, std::initializer_list<std::uint8_t> packet, int mode, int total_ms,
                  int try_ms);
 // Generations I-II: selects sector s (generation I also its second chip half).
 bool KDX1_2_Select_Sector(TForm_MAIN& f, std::uint8_t s);
-// bytes (cut to Tx_Buffer's size) sent raw through Tx_Buffer with Send_Package_KDX3.
+// bytes (cut to a command buffer) sent raw through the link, as Send_Package_KDX3 does.
 bool Send_Raw(TForm_MAIN& f, const std::vector<std::uint8_t>& bytes, int total_ms, int try_ms);
 // One 4096-byte packet of data, answered.
 bool Send_Data_Packet(TForm_MAIN& f, const std::uint8_t* data, int total_ms, int try_ms);

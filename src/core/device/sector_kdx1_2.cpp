@@ -7,6 +7,7 @@
 #include "core/device/proven_read.h"
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
+#include "core/link/link.h"
 #include "core/link/protocol_constants.h"
 #include "core/window/tform_main.h"
 
@@ -33,34 +34,31 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
             code = fault::kReadNoData;
             continue;
         }
-        Reply_Received = false;
-        Rx_Count = static_cast<std::int32_t>(kSectorSize);
-        Receive_Mode = 0;
-        Bulk_Stream.clear();
-        Comm1_WriteCommData(&zero, 1);
-        Wait_For_Reply(loop.now_ms() + kSector64KMs);
-        Receive_Mode = 1;
-        if (Bulk_Stream.size() != kSectorSize) {
+        link::Link& l = link();
+        l.expect_bulk(kSectorSize);
+        l.write({&zero, 1});
+        l.wait_for_reply(loop.now_ms() + kSector64KMs);
+        l.packet_mode();
+        if (l.bulk().size() != kSectorSize) {
             code = fault::kReadNoData;
-            Comm1_WriteCommData(&zero, 1);
+            l.write({&zero, 1});
             continue;
         }
-        mine = check_pair(Bulk_Stream);
-        Reply_Received = false;
-        Rx_Count = 0;
-        Comm1_WriteCommData(&zero, 1);
-        Wait_For_Reply(loop.now_ms() + kPresenceTryMs);
-        if (!Reply_Received) {
+        mine = check_pair(l.bulk());
+        l.expect_packet();
+        l.write({&zero, 1});
+        if (!l.wait_for_reply(loop.now_ms() + kPresenceTryMs)) {
             code = fault::kReadIncomplete;
             continue;
         }
-        if (Rx_Buffer[1] == kDataAnswer && Rx_Buffer[2] == mine.sum && Rx_Buffer[3] == mine.xr) {
+        const std::span<const std::uint8_t> rx = l.rx();
+        if (rx[1] == kDataAnswer && rx[2] == mine.sum && rx[3] == mine.xr) {
             StaticText_Status2.caption.clear();
             return true;
         }
         code = fault::kReadChecksum;
-        card_sum = Rx_Buffer[2];
-        card_xor = Rx_Buffer[3];
+        card_sum = rx[2];
+        card_xor = rx[3];
     }
     Report_Fault(code);
     if (code == fault::kReadChecksum) {
@@ -68,7 +66,7 @@ bool TForm_MAIN::KDX1_2_Function_ReadSector(std::uint8_t s) {
         Memo1.add("CheckSum (File Manager): " + hex_bytes_text(std::array{mine.sum, mine.xr}));
         Memo1.add("CheckSum (Cartridge)   : " + hex_bytes_text(std::array{card_sum, card_xor}));
     }
-    Bulk_Stream.clear();
+    link().drop_bulk();
     return false;
 }
 
@@ -97,17 +95,16 @@ bool TForm_MAIN::KDX1_2_Function_ProgramSector(std::uint8_t s) {
             Report_Fault(fault::kProgramNoAnswer);
             return false;
         }
+        link::Link& l = link();
         for (std::uint32_t k = 0; k < kPacketsPerSector; ++k)
-            Comm1_WriteCommData(block.data() + k * kPacketSize, kPacketSize);
-        Reply_Received = false;
-        Rx_Count = 0;
-        Wait_For_Reply(loop.now_ms() + kSector64KMs);
-        if (!Reply_Received) {
+            l.write({block.data() + k * kPacketSize, kPacketSize});
+        l.expect_packet();
+        if (!l.wait_for_reply(loop.now_ms() + kSector64KMs)) {
             Report_Fault(fault::kProgramNoAnswer);
             return false;
         }
-        if (Rx_Buffer[1] == kDataAnswer && Rx_Buffer[2] == rec.Sum && Rx_Buffer[3] == rec.Xor)
-            return true;
+        const std::span<const std::uint8_t> rx = l.rx();
+        if (rx[1] == kDataAnswer && rx[2] == rec.Sum && rx[3] == rec.Xor) return true;
         if (retries == 0) {
             Report_Fault(fault::kProgramChecksum);
             Memo1.add("Error sector No. : " + hex_bytes_text(std::array{s}));

@@ -7,6 +7,7 @@
 #include "core/device/proven_read.h"
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
+#include "core/link/link.h"
 #include "core/link/protocol_constants.h"
 #include "core/window/tform_main.h"
 
@@ -51,28 +52,25 @@ bool Read_Sector_Bulk(TForm_MAIN& f, const std::vector<std::uint8_t>& header,
                       const std::vector<std::uint8_t>& pull, int total_ms, int try_ms) {
     using namespace protocol;
     const std::uint64_t start = f.loop.now_ms();
+    link::Link& l = f.link();
     for (unsigned attempt = 0; attempt <= f.Retry_Count; ++attempt) {
-        f.Bulk_Stream.clear();
-        f.Receive_Mode = 1;
-        f.Reply_Received = false;
-        f.Rx_Count = static_cast<std::int32_t>(kSectorSize);
+        l.drop_bulk();
+        l.expect_packet();
         if (!Send_Raw(f, header, total_ms, try_ms)) {
-            f.Bulk_Stream.clear();
+            l.drop_bulk();
             return false;  // an unanswered header ends the read at once
         }
-        f.Receive_Mode = 0;
-        f.Bulk_Stream.clear();
-        while (f.Bulk_Stream.size() < kSectorSize) {
-            const std::size_t before = f.Bulk_Stream.size();
-            f.Rx_Count = static_cast<std::int32_t>(kPacketSize);
+        l.expect_bulk(0);
+        while (l.bulk().size() < kSectorSize) {
+            const std::size_t before = l.bulk().size();
+            l.expect_more_bulk(kPacketSize);
             // A block that comes short or long ends the attempt: the next block would land
             // at the wrong place in the sector.
-            if (!Send_Raw(f, pull, total_ms, try_ms) ||
-                f.Bulk_Stream.size() != before + kPacketSize)
+            if (!Send_Raw(f, pull, total_ms, try_ms) || l.bulk().size() != before + kPacketSize)
                 break;
         }
-        f.Receive_Mode = 1;
-        if (f.Bulk_Stream.size() == kSectorSize) {
+        l.packet_mode();
+        if (l.bulk().size() == kSectorSize) {
             f.Card_Speed.read_ms += f.loop.now_ms() - start;
             ++f.Card_Speed.sectors_read;
             f.StaticText_Status2.caption.clear();
@@ -80,7 +78,7 @@ bool Read_Sector_Bulk(TForm_MAIN& f, const std::vector<std::uint8_t>& header,
         }
     }
     f.Report_Fault(fault::kReadIncomplete);
-    f.Bulk_Stream.clear();
+    l.drop_bulk();
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "core/device/busy_flag_claim.h"
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
+#include "core/link/link.h"
 #include "core/link/protocol_constants.h"
 #include "core/window/tform_main.h"
 
@@ -32,13 +33,13 @@ bool TForm_MAIN::KDX4_Function_ReadSector(std::uint16_t s, bool raw) {
     if (!raw && p == kUnmapped) {
         // Nothing was ever written there, so the sector reads as blank flash would.
         Memo1.add("Logical sector " + hex4(s) + " is not mapped: read as blank");
-        Bulk_Stream.assign(kSectorSize, 0xFF);
+        link().keep_block(sector::Bytes(kSectorSize, 0xFF));
         return true;
     }
     if (!raw && p > Device_SectorCount) {
         Memo1.add("Logical sector " + hex4(s) + " maps to physical sector " + hex4(p) +
                   ", past the card: not read");
-        Bulk_Stream.clear();
+        link().drop_bulk();
         return false;
     }
     const sector::Bytes header =

@@ -9,6 +9,7 @@
 #include "core/device/sector_helpers.h"
 #include "core/factory/run_figures.h"
 #include "core/factory/run_frame.h"
+#include "core/link/link.h"
 #include "core/link/protocol_constants.h"
 #include "core/window/tform_main.h"
 
@@ -29,16 +30,15 @@ Answer check_sector(TForm_MAIN& f, std::uint8_t k, const SectorRecord& r) {
     if (!KDX1_2_Select_Sector(f, k)) return Answer::NotSelected;
     constexpr std::array<std::uint8_t, 3> packet = {
         0x81, protocol::kCheckSector, static_cast<std::uint8_t>(0x81 + protocol::kCheckSector)};
-    f.Reply_Received = false;
-    f.Rx_Count = 0;
+    f.link().expect_packet();
     f.Memo2_Lines_Add("KDX3_Return_Value", "");
     std::string line = "< ";
     for (std::uint8_t b : packet) line += hex2(b) + " ";
     f.Memo2_Lines_Add("KDX3_Return_Value", line + ">");
     if (!f.Comm1_WriteCommData(packet.data(), packet.size())) return Answer::None;
     if (!f.Wait_For_Reply(f.loop.now_ms() + protocol::kCheckMs)) return Answer::None;
-    const bool good =
-        f.Rx_Buffer[1] == kCheckAnswer && f.Rx_Buffer[2] == r.Sum && f.Rx_Buffer[3] == r.Xor;
+    const std::span<const std::uint8_t> rx = f.link().rx();
+    const bool good = rx[1] == kCheckAnswer && rx[2] == r.Sum && rx[3] == r.Xor;
     return good ? Answer::Good : Answer::Differs;
 }
 
@@ -82,7 +82,8 @@ bool TForm_MAIN::Function_Check() {
             Report_Fault(fault::kCheckDiffers);
             Memo1.add("Error sector No. : " + hex2(k));
             Memo1.add("CheckSum (File Manager): " + hex2(r.Sum) + " " + hex2(r.Xor));
-            Memo1.add("CheckSum (Cartridge)   : " + hex2(Rx_Buffer[2]) + " " + hex2(Rx_Buffer[3]));
+            Memo1.add("CheckSum (Cartridge)   : " + hex2(link().rx()[2]) + " " +
+                      hex2(link().rx()[3]));
             ok = false;
             break;
         }

@@ -11,6 +11,7 @@
 #include "core/device/sector_helpers.h"
 #include "core/factory/run_figures.h"
 #include "core/factory/run_frame.h"
+#include "core/link/link.h"
 #include "core/link/protocol_constants.h"
 #include "core/window/tform_main.h"
 
@@ -36,16 +37,15 @@ Answer exchange(TForm_MAIN& f, std::uint8_t s, std::initializer_list<std::uint8_
     std::uint8_t sum = 0;
     for (std::uint8_t b : packet) sum = static_cast<std::uint8_t>(sum + b);
     packet.push_back(sum);
-    f.Receive_Mode = 1;
-    f.Reply_Received = false;
-    f.Rx_Count = 0;
+    f.link().expect_packet();
     f.Memo2_Lines_Add(std::string(kTag), "");
     std::string line = "< " + std::to_string(f.loop.now_ms()) + " ";
     for (std::uint8_t b : packet) line += hex2(b) + " ";
     f.Memo2_Lines_Add(std::string(kTag), line + ">");
     if (!f.Comm1_WriteCommData(packet.data(), packet.size())) return Answer::None;
     if (!f.Wait_For_Reply(f.loop.now_ms() + protocol::kCheckMs)) return Answer::None;
-    const bool good = f.Rx_Buffer[1] == reply && f.Rx_Buffer[2] == 0 && f.Rx_Buffer[3] == 0;
+    const std::span<const std::uint8_t> rx = f.link().rx();
+    const bool good = rx[1] == reply && rx[2] == 0 && rx[3] == 0;
     return good ? Answer::Good : Answer::Differs;
 }
 
@@ -120,8 +120,8 @@ Pass check_pass(TForm_MAIN& f, RunFrame& frame) {
                 f.Report_Fault(fault::kQcCheck);
                 f.Memo1.add("Error sector No. : " + hex2(i));
                 f.Memo1.add("CheckSum (File Manager): 00 00");
-                f.Memo1.add("CheckSum (Cartridge)   : " + hex2(f.Rx_Buffer[2]) + " " +
-                            hex2(f.Rx_Buffer[3]));
+                f.Memo1.add("CheckSum (Cartridge)   : " + hex2(f.link().rx()[2]) + " " +
+                            hex2(f.link().rx()[3]));
                 result = Pass::Failed;
                 break;
             }

@@ -11,6 +11,7 @@
 #include "core/factory/qc_image.h"
 #include "core/factory/run_figures.h"
 #include "core/factory/run_frame.h"
+#include "core/link/link.h"
 #include "core/link/protocol_constants.h"
 #include "core/window/tform_main.h"
 
@@ -43,10 +44,10 @@ void end_with(Listen& l, std::uint8_t byte, std::optional<std::uint8_t> next, TF
 
 // Every byte of the chunk counts: a line that joins answers must not hide the end.
 void take_chunk(TForm_MAIN& f, Listen& l) {
-    const std::size_t n = static_cast<std::size_t>(
-        std::clamp<std::int32_t>(f.Rx_Count, 0, static_cast<std::int32_t>(protocol::kBufferSize)));
+    const std::span<const std::uint8_t> chunk = f.link().answer();
+    const std::size_t n = chunk.size();
     for (std::size_t i = 0; i < n && !l.done; ++i) {
-        const std::uint8_t b = f.Rx_Buffer[i];
+        const std::uint8_t b = chunk[i];
         if (l.awaiting_sequence) {
             end_with(l, protocol::kAnswerDone, b, f);
         } else if (b == protocol::kAnswerBusy1 || b == protocol::kAnswerBusy2) {
@@ -58,7 +59,7 @@ void take_chunk(TForm_MAIN& f, Listen& l) {
         } else if (b == protocol::kAnswerDone && i + 1 == n) {
             l.awaiting_sequence = true;
         } else {
-            end_with(l, b, i + 1 < n ? std::optional(f.Rx_Buffer[i + 1]) : std::nullopt, f);
+            end_with(l, b, i + 1 < n ? std::optional(chunk[i + 1]) : std::nullopt, f);
         }
     }
 }
@@ -84,7 +85,7 @@ bool TForm_MAIN::KDX3_Function_QC(int step) {
     l.step = step;
     l.sequence = Get_Command_Serial_Number();
     const std::uint64_t started = loop.now_ms();
-    Receive_Mode = 1;
+    link().packet_mode();
     const std::uint8_t command = step == 0 ? protocol::kQc3Step1 : protocol::kQc3Step2;
     if (!Send_Raw(*this, {command, l.sequence}, protocol::kStandardTotalMs, kFirstAnswerMs)) {
         l.fault = fault::kQcErase;
@@ -97,7 +98,7 @@ bool TForm_MAIN::KDX3_Function_QC(int step) {
                 l.fault = fault::kQcNoReply;
                 break;
             }
-            Reply_Received = false;
+            link().clear_reply();
             if (loop.now_ms() >= last_busy + kBusyStepMs) {
                 last_busy = loop.now_ms();
                 Advance_Busy_Indicator();

@@ -11,6 +11,10 @@ std::uint8_t sum8(std::span<const std::uint8_t> bytes) {
     return static_cast<std::uint8_t>(std::accumulate(bytes.begin(), bytes.end(), 0u));
 }
 
+std::size_t packet_size(const std::uint8_t* packet) {
+    return (packet[0] & 0x7Fu) + 1u;
+}
+
 std::vector<std::uint8_t> make_frame(const std::uint8_t* packet) {
     const std::size_t n = packet[0] & 0x7F;
     std::vector<std::uint8_t> frame(packet, packet + n + 1);

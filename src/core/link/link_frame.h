@@ -11,6 +11,9 @@ namespace kadexa::link {
 
 std::uint8_t sum8(std::span<const std::uint8_t> bytes);
 
+// The bytes of a packet: its length byte and the n = (L & 0x7F) payload bytes it counts.
+std::size_t packet_size(const std::uint8_t* packet);
+
 // The length byte and its n = (L & 0x7F) payload bytes from packet, followed by their sum.
 // packet must hold at least n + 1 bytes.
 std::vector<std::uint8_t> make_frame(const std::uint8_t* packet);

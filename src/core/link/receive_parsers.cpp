@@ -1,17 +1,17 @@
-// The receive path: chunks from Comm1 into Rx_Buffer (packet mode) or Bulk_Stream (bulk mode).
-// Rx_Buffer is never written past its end: an oversize packet keeps its first bytes and is
-// never taken as a reply, so the waiting exchange tries again.
+// The receive path: chunks from the port into Rx_Buffer (packet mode) or Bulk_Stream (bulk
+// mode). Rx_Buffer is never written past its end: an oversize packet keeps its first bytes
+// and is never taken as a reply, so the waiting exchange tries again.
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <span>
 
+#include "core/app/event_loop.h"
+#include "core/link/link.h"
 #include "core/link/link_frame.h"
-#include "core/link/receive_state.h"
 #include "core/link/traffic_log.h"
-#include "core/window/tform_main.h"
 
-namespace kadexa {
+namespace kadexa::link {
 namespace {
 
 constexpr std::int32_t kRxCapacity = protocol::kBufferSize;
@@ -32,64 +32,65 @@ bool bulk_receive(std::vector<std::uint8_t>& stream, std::int32_t& expected,
     return expected <= 0;
 }
 
+bool framed(const Events& e) {
+    return e.framed && e.framed();
+}
+
+// A traffic-log line, formatted only when somebody would see it: a 4096-byte chunk is long.
+template <class Format>
+void log_line(const Events& e, Format&& format) {
+    if (e.log && e.log_wanted && e.log_wanted()) e.log(format());
+}
+
 }  // namespace
 
 // Generations III to VI replace Rx_Buffer with each chunk, so their answers start afresh.
-link::ReceiveState Comm1_Receive_State(const TForm_MAIN& f) {
-    if (f.Receive_Mode == 0) return {.bulk = true, .count = f.Rx_Count};
-    if (!is_framed(f.Device_Generation)) return {.awaited = f.Awaited_Answer};
-    return {.count = f.Rx_Count, .first = f.Rx_Buffer[0], .awaited = f.Awaited_Answer};
+ReceiveState Link::receive_state() const {
+    if (s_.Receive_Mode == 0) return {.bulk = true, .count = s_.Rx_Count};
+    if (!framed(events_)) return {.awaited = s_.Awaited_Answer};
+    return {.count = s_.Rx_Count, .first = s_.Rx_Buffer[0], .awaited = s_.Awaited_Answer};
 }
 
-void TForm_MAIN::Comm1ReceiveData(const std::uint8_t* buffer, std::size_t length) {
-    if (is_framed(Device_Generation))
-        KDX1_2_ReceiveDataParser(buffer, length);
-    else if (Device_Generation <= Generation::KDX6_Pre_Command)
-        KDX3_ReceiveDataParser(buffer, length);
+void Link::receive(std::span<const std::uint8_t> chunk) {
+    if (framed(events_))
+        receive_framed(chunk);
     else
-        general_ReceiveDataParser(buffer, length);
+        receive_unframed(chunk);
 }
 
-void TForm_MAIN::KDX1_2_ReceiveDataParser(const std::uint8_t* buffer, std::size_t length) {
-    if (Receive_Mode == 0) {
-        if (bulk_receive(Bulk_Stream, Rx_Count, {buffer, length})) Reply_Received = true;
+void Link::receive_framed(std::span<const std::uint8_t> chunk) {
+    if (s_.Receive_Mode == 0) {
+        if (bulk_receive(s_.Bulk_Stream, s_.Rx_Count, chunk)) s_.Reply_Received = true;
         return;
     }
-    const std::int32_t at = std::max(Rx_Count, 0);
-    if (at < kRxCapacity) {
+    const std::int32_t at = std::max(s_.Rx_Count, 0);
+    if (at < kRxCapacity && !chunk.empty()) {
         const std::size_t room = static_cast<std::size_t>(kRxCapacity - at);
-        std::memcpy(Rx_Buffer.data() + at, buffer, std::min(length, room));
+        std::memcpy(s_.Rx_Buffer.data() + at, chunk.data(), std::min(chunk.size(), room));
     }
-    Rx_Count = saturate(static_cast<std::int64_t>(at) + static_cast<std::int64_t>(length));
-    if (Rx_Count > kRxCapacity) return;  // overflowed: this try's reply can no longer match
+    s_.Rx_Count = saturate(static_cast<std::int64_t>(at) + static_cast<std::int64_t>(chunk.size()));
+    if (s_.Rx_Count > kRxCapacity) return;  // overflowed: this try's reply can no longer match
 
-    const std::span<const std::uint8_t> collected(Rx_Buffer.data(),
-                                                  static_cast<std::size_t>(Rx_Count));
-    const link::FrameState state = link::frame_state(collected);
-    if (state == link::FrameState::Incomplete) return;
-    if (Traffic_Log_Wanted())
-        Memo2_Lines_Add(traffic::kTag, traffic::frame_line(loop.now_ms(), collected));
-    if (state == link::FrameState::Good) Reply_Received = true;
+    const std::span<const std::uint8_t> collected(s_.Rx_Buffer.data(),
+                                                  static_cast<std::size_t>(s_.Rx_Count));
+    const FrameState state = frame_state(collected);
+    if (state == FrameState::Incomplete) return;
+    log_line(events_, [&] { return traffic::frame_line(loop_.now_ms(), collected); });
+    if (state == FrameState::Good) s_.Reply_Received = true;
 }
 
-void TForm_MAIN::KDX3_ReceiveDataParser(const std::uint8_t* buffer, std::size_t length) {
-    const std::span<const std::uint8_t> chunk(buffer, length);
-    if (Receive_Mode == 0) {
-        const bool done = bulk_receive(Bulk_Stream, Rx_Count, chunk);
-        if (Traffic_Log_Wanted())
-            Memo2_Lines_Add(traffic::kTag, traffic::batch_line(loop.now_ms(), chunk));
-        if (done) Reply_Received = true;
+void Link::receive_unframed(std::span<const std::uint8_t> chunk) {
+    if (s_.Receive_Mode == 0) {
+        const bool done = bulk_receive(s_.Bulk_Stream, s_.Rx_Count, chunk);
+        log_line(events_, [&] { return traffic::batch_line(loop_.now_ms(), chunk); });
+        if (done) s_.Reply_Received = true;
         return;
     }
-    const std::size_t kept = std::min<std::size_t>(length, kRxCapacity);
-    std::memcpy(Rx_Buffer.data(), buffer, kept);
-    Rx_Count = static_cast<std::int32_t>(kept);
-    if (Traffic_Log_Wanted()) Memo2_Lines_Add(traffic::kTag, traffic::default_line(chunk));
-    if (length <= kept) Reply_Received = true;
+    const std::size_t kept = std::min<std::size_t>(chunk.size(), kRxCapacity);
+    if (kept > 0) std::memcpy(s_.Rx_Buffer.data(), chunk.data(), kept);
+    s_.Rx_Count = static_cast<std::int32_t>(kept);
+    log_line(events_, [&] { return traffic::default_line(chunk); });
+    if (chunk.size() <= kept) s_.Reply_Received = true;
 }
 
-void TForm_MAIN::general_ReceiveDataParser(const std::uint8_t* buffer, std::size_t length) {
-    KDX3_ReceiveDataParser(buffer, length);
-}
-
-}  // namespace kadexa
+}  // namespace kadexa::link

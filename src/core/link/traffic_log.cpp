@@ -1,10 +1,7 @@
-// Traffic-log lines and the check whether anybody would see them.
+// Traffic-log lines: pure formatting.
 #include "core/link/traffic_log.h"
 
-#include "core/window/tform_main.h"
-
-namespace kadexa {
-namespace traffic {
+namespace kadexa::traffic {
 
 std::string hex_bytes(std::span<const std::uint8_t> bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -35,11 +32,4 @@ std::string default_line(std::span<const std::uint8_t> chunk) {
     return "[Default-- " + hex_bytes(chunk) + "]--Read_LEN =" + std::to_string(chunk.size());
 }
 
-}  // namespace traffic
-
-// A tagged line would reach Memo2: checked before formatting, a 4096-byte chunk is long.
-bool TForm_MAIN::Traffic_Log_Wanted() const {
-    return Debug_Log_On && !CheckBox_Debug_fillter.checked;
-}
-
-}  // namespace kadexa
+}  // namespace kadexa::traffic

@@ -3,6 +3,8 @@
 
 #include "core/app/message_ids.h"
 #include "core/commands/journal_observer.h"
+#include "core/link/link.h"
+#include "core/link/traffic_log.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -15,6 +17,25 @@ Platform checked(Platform p) {
     return p;
 }
 
+// The link reports on the window's controls and asks it for the generation and retries.
+link::Events window_events(TForm_MAIN& f) {
+    return {
+        .fault =
+            [&f](std::string_view code, std::string_view why) {
+                if (!why.empty()) f.Memo1.add(std::string(why));
+                f.Report_Fault(code);
+            },
+        .busy_step =
+            [&f](const std::string& marks) {
+                f.StaticText_Status2.caption = f.Message_Cache[msg::kPleaseWait] + marks;
+            },
+        .log_wanted = [&f] { return f.Traffic_Log_Wanted(); },
+        .log = [&f](const std::string& line) { f.Memo2_Lines_Add(traffic::kTag, line); },
+        .framed = [&f] { return is_framed(f.Device_Generation); },
+        .retries = [&f] { return f.Retry_Count; },
+    };
+}
+
 }  // namespace
 
 TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
@@ -25,7 +46,9 @@ TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
       loop(*platform.loop),
       dialogs(*platform.dialogs),
       Comm1(platform.comm),
-      Screen(platform.screen) {
+      Screen(platform.screen),
+      link_(std::make_unique<link::Link>(Comm1, loop, window_events(*this))),
+      Bulk_Stream(link_->bulk()) {
     Program_Dir = platform.program_dir;
     Config_Dir = platform.config_dir;
     Shared_Dir = platform.shared_dir;

@@ -23,7 +23,6 @@
 #include "core/app/platform.h"
 #include "core/device/device_state.h"
 // ---- link: state headers ----
-#include "core/link/link_state.h"
 // ---- device: state headers ----
 #include "core/device/detect_state.h"
 #include "core/device/device_notifier.h"
@@ -52,6 +51,9 @@ namespace kadexa {
 namespace fs6 {
 struct KDX6_FILE_OP;
 }
+namespace link {
+class Link;
+}
 namespace commands {
 class CommitObserver;
 }
@@ -63,8 +65,6 @@ class TForm_MAIN : public AppState,
                    public DeviceState,
                    public ImageState
     // ---- further state bases: add ", public XxxState" lines here ----
-    ,
-                   public LinkState  // link
     ,
                    public DeviceDetectState,
                    public Gen6SourceState  // device
@@ -104,6 +104,16 @@ public:
     Dialogs& dialogs;
     SerialPort* Comm1;
     const ScreenSize Screen;
+    // The serial link over Comm1: its exchange, receive state and traffic log.
+    link::Link& link();
+    const link::Link& link() const;
+
+private:
+    std::unique_ptr<link::Link> link_;
+
+public:
+    // The bulk stream of the last sector read, as the link holds it (only the link writes it).
+    const std::vector<std::uint8_t>& Bulk_Stream;
     // Watches every commit to the card (the recovery journal); empty: nobody watches.
     std::shared_ptr<commands::CommitObserver> Commit_Observer;
 
@@ -166,7 +176,7 @@ public:
 
     // ---- link: methods ----
     // Frames a length byte and payload with its sum and exchanges it; mode 0 retries until
-    // an answer to Tx_Buffer's command arrives, mode 1 sends once and always succeeds.
+    // an answer to its command arrives, mode 1 sends once and always succeeds.
     bool Send_Package(const std::uint8_t* packet, int mode, int total_ms, int try_ms);
     // Sends exactly length raw bytes and waits for "Z", "[" or "\" (or a complete pull).
     bool Send_Package_KDX3(const std::uint8_t* bytes, int total_ms, int try_ms, int mode,
@@ -175,9 +185,7 @@ public:
     // True when no port is open any more: closed, hung up, EIO or the device removed.
     bool Comm1_Gone() const;
     // True when an exchange found the port gone since the last write a port took.
-    bool Comm1_Lost() const {
-        return Comm1_Lost_Seen;
-    }
+    bool Comm1_Lost() const;
     // Runs the loop until a reply is flagged, the port is gone or until_ms; true on a reply.
     bool Wait_For_Reply(std::uint64_t until_ms);
     // Runs the loop for ms, or less when the port goes; a pause between tries.
