@@ -28,6 +28,7 @@ struct Told {
     std::vector<Fault> faults;
     std::vector<std::string> busy;
     std::vector<std::string> log;
+    std::vector<std::string> notes;
     bool framed = true;
     bool log_on = false;
     unsigned retries = 0;
@@ -41,6 +42,7 @@ struct Told {
             .busy_step = [this](const std::string& m) { busy.push_back(m); },
             .log_wanted = [this] { return log_on; },
             .log = [this](const std::string& l) { log.push_back(l); },
+            .note = [this](const std::string& l) { notes.push_back(l); },
             .framed = [this] { return framed; },
             .retries = [this] { return retries; },
         };

@@ -44,23 +44,36 @@ sector::Bytes Sector_Source_Block(const TForm_MAIN& f, std::uint32_t sector, boo
                             std::uint64_t{Sector_Record(f, sector).Source} * kSectorSize);
 }
 
+bool Took_Block(TForm_MAIN& f, const std::optional<device::Block>& block, std::uint64_t start) {
+    if (!block) {
+        f.link().drop_bulk();
+        return false;
+    }
+    if (!is_framed(f.Device_Generation)) {
+        f.Card_Speed.read_ms += f.loop.now_ms() - start;
+        ++f.Card_Speed.sectors_read;
+    }
+    f.StaticText_Status2.caption.clear();
+    return true;
+}
+
 bool TForm_MAIN::Function_ReadSector(std::uint32_t sector, bool raw) {
+    const std::uint64_t start = loop.now_ms();
     switch (Device_Generation) {
-        // Logical and physical numbers are the same on I-III: the card's size bounds both, or
-        // a card could wrap a number past its end onto another sector.
         case Generation::KDX1:
         case Generation::KDX2:
-            if (sector > 0xFF || sector >= Device_SectorCount) break;
-            return KDX1_2_Function_ReadSector(static_cast<std::uint8_t>(sector));
         case Generation::KDX3:
-            if (sector > 0xFFFF || sector >= Device_SectorCount) break;
-            return KDX3_Function_ReadSector(static_cast<std::uint16_t>(sector));
+        case Generation::KDX6: {
+            // Raw is generation VI's system space; the others read every sector alike.
+            device::SectorIO io(link(), device::geometry_of(*this));
+            return Took_Block(
+                *this, io.read(sector, raw ? device::Kind::System : device::Kind::Data), start);
+        }
         case Generation::KDX4:
         case Generation::KDX5:
+            // A logical number goes through the mapping table first.
             if (sector > 0xFFFF) break;
             return KDX4_Function_ReadSector(static_cast<std::uint16_t>(sector), raw);
-        case Generation::KDX6:
-            return KDX6_Function_ReadSector(sector, raw);
         default:
             dialogs.message_box(BoxKind::Information, "Kadexa", kUnexpected, BoxButtons::Ok);
             break;

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/device/device_state.h"
+#include "core/device/sector_io.h"
 
 namespace kadexa {
 
@@ -31,9 +33,9 @@ std::vector<std::uint8_t> Sector_Source_Block(const TForm_MAIN& f, std::uint32_t
                                               bool from_card);
 // Up to three erases of s; fault kEraseFailed when all fail.
 bool Erase_Before_Program(TForm_MAIN& f, std::uint32_t s);
-// Generations III-VI: header, then pull until 64 KB are in Bulk_Stream, Retry_Count more tries.
-bool Read_Sector_Bulk(TForm_MAIN& f, const std::vector<std::uint8_t>& header,
-                      const std::vector<std::uint8_t>& pull, int total_ms, int try_ms);
+// A read's end at the doors: the block stays in Bulk_Stream for the callers that look there,
+// the detail line is cleared and a bulk read (III-VI) counts in the card's read speed.
+bool Took_Block(TForm_MAIN& f, const std::optional<device::Block>& block, std::uint64_t start);
 // The 16 packets of block; on failure failed_offset is the byte offset of the packet lost.
 bool Send_Sector_Packets(TForm_MAIN& f, const std::vector<std::uint8_t>& block, int total_ms,
                          int try_ms, std::uint32_t& failed_offset);

@@ -48,44 +48,9 @@ bool Timed_Pair_Erase(TForm_MAIN& f, const sector::Bytes& erase) {
 
 }  // namespace
 
-bool Read_Sector_Bulk(TForm_MAIN& f, const std::vector<std::uint8_t>& header,
-                      const std::vector<std::uint8_t>& pull, int total_ms, int try_ms) {
-    using namespace protocol;
-    const std::uint64_t start = f.loop.now_ms();
-    link::Link& l = f.link();
-    for (unsigned attempt = 0; attempt <= f.Retry_Count; ++attempt) {
-        l.drop_bulk();
-        l.expect_packet();
-        if (!Send_Raw(f, header, total_ms, try_ms)) {
-            l.drop_bulk();
-            return false;  // an unanswered header ends the read at once
-        }
-        l.expect_bulk(0);
-        while (l.bulk().size() < kSectorSize) {
-            const std::size_t before = l.bulk().size();
-            l.expect_more_bulk(kPacketSize);
-            // A block that comes short or long ends the attempt: the next block would land
-            // at the wrong place in the sector.
-            if (!Send_Raw(f, pull, total_ms, try_ms) || l.bulk().size() != before + kPacketSize)
-                break;
-        }
-        l.packet_mode();
-        if (l.bulk().size() == kSectorSize) {
-            f.Card_Speed.read_ms += f.loop.now_ms() - start;
-            ++f.Card_Speed.sectors_read;
-            f.StaticText_Status2.caption.clear();
-            return true;
-        }
-    }
-    f.Report_Fault(fault::kReadIncomplete);
-    l.drop_bulk();
-    return false;
-}
-
 bool TForm_MAIN::KDX3_Function_ReadSector(std::uint16_t s) {
-    using namespace protocol;
-    return Read_Sector_Bulk(*this, sector::header7(s == 1 ? kReadSystem : kReadSector, s), {kPull},
-                            kStandardTotalMs, kStandardTryMs);
+    const std::uint64_t start = loop.now_ms();
+    return Took_Block(*this, device::gen3_read(link(), s), start);
 }
 
 bool Send_Sector_Packets(TForm_MAIN& f, const std::vector<std::uint8_t>& block, int total_ms,

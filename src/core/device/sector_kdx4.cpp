@@ -42,9 +42,9 @@ bool TForm_MAIN::KDX4_Function_ReadSector(std::uint16_t s, bool raw) {
         link().drop_bulk();
         return false;
     }
-    const sector::Bytes header =
-        (!raw && s == 1) ? sector::header9(kReadSystem, p, s) : sector::header7(kReadSector, p);
-    return Read_Sector_Bulk(*this, header, {kPull}, kMappedTotalMs, kMappedTryMs);
+    const std::uint64_t start = loop.now_ms();
+    const device::Kind kind = (!raw && s == 1) ? device::Kind::System : device::Kind::Data;
+    return Took_Block(*this, device::gen45_read(link(), p, kind), start);
 }
 
 namespace {

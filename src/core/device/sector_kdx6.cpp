@@ -12,17 +12,11 @@
 
 namespace kadexa {
 
-namespace {
-
-const sector::Bytes kPull6{0x02, protocol::kPull, 0x00};
-
-}  // namespace
-
 bool TForm_MAIN::KDX6_Function_ReadSector(std::uint32_t unit, bool system) {
-    using namespace protocol;
-    const sector::Bytes header =
-        system ? sector::system_unit_header(unit) : sector::unit_header(kReadSector, unit);
-    return Read_Sector_Bulk(*this, header, kPull6, kMappedTotalMs, kMappedTryMs);
+    const std::uint64_t start = loop.now_ms();
+    return Took_Block(
+        *this, device::gen6_read(link(), unit, system ? device::Kind::System : device::Kind::Data),
+        start);
 }
 
 namespace {

@@ -55,6 +55,22 @@ void Link::pause(int ms) {
                      loop_.now_ms() + static_cast<std::uint64_t>(std::max(ms, 0)));
 }
 
+void Link::report(std::string_view code) {
+    if (events_.fault) events_.fault(code, {});
+}
+
+void Link::note(const std::string& line) {
+    if (events_.note) events_.note(line);
+}
+
+std::uint64_t Link::now_ms() const {
+    return loop_.now_ms();
+}
+
+unsigned Link::retries() const {
+    return events_.retries ? events_.retries() : 0;
+}
+
 void Link::advance_busy() {
     if (++s_.Busy_Step > 4) s_.Busy_Step = 0;
     s_.Busy_Marks.assign(s_.Busy_Step + 1u, '>');

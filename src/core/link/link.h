@@ -43,6 +43,8 @@ struct Events {
     // Whether a traffic-log line would be seen, asked before it is formatted.
     std::function<bool()> log_wanted;
     std::function<void(const std::string& line)> log;
+    // A line for the operation log.
+    std::function<void(const std::string& line)> note;
     // The connected generation frames its packets (generations I and II).
     std::function<bool()> framed;
     // The further tries a long operation may take after a silent one.
@@ -95,6 +97,14 @@ public:
     bool wait_for_reply(std::uint64_t until_ms);
     // Runs the loop for ms, or less when the port goes; a pause between tries.
     void pause(int ms);
+    // A fault found above the exchange (a sector short or wrong), and a line for the
+    // operation log, told to the owner as the exchange tells its own.
+    void report(std::string_view code);
+    void note(const std::string& line);
+    // The further tries an operation may take, as the owner sets them.
+    unsigned retries() const;
+    // The loop's time, for deadlines.
+    std::uint64_t now_ms() const;
     // One step of the busy indicator, told to the owner.
     void advance_busy();
     // The next command sequence number, 1 to 255 and then 0 and on.

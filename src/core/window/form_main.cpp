@@ -31,6 +31,7 @@ link::Events window_events(TForm_MAIN& f) {
             },
         .log_wanted = [&f] { return f.Traffic_Log_Wanted(); },
         .log = [&f](const std::string& line) { f.Memo2_Lines_Add(traffic::kTag, line); },
+        .note = [&f](const std::string& line) { f.Memo1.add(line); },
         .framed = [&f] { return is_framed(f.Device_Generation); },
         .retries = [&f] { return f.Retry_Count; },
     };
