@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/catalogue/fat_record.h"
+#include "core/catalogue/move_chunks.h"
 #include "core/catalogue/slot_array.h"
 
 namespace kadexa {
@@ -43,6 +44,10 @@ struct CatalogueState {
     // Physical sectors a rewritten logical sector left: the card's table still names them,
     // so they stay in use until a table that no longer does has been written.
     std::vector<std::uint16_t> Retired_Sectors;
+    // The compaction of the run under way as chunks in the order they are programmed, with
+    // what each destroys; empty without a compaction, after a second one in the same run, and
+    // on generation III when an entry moves up (its run cannot follow the plan).
+    std::vector<catalogue::MoveChunk> Compaction_Chunks;
 };
 
 }  // namespace kadexa

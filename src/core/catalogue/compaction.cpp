@@ -76,7 +76,10 @@ public:
             }
             put(to + k, src);
         }
-        if (from_queue) left_.push_back({o, n});
+        if (from_queue)
+            left_.push_back({o, n});
+        else
+            card_moves_.push_back({o, to, n});
         if (slot(1).Start == o) slot1_carried_ = true;
         for (KDX_FatData& e : r_.slots)
             if (e.Kind != 0 && e.Start == o) e.Start = to;
@@ -97,6 +100,7 @@ public:
         for (const auto& [o, n] : left_)
             for (std::uint64_t s = o; s < std::uint64_t{o} + n && s < r_.table.size(); ++s)
                 if (!written_[s]) r_.table[s] = SectorRecord{};
+        r_.chunks = plan_move_chunks(card_moves_).chunks;
         return std::move(r_);
     }
 
@@ -117,6 +121,7 @@ private:
     CompactionResult r_;
     std::vector<bool> written_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> left_;
+    std::vector<CardMove> card_moves_;
     bool slot1_carried_ = false;
 };
 

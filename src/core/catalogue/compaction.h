@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/catalogue/fat_record.h"
+#include "core/catalogue/move_chunks.h"
 #include "core/device/device_state.h"
 
 namespace kadexa::catalogue {
@@ -45,6 +46,9 @@ struct CompactionResult {
     std::vector<KDX_FatData> slots;
     std::vector<SectorRecord> table;  // sector_count records at least
     std::vector<EntryMove> moves;     // in the order carried
+    // The moves of data already on the card in the order to write them, each chunk with the
+    // old content it destroys: a cut between chunks can then be undone or completed.
+    std::vector<MoveChunk> chunks;
 };
 
 // Closes every gap above slot 1, walking up; a queued entry is carried even without a gap.

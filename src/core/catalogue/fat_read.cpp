@@ -71,6 +71,7 @@ bool TForm_MAIN::Function_ReadFAT() {
 
     SystemTooOld = false;
     Source_Is_Card = false;
+    Compaction_Chunks.clear();
     FatData_CARD.clear();
     FatHeader_CARD = {};
     if (Bulk_Stream.empty()) {

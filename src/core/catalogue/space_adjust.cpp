@@ -65,6 +65,16 @@ Stream run_compaction(
                     std::to_string(m.from) + " to " + std::to_string(m.to));
     f.FatData_OUT.assign(r.slots);
     f.Sector_Table = std::move(r.table);
+    // A second compaction in one run starts from places the card does not hold yet; on
+    // generation III the run programs from the bottom, which keeps the plan only for moves down.
+    const bool pairs_from_bottom =
+        f.Device_Generation == Generation::KDX3 &&
+        std::any_of(r.chunks.begin(), r.chunks.end(),
+                    [](const catalogue::MoveChunk& c) { return c.move.to > c.move.from; });
+    if (f.Source_Is_Card || pairs_from_bottom)
+        f.Compaction_Chunks.clear();
+    else
+        f.Compaction_Chunks = std::move(r.chunks);
     // Every sector is programmed from the new image from now on, queued data included.
     f.Source_Is_Card = true;
     f.Form_Wait.Label_WaitInfo.caption = f.Msg_A(msg::kFreeSpaceAdjustFinish);

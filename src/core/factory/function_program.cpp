@@ -61,6 +61,26 @@ bool marked(const SectorRecord& r) {
     return r.Data != 0 || r.Rewrite != 0;
 }
 
+// The sectors to program in order: a compaction's chunks first, as planned, so that no chunk
+// overwrites old content before it was carried; then the rest from the bottom. Generation III
+// goes from the bottom throughout: the lower sector of a pair erases both, and its compaction
+// keeps a plan only when every entry moves down, which that order follows.
+std::vector<std::uint32_t> program_order(const TForm_MAIN& f) {
+    std::vector<std::uint32_t> order;
+    std::vector<bool> taken(f.Image_Sector_Count, false);
+    if (f.Device_Generation != Generation::KDX3)
+        for (const catalogue::MoveChunk& c : f.Compaction_Chunks)
+            for (std::uint32_t k = 0; k < c.move.sectors; ++k) {
+                const std::uint64_t s = std::uint64_t{c.move.to} + k;
+                if (s >= taken.size() || taken[s]) continue;
+                taken[s] = true;
+                order.push_back(static_cast<std::uint32_t>(s));
+            }
+    for (std::uint32_t s = 0; s < f.Image_Sector_Count; ++s)
+        if (!taken[s]) order.push_back(s);
+    return order;
+}
+
 // The FAT sector of a rebuilt catalogue: marked, then written with the mapping table after it
 // on mapped cards. Without its own sector written the table is not: it would point the
 // catalogue at a sector that never received it.
@@ -114,7 +134,8 @@ bool TForm_MAIN::Function_Program(factory::RunSeam* seam) {
             frame.progress(1, 1);
         }
         std::uint32_t done = 0;
-        for (std::uint32_t j = 0; j < Image_Sector_Count && done < total; ++j) {
+        for (const std::uint32_t j : program_order(*this)) {
+            if (done >= total) break;
             loop.pump(0);
             if (fat_last && j == kFatSector) continue;
             if (!marked(Sector_Record(*this, j))) continue;
@@ -144,7 +165,10 @@ bool TForm_MAIN::Function_Program(factory::RunSeam* seam) {
         Report_Result(Message_Cache[ok ? msg::kProgramOk : msg::kProgramFail], ok);
         StaticText_ProgramTime.caption = frame.elapsed_text();
         // A failed run still owes the card its catalogue: the next run writes it.
-        if (ok) FatDirty = false;
+        if (ok) {
+            FatDirty = false;
+            Compaction_Chunks.clear();
+        }
         if (!ok && run_start) catalogue::restore_run_start(*this, std::move(*run_start));
     }
     // The software to install leaves the IN list after every run, good or bad.

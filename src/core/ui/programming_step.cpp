@@ -25,6 +25,7 @@ void TForm_MAIN::Start_Fresh_Run() {
         Sector_Table[s].Rewrite = 0;
     }
     FatLoaded = false;
+    Compaction_Chunks.clear();
     Written_Sectors.clear();
 }
 
