@@ -3,6 +3,9 @@
 // and clears nothing; the format is left for a card the rebuild cannot mend.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "core/commands/commit_steps.h"
 #include "core/fs6/fs6_texts.h"
 #include "core/fs6/uat_rebuild.h"
 #include "fs6/gen6_jobs.h"
@@ -96,6 +99,37 @@ TEST(Gen6Repair, TheFormatStaysForASoundCardAndForARebuildDeclined) {
         EXPECT_TRUE(formatted_since(f, lines));
         EXPECT_TRUE(r.sound());
         EXPECT_EQ(r.old_intact(), 0u);
+    }
+}
+
+// The rebuild is a commit to the card: its watcher sees the table step, and one that stops it
+// (a card with an unfinished recovery record) leaves the card as it was.
+TEST(Gen6Repair, TheRebuildGoesThroughTheCommitsWatcherWhichCanStopIt) {
+    struct Stopper final : commands::CommitObserver {
+        std::vector<std::string> steps;
+        bool stop = false;
+        bool before_step(const commands::CommitJob& job, const commands::CommitStep& s) override {
+            steps.push_back(job.name + ": " + s.name);
+            return !stop;
+        }
+    };
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "let through");
+        Gen6Card c;
+        c.install_old();
+        cut_between_tables(c);
+        Gen6Replug r(c);
+        TForm_MAIN& f = *r.form;
+        auto watcher = std::make_shared<Stopper>();
+        watcher->stop = stop;
+        f.Commit_Observer = watcher;
+        const std::uint32_t k = f.KDX6_Tables.N - f.KDX6_Tables.T();
+        const auto before = r.flash().read_block(k);
+        EXPECT_EQ(f.KDX6_Rebuild_alloc_table(), !stop);
+        EXPECT_EQ(watcher->steps, std::vector<std::string>{"allocation table rebuild: tables"});
+        EXPECT_EQ(r.flash().read_block(k) == before, stop);
+        EXPECT_EQ(r.sound(), !stop);
+        EXPECT_EQ(r.old_intact(), 2u);
     }
 }
 

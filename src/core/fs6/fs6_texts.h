@@ -33,6 +33,9 @@ inline std::string short_file_text(const std::string& name) {
            "install it again.";
 }
 
+inline constexpr const char* kRebuildNotWritten =
+    "The file allocation table was not rebuilt; nothing on the card was changed.";
+
 inline constexpr const char* kRebuildNotRead =
     "The file allocation table was rebuilt, but the card does not read back sound.";
 

@@ -3,6 +3,7 @@
 // from the directory, only its changed units written, and both tables read again.
 #include <algorithm>
 
+#include "core/commands/commit_to_card.h"
 #include "core/fs6/fs6_texts.h"
 #include "core/fs6/table_check.h"
 #include "core/fs6/uat_rebuild.h"
@@ -45,13 +46,16 @@ bool TForm_MAIN::KDX6_Rebuild_alloc_table() {
         short_texts += (short_texts.empty() ? "" : "\n") + fs6::short_file_text(name);
     }
     const std::uint32_t units = fs6::adopt_uat(KDX6_Tables, r.entries);
-    const bool was_busy = Operation_Busy;
-    Operation_Busy = true;
-    bool ok = KDX6_update_alloc_table();
-    Operation_Busy = was_busy;
+    // Through the one commit to the card, so that its watcher sees the table write and a card
+    // with an unfinished recovery record is refused.
+    if (!commands::commit_to_card(
+            *this, {.job = "allocation table rebuild", .report = commands::Report::Silent})) {
+        Memo1.add(fs6::kRebuildNotWritten);
+        return false;
+    }
     // Card first: the repair counts only as the card reads back.
-    ok = ok && KDX6_Read_alloc_table() && KDX6_Function_ReadFAT() &&
-         fs6::check_tables(KDX6_Tables).sound();
+    const bool ok = KDX6_Read_alloc_table() && KDX6_Function_ReadFAT() &&
+                    fs6::check_tables(KDX6_Tables).sound();
     Report(*this, ok ? fs6::rebuilt_text(units) : fs6::kRebuildNotRead);
     if (!short_texts.empty())
         dialogs.message_box(BoxKind::Warning, "Kadexa", short_texts, BoxButtons::Ok);
