@@ -20,6 +20,7 @@
 #include "cli/interrupt.h"
 #include "core/app/message_ids.h"
 #include "core/catalogue/fat_record.h"
+#include "core/commands/commit_to_card.h"
 #include "core/device/proven_read.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
@@ -135,9 +136,9 @@ int run_install_plain(CliSession& session, const InstallArgs& a) {
         return kExitFailed;
     }
     if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
-    f.Operation_Busy = true;
-    const bool ok = f.Function_Auto();
-    f.Operation_Busy = false;
+    // The image brings its own catalogue: the card read again only shows what it lists.
+    const bool ok = commands::commit_to_card(
+        f, {.job = "install", .read_again_decides = false, .report = commands::Report::Silent});
     session.end_progress();
     if (!ok) {
         const int rc = failed(session, "install");
@@ -147,8 +148,6 @@ int run_install_plain(CliSession& session, const InstallArgs& a) {
     std::fprintf(out(), "Installed: %s (%u sectors)\n", file.c_str(),
                  unsigned{f.Image_Sector_Count});
     if (a.verify && !read_back_written(session)) return kExitFailed;
-    if (is_mapped(f.Device_Generation)) f.Function_Read_MAPPING_TABLE();
-    f.Function_ReadFAT();
     session.end_progress();
     std::fprintf(out(), "Free space: %u sectors\n", f.Function_FreeSpace());
     if (interrupt_signal() != 0) return completed_though_stopped(session, "the install");

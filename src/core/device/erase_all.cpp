@@ -41,7 +41,7 @@ void TForm_MAIN::Button_EraseClick() {
         if (has_mapping_table(Device_Generation)) Function_Read_MAPPING_TABLE();
         Function_ReadFAT();
     } else {
-        for (int i = 0; i < 3; ++i) dialogs.beep();
+        beep_times(dialogs, 3);
         Memo1.font_colour = kRed;
     }
 }

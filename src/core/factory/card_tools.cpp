@@ -36,7 +36,7 @@ void cf_test_range(TForm_MAIN& f, std::uint32_t start, std::uint32_t stop) {
         if (f.Function_ProgramSector(d, true, false)) {
             f.Memo1.add("CF test ok!!!" + std::to_string(d));
         } else {
-            for (int i = 0; i < 3; ++i) f.dialogs.beep();
+            beep_times(f.dialogs, 3);
             f.Memo1.font_colour = kRed;
             f.Memo1.add("CF write error!!!");
         }

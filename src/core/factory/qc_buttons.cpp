@@ -14,10 +14,6 @@ namespace kadexa {
 
 namespace {
 
-void beeps(TForm_MAIN& f, int n) {
-    for (int i = 0; i < n; ++i) f.dialogs.beep();
-}
-
 void clear_logs(TForm_MAIN& f) {
     f.Memo1.clear();
     f.Memo2.clear();
@@ -109,8 +105,8 @@ void step_button(TForm_MAIN& f, int step) {
     clear_logs(f);
     f.StaticText_Status1.caption = step == 0 ? "Start QC Blank!!" : "Start QC Loop!!";
     f.Memo1.add(step == 0 ? "Start Q.C Blank!!" : "Start Q.C Loop!!");
-    if (!qc_step(f, step)) beeps(f, 2);
-    beeps(f, 1);
+    if (!qc_step(f, step)) beep_times(f.dialogs, 2);
+    beep_times(f.dialogs, 1);
 }
 
 }  // namespace
@@ -127,9 +123,9 @@ void TForm_MAIN::Button_QCClick() {
     // A missing or unreadable image ends the run with its message only.
     if (run == Run::NoImage) return;
     const bool ok = run == Run::Ok;
-    beeps(*this, 1);
+    beep_times(dialogs, 1);
     if (!ok) {
-        beeps(*this, 2);
+        beep_times(dialogs, 2);
         Memo1.font_colour = kRed;
     }
     Report_Result(ok ? "Q.C test OK!!" : "Q.C test fail!!", ok);
