@@ -168,6 +168,21 @@ TEST(CommitToCard, AStepTheWatcherRefusesIsNotWrittenAndTheCommitFails) {
     }
 }
 
+TEST(CommitToCard, EveryJobHasItsOwnNumber) {
+    InstallFixture f;
+    TForm_MAIN& form = system_card(f, 3);
+    const auto w = watch(form);
+    std::vector<std::uint64_t> numbers;
+    for (const char* name : {"FORD", "VW"}) {
+        f.load({{name, 1}});
+        f.select(form.ListView_FAT_IN, {name});
+        form.Button_InstallClick();
+        ASSERT_TRUE(w->job);
+        numbers.push_back(w->job->number);
+    }
+    EXPECT_NE(numbers[0], numbers[1]);
+}
+
 // The card goes silent once the catalogue is written: the removal cannot read it again, and
 // says so rather than "Remove OK!".
 TEST(CommitToCard, ARemovalWhoseCatalogueDoesNotReadAgainIsReportedFailed) {

@@ -43,6 +43,10 @@ struct CommitJob {
     CardIdentity card;
     std::vector<CommitStep> data;  // in the order they are written
     CommitStep catalogue;          // written after every data step succeeded
+    // Different for every job the window commits: a watcher tells jobs apart by it (a new
+    // job may lie where an earlier one lay). A bundle adds each entry's data step just before
+    // the entry is written, and the catalogue's sectors are made exact before its step.
+    std::uint64_t number = 0;
 };
 
 // Called by the commit-to-card operation; every call has a do-nothing default. The window

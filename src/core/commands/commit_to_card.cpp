@@ -155,6 +155,7 @@ bool commit_to_card(TForm_MAIN& f, const CommitRequest& request) {
     CommitJob job = queued_job(f, request.job);
     // Data written by the caller announce their own steps as they are placed.
     if (request.write_data) job.data.clear();
+    job.number = ++f.Commit_Count;
     CommitRun run(observer, std::move(job));
     const bool ok = f.Device_Generation == Generation::KDX6
                         ? commit_gen6(f, run, request, f.Commit_Observer != nullptr)

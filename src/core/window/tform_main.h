@@ -116,6 +116,7 @@ public:
     const std::vector<std::uint8_t>& Bulk_Stream;
     // Watches every commit to the card (the recovery journal); empty: nobody watches.
     std::shared_ptr<commands::CommitObserver> Commit_Observer;
+    std::uint64_t Commit_Count = 0;  // commits begun so far: the last job's number
 
     // ---- controls ----
     Form Main_Window;
