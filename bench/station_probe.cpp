@@ -14,6 +14,7 @@
 
 #include "bench_dir.h"
 #include "core/app/refusing_dialogs.h"
+#include "core/device/detect_state.h"
 #include "core/link/termios_port.h"
 #include "core/window/tform_main.h"
 #include "real_time_platform.h"
@@ -85,7 +86,7 @@ void BM_StationProbe(benchmark::State& state) {
             const auto t = std::chrono::steady_clock::now();
             bool found = false;
             if (window) {
-                found = form.Function_Device() && form.Comm1_Port_Name == pty;
+                found = form.Function_Device() && form.detection().Comm1_Port_Name == pty;
                 port.close();
             } else {
                 found = form.Answering_Ports() == std::vector<std::string>{pty};

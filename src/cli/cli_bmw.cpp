@@ -11,6 +11,7 @@
 #include "cli/cli_card.h"
 #include "cli/interrupt.h"
 #include "core/files/bn2_bundle.h"
+#include "core/fs6/fs6_install_state.h"
 
 namespace kadexa::cli {
 
@@ -51,7 +52,7 @@ int run_bmw(const Options& options, const BmwArgs& a) {
         j["file"] = a.file;
         j["installed"] = ok;
         j["entries"] = f.BN2_Data.size();
-        j["units"] = f.Bundle_Units_Done;
+        j["units"] = f.fs6_install().Bundle_Units_Done;
         j["fault"] = f.Last_Fault;
         j["free_units"] = f.KDX6_Free_Units();
         std::puts(j.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
@@ -62,7 +63,7 @@ int run_bmw(const Options& options, const BmwArgs& a) {
     }
     if (!a.json)
         std::printf("Installed: %s (%zu entries, %u units)\n", a.file.c_str(), f.BN2_Data.size(),
-                    f.Bundle_Units_Done);
+                    f.fs6_install().Bundle_Units_Done);
     if (interrupt_signal() != 0) return completed_though_stopped(session, "the install");
     return kExitOk;
 }

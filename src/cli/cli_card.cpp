@@ -9,6 +9,7 @@
 #include "cli/interrupt.h"
 #include "core/app/fault_codes.h"
 #include "core/commands/journal_recovery.h"
+#include "core/device/detect_state.h"
 
 namespace kadexa::cli {
 
@@ -25,7 +26,7 @@ std::uint64_t capacity_sectors(const TForm_MAIN& f) {
 
 void print_card_facts(const TForm_MAIN& f) {
     const std::uint64_t sectors = capacity_sectors(f);
-    std::fprintf(out(), "Port: %s\n", f.Comm1_Port_Name.c_str());
+    std::fprintf(out(), "Port: %s\n", f.detection().Comm1_Port_Name.c_str());
     std::fprintf(out(), "Generation: %s\n", generation_name(f.Device_Generation));
     std::fprintf(out(), "Capacity: %llu MB (%llu sectors of 64 KB)\n",
                  static_cast<unsigned long long>(sectors / 16),

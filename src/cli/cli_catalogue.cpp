@@ -14,6 +14,7 @@
 #include "core/catalogue/catalogue_checks.h"
 #include "core/catalogue/mapping_usage.h"
 #include "core/commands/journal_recovery.h"
+#include "core/device/detect_state.h"
 #include "core/fs6/fs6_messages.h"
 #include "core/ui/card_map_view.h"
 #include "core/ui/show_items_build.h"
@@ -171,7 +172,7 @@ int run_info(const Options& options, bool json, bool map) {
     // A Kadexa VI without its file system has no catalogue to count: its facts and what to run.
     if (!unmounted.empty()) {
         if (json) {
-            print_json({{"port", f.Comm1_Port_Name},
+            print_json({{"port", f.detection().Comm1_Port_Name},
                         {"generation", generation_name(f.Device_Generation)},
                         {"sector_count", capacity_sectors(f)},
                         {"aux_number", f.Device_AuxNo_Text},
@@ -187,7 +188,7 @@ int run_info(const Options& options, bool json, bool map) {
     const bool mapped = has_mapping_table(f.Device_Generation);
     const MappingPair pair = mapping_pair(f);
     if (json) {
-        Json j = {{"port", f.Comm1_Port_Name},
+        Json j = {{"port", f.detection().Comm1_Port_Name},
                   {"generation", generation_name(f.Device_Generation)},
                   {"sector_count", capacity_sectors(f)},
                   {"aux_number", f.Device_AuxNo_Text},

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_session.h"
+#include "core/device/detect_state.h"
 #include "core/device/doctor_checks.h"
 #include "core/device/doctor_facts.h"
 
@@ -173,7 +174,7 @@ void print_json(const DoctorFacts& facts, const DoctorReport& report) {
 std::optional<DoctorPort> rule_port(const Options& options, CliSession& session) {
     const bool found = session.detect();
     session.end_progress();
-    if (found) return gather_port_facts(session.form().Comm1_Port_Name, !options.port);
+    if (found) return gather_port_facts(session.form().detection().Comm1_Port_Name, !options.port);
     if (!options.port) {
         std::fprintf(stderr,
                      "kadexa-cli: no cartridge found, so no udev rule: plug it in. When its port "

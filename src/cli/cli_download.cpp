@@ -9,6 +9,7 @@
 #include "cli/cli_session.h"
 #include "cli/interrupt.h"
 #include "core/download/order_paths.h"
+#include "core/download/order_state.h"
 #include "core/download/shown_text.h"
 
 namespace kadexa::cli {
@@ -26,7 +27,7 @@ int run_order(const Options& options, const std::string& typed) {
     }
     CliSession session(options, true);
     TForm_MAIN& form = session.form();
-    if (form.Order_Server.empty()) {
+    if (form.orders().Order_Server.empty()) {
         std::fprintf(stderr,
                      "kadexa-cli: no order server is set: add the line order_server=HOST to "
                      "%s\n",
@@ -44,7 +45,7 @@ int run_order(const Options& options, const std::string& typed) {
         return kExitFailed;
     }
     std::printf("Ordered: %s\nOrder number: %s\nRecord: %s\n", serial->c_str(),
-                order::shown_controls(form.Current_Order_No).c_str(),
+                order::shown_controls(form.orders().Current_Order_No).c_str(),
                 order::record_path(form.Program_Dir, *serial).c_str());
     return kExitOk;
 }

@@ -12,6 +12,7 @@
 #include "cli/cli.h"
 #include "cli/cli_card.h"
 #include "cli/interrupt.h"
+#include "core/download/download_list_state.h"
 #include "core/download/order_paths.h"
 #include "core/download/order_record_file.h"
 #include "core/download/shown_text.h"
@@ -49,7 +50,7 @@ std::string record_status(const TForm_MAIN& f, const std::string& serial) {
 
 // Nothing left to move on: no order waiting for its files or downloading, and no thread.
 bool all_finished(TForm_MAIN& f) {
-    if (f.Download_Thread) return false;
+    if (f.download_list().Download_Thread) return false;
     for (const std::string& value : f.Settings_List.Values("KDX_NO")) {
         const auto serial = order::normal_serial(order::serial_of_setting(value));
         if (!serial) continue;
@@ -82,9 +83,9 @@ std::vector<std::string> grid_lines(TForm_MAIN& f) {
         // The cells name files and orders the server sent.
         lines.push_back(order::shown_controls(line));
     }
-    const std::lock_guard hold(f.Thread_Lock);
-    if (f.Download_Thread) {
-        const TMyThread& t = *f.Download_Thread;
+    const std::lock_guard hold(f.download_list().Thread_Lock);
+    if (f.download_list().Download_Thread) {
+        const TMyThread& t = *f.download_list().Download_Thread;
         const std::string name = t.Local_Path.substr(t.Local_Path.rfind('/') + 1);
         lines.push_back("  " + bar(t.Position.load(), t.Total_Size.load()) + " " +
                         order::shown_controls(name) + " " +

@@ -13,6 +13,7 @@
 #include "cli/cli_files.h"
 #include "cli/interrupt.h"
 #include "core/app/message_ids.h"
+#include "core/fs6/fs6_install_state.h"
 #include "core/ui/list_rows.h"
 
 namespace kadexa::cli {
@@ -91,14 +92,14 @@ int run_read(const Options& options, const ReadArgs& a) {
         return kExitUsage;
     }
     if (interrupt_signal() != 0) return interrupted(session, "nothing read");
-    f.Read_Log.clear();
+    f.fs6_install().Read_Log.clear();
     if (!f.KDX6_Read_File_from_CardMemory(static_cast<std::uint32_t>(node), dir, 0, name)) {
-        f.Memo1.add(f.Read_Log);
+        f.Memo1.add(f.fs6_install().Read_Log);
         return failed(session, "read");
     }
-    f.Memo1.add(f.Read_Log);
-    std::printf("Saved: %s\n", f.Last_Read_File.c_str());
-    if (!a.out.empty() && std::filesystem::path(f.Last_Read_File).filename() != name)
+    f.Memo1.add(f.fs6_install().Read_Log);
+    std::printf("Saved: %s\n", f.fs6_install().Last_Read_File.c_str());
+    if (!a.out.empty() && std::filesystem::path(f.fs6_install().Last_Read_File).filename() != name)
         std::fprintf(stderr, "kadexa-cli: the name keeps only letters, digits, \"_\" and \".\"\n");
     return kExitOk;
 }

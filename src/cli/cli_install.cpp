@@ -22,6 +22,7 @@
 #include "core/catalogue/fat_record.h"
 #include "core/commands/commit_to_card.h"
 #include "core/device/proven_read.h"
+#include "core/factory/read_back.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
 
@@ -72,9 +73,9 @@ Options edition_two(Options options) {
 void print_card_now(TForm_MAIN& f) {
     if (const std::string why = device::unreliable_read_text(f); !why.empty())
         std::fprintf(err(), "kadexa-cli: %s\n", why.c_str());
-    if (!f.Written_Sectors.empty())
+    if (!f.read_back().Written_Sectors.empty())
         std::fprintf(err(), "kadexa-cli: %zu sectors were written before the fault\n",
-                     f.Written_Sectors.size());
+                     f.read_back().Written_Sectors.size());
     // A table that does not read leaves the catalogue unknown, not empty.
     const bool read_again =
         f.Device_Generation == Generation::KDX6

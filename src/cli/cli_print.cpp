@@ -13,6 +13,7 @@
 #include "cli/interrupt.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
+#include "core/ui/print_state.h"
 
 namespace kadexa::cli {
 
@@ -41,7 +42,7 @@ std::optional<std::size_t> picture_of(const TForm_MAIN& f, const std::string& it
     const std::size_t cut = item.rfind('\\');
     const std::string folder = cut == std::string::npos ? "ROOT" : item.substr(0, cut);
     const std::string name = cut == std::string::npos ? item : item.substr(cut + 1);
-    for (const std::size_t k : f.Print_Items) {
+    for (const std::size_t k : f.print_tab().Print_Items) {
         const ui::FAT_ShowItem& row = f.ShowItems_OUT[k];
         const bool named = is_number(item) ? holds_slot(row, std::stoul(item))
                                            : row.Name == name && folder_text(row) == folder;
@@ -82,19 +83,20 @@ int run_print(const Options& options, const PrintArgs& a) {
     ui::select_all(f.ListView_FAT_PrintScreen, true);
     // The print run counts its pictures on the print tab's bar.
     session.show_progress_of(f.ProgressBar6);
-    f.Print_Stop_Asked = [] { return interrupt_signal() != 0; };
+    f.print_tab().Print_Stop_Asked = [] { return interrupt_signal() != 0; };
     f.Button_printClick();
     session.end_progress();
     if (interrupt_signal() != 0)
-        return interrupted(session, std::to_string(f.Print_Filed.size()) + " of " +
+        return interrupted(session, std::to_string(f.print_tab().Print_Filed.size()) + " of " +
                                         std::to_string(a.items.size()) + " pictures filed");
-    const bool ok = f.Print_Filed.size() == a.items.size();
+    const bool ok = f.print_tab().Print_Filed.size() == a.items.size();
     if (a.json) {
         const nlohmann::ordered_json j = {
-            {"requested", a.items.size()}, {"filed", f.Print_Filed}, {"ok", ok}};
+            {"requested", a.items.size()}, {"filed", f.print_tab().Print_Filed}, {"ok", ok}};
         std::printf("%s\n", j.dump(2).c_str());
     } else {
-        for (const std::string& name : f.Print_Filed) std::printf("Filed: %s\n", name.c_str());
+        for (const std::string& name : f.print_tab().Print_Filed)
+            std::printf("Filed: %s\n", name.c_str());
     }
     return ok ? kExitOk : failed(session, "print");
 }

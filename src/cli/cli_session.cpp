@@ -13,6 +13,7 @@
 #include "cli/interrupt.h"
 #include "core/app/fault_codes.h"
 #include "core/app/helpers.h"
+#include "core/device/detect_state.h"
 #include "core/device/port_list.h"
 #include "core/download/download_library.h"
 
@@ -85,9 +86,8 @@ CliSession::CliSession(const Options& options, bool network) : options_(options)
         if (const char* named = std::getenv("KADEXA_PORTS")) p.port_names = named;
     }
     if (options.station) dialogs_.ask_terminal(false);
-    form_ = std::make_unique<TForm_MAIN>(BuildSettings{static_cast<std::uint8_t>(options.edition),
-                                                       run_language(options)},
-                                         p);
+    form_ = std::make_unique<TForm_MAIN>(
+        BuildSettings{static_cast<std::uint8_t>(options.edition), run_language(options)}, p);
     if (!options.verbose)
         for (const std::string& notice : form_->Start_Notices)
             std::fprintf(err(), "kadexa-cli: %s\n", notice.c_str());
@@ -105,11 +105,12 @@ CliSession::~CliSession() {
     if (options_.station && options_.station->facts) {
         const TForm_MAIN& f = *form_;
         const bool named = !f.Device_SN_Text.empty();
-        options_.station->facts(
-            {.port = f.Comm1_Port_Name.empty() ? options_.port.value_or("") : f.Comm1_Port_Name,
-             .generation = named ? generation_name(f.Device_Generation) : "",
-             .serial = f.Device_SN_Text,
-             .fault = failure_.value_or(last_fault())});
+        options_.station->facts({.port = f.detection().Comm1_Port_Name.empty()
+                                             ? options_.port.value_or("")
+                                             : f.detection().Comm1_Port_Name,
+                                 .generation = named ? generation_name(f.Device_Generation) : "",
+                                 .serial = f.Device_SN_Text,
+                                 .fault = failure_.value_or(last_fault())});
     }
     if (form_->Device_Connected) form_->Device_Leave();
     port_.close();
@@ -120,7 +121,7 @@ bool CliSession::detect() {
     show();
     // Why a port could not be used matters even without the log: the verbose log has it.
     if (!options_.verbose)
-        for (const std::string& advice : form_->Port_Advice)
+        for (const std::string& advice : form_->detection().Port_Advice)
             std::fprintf(err(), "kadexa-cli: %s\n", advice.c_str());
     // A port named on the command line that is not there is most likely a typing slip.
     if (!form_->Device_Connected && options_.port && !options_.station)

@@ -19,6 +19,7 @@
 #include "cli/cli_output.h"
 #include "cli/interrupt.h"
 #include "core/catalogue/placement.h"
+#include "core/factory/read_back.h"
 #include "core/files/sector.h"
 
 namespace kadexa::cli {
@@ -145,10 +146,12 @@ bool read_back_written(CliSession& session) {
     TForm_MAIN& f = session.form();
     const bool ok = f.Function_ReadBack();
     session.end_progress();
-    for (const WrittenSector& w : f.Read_Back_Differs)
+    for (const WrittenSector& w : f.read_back().Read_Back_Differs)
         std::fprintf(err(), "kadexa-cli: read-back: %s %u does not hold what was written\n",
                      w.raw ? "physical sector" : "sector", w.sector);
-    if (ok) std::fprintf(out(), "Read back: %zu sectors as written\n", f.Written_Sectors.size());
+    if (ok)
+        std::fprintf(out(), "Read back: %zu sectors as written\n",
+                     f.read_back().Written_Sectors.size());
     return ok;
 }
 

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "core/bmw/bmw_screen.h"
+#include "core/bmw/bmw_state.h"
 #include "core/fs6/nodes.h"
 #include "device/device_fixture.h"
 #include "support/bn2_builder.h"
@@ -88,7 +89,7 @@ TEST_F(BmwInstaller, TheFactoryBuildShowsItsPanelInTheCornerAndTheSerial) {
     TForm_MAIN& form = attached();
     EXPECT_FALSE(form.Panel_BMW_Factory.visible) << "hidden outside the factory build";
     EXPECT_EQ(form.Button10.caption, "E65");
-    form.BMW_Factory_Mode = 1;
+    form.bmw().BMW_Factory_Mode = 1;
     Design_BMW_Screen(form);
     EXPECT_TRUE(form.Panel_BMW_Factory.visible);
     EXPECT_EQ(form.Panel_BMW_Factory.left, 0);

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "core/fs6/fs6_install_state.h"
 #include "device/device_fixture.h"
 #include "support/bn2_builder.h"
 
@@ -66,8 +67,10 @@ protected:
         std::uint32_t units = 0;
         f.loop.set_external_events(
             [&] {
-                if (form.Bundle_Units_Done == units || form.Bundle_Units_Done == 0) return;
-                units = form.Bundle_Units_Done;
+                if (form.fs6_install().Bundle_Units_Done == units ||
+                    form.fs6_install().Bundle_Units_Done == 0)
+                    return;
+                units = form.fs6_install().Bundle_Units_Done;
                 seen.push_back({form.Label_show_program_time.caption,
                                 form.bmw_factory_show_program_time.caption, form.Label15.caption,
                                 form.ProgressBar_BMW_DATA.position});

@@ -2,6 +2,7 @@
 // faults of unknown cards, the presence check and the device notices.
 #include <gtest/gtest.h>
 
+#include "core/device/detect_state.h"
 #include "device_fixture.h"
 
 namespace kadexa {
@@ -160,7 +161,7 @@ TEST(Detect, ProbesTheLastListedPortFirst) {
     EXPECT_EQ(empty.settings_seen.at(0).stop_bits, 1);
     EXPECT_EQ(f.port.name(), "COM1");
     EXPECT_TRUE(card.cartridge().identified());
-    EXPECT_EQ(form.Comm1_Port_Name, "COM1");
+    EXPECT_EQ(form.detection().Comm1_Port_Name, "COM1");
 }
 
 TEST(Detect, NoCartridgeLeavesTheNotConnectedState) {

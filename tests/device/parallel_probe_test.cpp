@@ -3,6 +3,7 @@
 // answer for a station.
 #include <gtest/gtest.h>
 
+#include "core/device/detect_state.h"
 #include "core/device/probe_answers.h"
 #include "device_fixture.h"
 
@@ -107,7 +108,7 @@ TEST_F(ParallelProbe, TheWindowTakesTheLastListedCardAndEveryPortGetsTheByte) {
     const std::uint64_t start = loop.now_ms();
     f.Function_Detect();
     ASSERT_TRUE(f.Device_Connected);
-    EXPECT_EQ(f.Comm1_Port_Name, "COM2");
+    EXPECT_EQ(f.detection().Comm1_Port_Name, "COM2");
     EXPECT_EQ(f.Device_Generation, Generation::KDX5);
     // The silent ports after the cards keep the probe waiting one try long, not one each.
     EXPECT_LT(loop.now_ms() - start, 2000u);
@@ -124,7 +125,7 @@ TEST_F(ParallelProbe, WithoutTheSettingTheScanStaysOnePortAfterAnother) {
     const std::uint64_t start = loop.now_ms();
     f.Function_Detect();
     ASSERT_TRUE(f.Device_Connected);
-    EXPECT_EQ(f.Comm1_Port_Name, "COM1");
+    EXPECT_EQ(f.detection().Comm1_Port_Name, "COM1");
     EXPECT_GE(loop.now_ms() - start, 3000u) << "three silent ports, one second each";
 }
 
@@ -136,7 +137,7 @@ TEST_F(ParallelProbe, ACardListedLastEndsTheWaitAtItsAnswer) {
     const std::uint64_t start = loop.now_ms();
     f.Function_Detect();
     ASSERT_TRUE(f.Device_Connected);
-    EXPECT_EQ(f.Comm1_Port_Name, "COM9");
+    EXPECT_EQ(f.detection().Comm1_Port_Name, "COM9");
     EXPECT_LT(loop.now_ms() - start, 1000u) << "no port after it could win";
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/device/detect_state.h"
 #include "core/link/serial_port.h"
 #include "support/form_fixture.h"
 
@@ -36,8 +37,9 @@ TEST(PortAdvice, ABusyOrForbiddenPortIsExplainedOnceAndAMissingOneNotAtAll) {
     f.comm = &port;
     TForm_MAIN& form = f.make({.Edition = kEditionCustomer});
     form.Timer_download.set_enabled(false);
-    form.Only_Named_Ports = true;
-    form.Port_Names = "/dev/ttyKadexaBusy0:/dev/ttyKadexaDenied0:/dev/ttyKadexaMissing0";
+    form.detection().Only_Named_Ports = true;
+    form.detection().Port_Names =
+        "/dev/ttyKadexaBusy0:/dev/ttyKadexaDenied0:/dev/ttyKadexaMissing0";
 
     for (int scan = 0; scan < 3; ++scan) EXPECT_FALSE(form.Function_Device());
     EXPECT_EQ(port.opens, 9) << "every scan tries every port again";
@@ -74,16 +76,17 @@ TEST(PortAdvice, APortAnotherProcessHoldsOrThatIsNoTerminalIsNeverOpened) {
         f.world.ports["/dev/ttyKadexa0"] = c.facts;
         TForm_MAIN& form = f.make({.Edition = kEditionCustomer});
         form.Timer_download.set_enabled(false);
-        form.Only_Named_Ports = true;
-        form.Port_Names = "/dev/ttyKadexa0";
+        form.detection().Only_Named_Ports = true;
+        form.detection().Port_Names = "/dev/ttyKadexa0";
 
         EXPECT_FALSE(form.Function_Device());
         EXPECT_EQ(port.opens, 0);
-        ASSERT_EQ(form.Port_Advice.size(), 1u);
-        EXPECT_NE(form.Port_Advice[0].find(c.line), std::string::npos) << form.Port_Advice[0];
-        EXPECT_EQ(form.Memo1.lines.back(), form.Port_Advice[0]);
+        ASSERT_EQ(form.detection().Port_Advice.size(), 1u);
+        EXPECT_NE(form.detection().Port_Advice[0].find(c.line), std::string::npos)
+            << form.detection().Port_Advice[0];
+        EXPECT_EQ(form.Memo1.lines.back(), form.detection().Port_Advice[0]);
         EXPECT_FALSE(form.Function_Device());
-        EXPECT_TRUE(form.Port_Advice.empty()) << "explained once";
+        EXPECT_TRUE(form.detection().Port_Advice.empty()) << "explained once";
     }
 }
 
@@ -97,8 +100,8 @@ TEST(PortAdvice, AHeldPortIsShownInTheStatusAreaAndProbedAgainOnceItIsFreed) {
                                         "minicom (pid 77)"};
     TForm_MAIN& form = f.make({.Edition = kEditionCustomer});
     form.Timer_download.set_enabled(false);
-    form.Only_Named_Ports = true;
-    form.Port_Names = "/dev/ttyKadexa0";
+    form.detection().Only_Named_Ports = true;
+    form.detection().Port_Names = "/dev/ttyKadexa0";
 
     EXPECT_FALSE(form.Function_Detect());
     EXPECT_EQ(form.StaticText_Status1.caption, "Device not EXIST");

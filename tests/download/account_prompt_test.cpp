@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/download/order_requests.h"
+#include "core/download/order_state.h"
 #include "download/download_fixture.h"
 
 namespace kadexa {
@@ -22,7 +23,7 @@ TForm_MAIN& without_account(DownloadFixture& d) {
     d.record(kSerial, {"Status=Order accepted", "Order_NO=1234", "Date=d"});
     TForm_MAIN& f = d.make();
     // The version check at start has its answer before the requests are counted.
-    if (f.Order_Worker) (void)f.Order_Worker->wait_idle(std::chrono::seconds(10));
+    if (f.orders().Order_Worker) (void)f.orders().Order_Worker->wait_idle(std::chrono::seconds(10));
     f.loop.pump(0);
     f.Timer_download.set_enabled(false);
     f.User_ID.clear();

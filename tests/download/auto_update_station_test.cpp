@@ -8,7 +8,9 @@
 
 #include "core/app/fault_codes.h"
 #include "core/catalogue/fat_record.h"
+#include "core/download/auto_update_state.h"
 #include "core/download/curl_http_client.h"
+#include "core/download/order_state.h"
 #include "core/files/bn_encode.h"
 #include "core/files/sector.h"
 #include "factory/run_fixture.h"
@@ -67,7 +69,7 @@ protected:
         server.add_order_files(kSerial, {});
         f.http = &http;
         form = &f.window("COM1", {.Edition = kEditionAutoUpdate});
-        form->Order_Server = server.base();
+        form->orders().Order_Server = server.base();
         work = f.data.path() + "dl";
         write_text(vantrel() + "vantrel.ini",
                    ini.empty() ? "[Vantrel]\r\nwork directory=" + work + "\r\n" : ini);
@@ -157,7 +159,7 @@ TEST_F(Station, ATypedSerialIsOrderedForAndProgrammedAtTheNextDetection) {
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].params.at("PASSWORD"), kPassword) << "the password survives encoding";
     EXPECT_EQ(orders[0].params.at("KDXNUMBER"), kSerial);
-    EXPECT_EQ(w.AutoUpdate_Order_Request, 0);
+    EXPECT_EQ(w.auto_update().AutoUpdate_Order_Request, 0);
 
     pass(100);  // not downloaded yet
     EXPECT_TRUE(w.Panel1.visible);
@@ -227,7 +229,7 @@ TEST_F(Station, SettingsWithoutAUsableWorkDirectoryLineStopTheDriver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         write_text(vantrel() + "vantrel.ini", c.ini);
-        if (w.AutoUpdate_User_ID.empty()) {
+        if (w.auto_update().AutoUpdate_User_ID.empty()) {
             log_in();
         } else {
             w.Button5Click();
@@ -253,8 +255,8 @@ TEST_F(Station, MissingDownloaderAndRefusedLoginsAreReported) {
     w.Button5Click();
     pass(100);
     EXPECT_EQ(f.dialogs.texts().back(), w.Msg_B(52));
-    EXPECT_TRUE(w.AutoUpdate_User_ID.empty());
-    EXPECT_TRUE(w.AutoUpdate_User_Pswd.empty());
+    EXPECT_TRUE(w.auto_update().AutoUpdate_User_ID.empty());
+    EXPECT_TRUE(w.auto_update().AutoUpdate_User_Pswd.empty());
     pass(100);
     EXPECT_TRUE(w.Panel3.visible) << "back to the login";
 }
@@ -272,8 +274,8 @@ TEST_F(Station, AnUnservedSerialClearsTheLogin) {
     w.Button6Click();
     pass(100);
     EXPECT_EQ(f.dialogs.texts().back(), w.Msg_B(61));
-    EXPECT_TRUE(w.AutoUpdate_User_ID.empty());
-    EXPECT_TRUE(w.AutoUpdate_User_Pswd.empty());
+    EXPECT_TRUE(w.auto_update().AutoUpdate_User_ID.empty());
+    EXPECT_TRUE(w.auto_update().AutoUpdate_User_Pswd.empty());
 }
 
 struct KeptCase {
@@ -387,14 +389,14 @@ TEST_F(Station, TheYesAnswerEndsWithItsOrderAttemptOrAChangeOfSerial) {
     w.Edit3.caption = kSerial;
     pass(100);
     EXPECT_TRUE(server.requests_to(kOrder).empty());
-    EXPECT_EQ(w.AutoUpdate_Order_Request, 0);
+    EXPECT_EQ(w.auto_update().AutoUpdate_Order_Request, 0);
 
     // A reply the station does not know refuses the order; the next tool asks again.
     server.script(ServerDouble::Endpoint::AutoOrder, "AI_CODE=20090399");
     w.Button6Click();
     pass(100);
     ASSERT_EQ(server.requests_to(kOrder).size(), 1u);
-    EXPECT_EQ(w.AutoUpdate_Order_Request, 0);
+    EXPECT_EQ(w.auto_update().AutoUpdate_Order_Request, 0);
     plug_card();
     pass(100);
     pass(100);
@@ -404,14 +406,14 @@ TEST_F(Station, TheYesAnswerEndsWithItsOrderAttemptOrAChangeOfSerial) {
 
 TEST_F(Station, AnUnreachableOrMissingServerIsSaidAndThePasswordLeavesItsField) {
     TForm_MAIN& w = make();
-    w.Order_Server = "http://127.0.0.1:1";  // nothing listens there
+    w.orders().Order_Server = "http://127.0.0.1:1";  // nothing listens there
     log_in();
     EXPECT_NE(f.dialogs.texts().back().find("cannot be reached"), std::string::npos)
         << f.dialogs.texts().back();
     EXPECT_TRUE(w.MaskEdit1.caption.empty());
-    EXPECT_TRUE(w.AutoUpdate_User_Pswd.empty());
+    EXPECT_TRUE(w.auto_update().AutoUpdate_User_Pswd.empty());
 
-    w.Order_Server.clear();
+    w.orders().Order_Server.clear();
     w.MaskEdit1.caption = kPassword;
     w.Edit1.caption = kId;
     w.Button5Click();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/download/download_list_state.h"
 #include "core/window/tform_main.h"
 #include "support/fake_http.h"
 #include "support/scripted_dialogs.h"
@@ -82,7 +83,7 @@ public:
 
     // Waits for the running download thread's return and lets the loop take its last posts.
     void finish_thread() {
-        if (form->Download_Thread) form->Download_Thread->WaitFor();
+        if (form->download_list().Download_Thread) form->download_list().Download_Thread->WaitFor();
         loop.pump(0);
     }
 

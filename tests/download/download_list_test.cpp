@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/download/download_list_state.h"
+#include "core/download/order_state.h"
 #include "download/download_fixture.h"
 #include "support/zip_builder.h"
 
@@ -55,8 +57,8 @@ TEST(DownloadList, AScanDecidesBetweenFinishedBusyAndAFileToFetch) {
         EXPECT_NE(d.read_record(kSerial).find(std::string("Status=") + c.status_after),
                   std::string::npos);
         EXPECT_EQ(d.requests_to(d.http, kSlotUrl), c.slot_asked ? 1 : 0);
-        EXPECT_EQ(f.Files_Done_Count, std::string(c.second) == "2" ? 2 : 1);
-        EXPECT_EQ(f.Download_Thread, nullptr) << "no slot granted";
+        EXPECT_EQ(f.download_list().Files_Done_Count, std::string(c.second) == "2" ? 2 : 1);
+        EXPECT_EQ(f.download_list().Download_Thread, nullptr) << "no slot granted";
     }
 }
 
@@ -79,11 +81,11 @@ TEST(DownloadList, AGrantedSlotStartsTheThreadAndItsEndMarksTheFile) {
     d.thread_http_template.files[kFileUrl] = test::zip_bytes(d.data.path(), {{"a", "soft"}});
     TForm_MAIN& f = d.make();
     f.check_download_status();
-    ASSERT_NE(f.Download_Thread, nullptr);
+    ASSERT_NE(f.download_list().Download_Thread, nullptr);
     EXPECT_TRUE(f.Timer_download_check.enabled());
     EXPECT_EQ(f.Label_debug_info2.caption, "download queue well");
     d.finish_thread();
-    EXPECT_EQ(f.Download_Thread, nullptr) << "forgotten by AThreadTerminate";
+    EXPECT_EQ(f.download_list().Download_Thread, nullptr) << "forgotten by AThreadTerminate";
     EXPECT_FALSE(f.Timer_download_check.enabled());
     EXPECT_NE(d.read_record(kSerial).find(std::string(kFileUrl) + "=2"), std::string::npos);
 
@@ -101,13 +103,13 @@ TEST(DownloadList, AFullReplyAfterAFailedSlotRequestResetsTheSlotsOnce) {
              {"Status=Downloading", "totalfiles=1", std::string(kFileUrl) + "=0", "Date=d"});
     TForm_MAIN& f = d.make();
     f.check_download_status();  // the slot request fails: no reply
-    EXPECT_EQ(f.Start_Failed, 1);
+    EXPECT_EQ(f.download_list().Start_Failed, 1);
     d.http.texts[kSlotUrl] = "full";
     d.http.texts[kCleanUrl] = "";
     f.check_download_status();
     f.check_download_status();
     EXPECT_EQ(d.requests_to(d.http, kCleanUrl), 1);
-    EXPECT_EQ(f.Start_Failed, 0);
+    EXPECT_EQ(f.download_list().Start_Failed, 0);
     EXPECT_EQ(f.Label_debug_info2.caption, "client download full");
 }
 
@@ -135,28 +137,30 @@ TEST(DownloadList, TheWatchdogCancelsOnlyAfterTwoEqualPositionsInTheBodyGet) {
     TForm_MAIN& f = d.make();
     f.Timer_download.set_enabled(false);
     f.check_download_status();
-    ASSERT_NE(f.Download_Thread, nullptr);
+    ASSERT_NE(f.download_list().Download_Thread, nullptr);
     d.thread_clients.back()->wait_until_held();
-    TMyThread* t = f.Download_Thread.get();
+    TMyThread* t = f.download_list().Download_Thread.get();
 
     d.loop.pump(60000);
-    EXPECT_EQ(f.Watch_Position, 30000) << "the first check only notes the position";
+    EXPECT_EQ(f.download_list().Watch_Position, 30000) << "the first check only notes the position";
     EXPECT_EQ(t->Cancelled.load(), 0);
     d.loop.pump(60000);
     EXPECT_EQ(t->Cancelled.load(), 1) << "the second check sees it unchanged";
     EXPECT_EQ(f.Label_debug_info3.caption, "dc:r47_ford.zip30000");
     d.finish_thread();
-    EXPECT_EQ(f.Download_Thread, nullptr);
+    EXPECT_EQ(f.download_list().Download_Thread, nullptr);
     EXPECT_EQ(d.read_record(kSerial).find("=2"), std::string::npos);
 }
 
 TEST(DownloadList, TheWatchdogLeavesAThreadOutsideItsBodyGet) {
     DownloadFixture d;
     TForm_MAIN& f = d.make();
-    f.Download_Thread = std::make_unique<TMyThread>(nullptr, [](std::function<void()>) {});
+    f.download_list().Download_Thread =
+        std::make_unique<TMyThread>(nullptr, [](std::function<void()>) {});
     f.Timer_download_check.set_enabled(true);
     d.loop.pump(120000);
-    EXPECT_EQ(f.Download_Thread->Cancelled.load(), 0) << "equal positions, but not busy";
+    EXPECT_EQ(f.download_list().Download_Thread->Cancelled.load(), 0)
+        << "equal positions, but not busy";
 }
 
 TEST(DownloadList, DoubleClickingTheHeaderDoesNothing) {
@@ -272,8 +276,8 @@ TEST(DownloadList, ANewerVersionOpensTheMemberPage) {
                  "get_install_version.php?lang=tw&kind=manager"] = c.reply;
         TForm_MAIN& f = d.make();
         EXPECT_TRUE(d.dialogs.urls.empty()) << "the window does not wait for the answer";
-        ASSERT_TRUE(f.Order_Worker);
-        ASSERT_TRUE(f.Order_Worker->wait_idle(std::chrono::seconds(10)));
+        ASSERT_TRUE(f.orders().Order_Worker);
+        ASSERT_TRUE(f.orders().Order_Worker->wait_idle(std::chrono::seconds(10)));
         d.loop.pump(0);
         EXPECT_EQ(d.dialogs.urls.size(), c.shown ? 1u : 0u);
         if (c.shown) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/download/order_record.h"
+#include "core/download/order_state.h"
 #include "support/order_fixture.h"
 
 namespace kadexa {
@@ -33,7 +34,7 @@ TEST(OrderStep1, AnOrderWritesItsRecordAndOneSettingsLine) {
     auto& form = o.make();
     ASSERT_TRUE(form.new_order("00018000"));
     const std::string first = o.server.last_order_no();
-    EXPECT_EQ(form.Current_Order_No, first);
+    EXPECT_EQ(form.orders().Current_Order_No, first);
     auto lines = o.record(kSerial);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Status=Order accepted");
@@ -155,7 +156,7 @@ protected:
 TEST_F(OrderStep2, AFileListMakesTheDownloadingRecord) {
     auto& form = ordered();
     o.f.dialogs.boxes.clear();
-    form.download_step2_get_file_list(kSerial, form.Current_Order_No);
+    form.download_step2_get_file_list(kSerial, form.orders().Current_Order_No);
     const std::string host = "http://" + o.server.host() + "/files/";
     const auto lines = o.record(kSerial);
     ASSERT_EQ(lines.size(), 7u);
@@ -166,7 +167,7 @@ TEST_F(OrderStep2, AFileListMakesTheDownloadingRecord) {
     EXPECT_EQ(lines[4], host + "plain.zip=3") << "no \"/[\": refused for good";
     EXPECT_EQ(lines[5], host + "[Z]/../../../home/x.zip=3");
     EXPECT_EQ(lines[6].rfind("Date=", 0), 0u);
-    EXPECT_EQ(form.Order_File_List.size(), 5u) << "every line of the reply";
+    EXPECT_EQ(form.orders().Order_File_List.size(), 5u) << "every line of the reply";
     EXPECT_EQ(o.f.dialogs.boxes.size(), 2u) << "each refused file said once";
     EXPECT_EQ(OrderFixture::file_text(o.f.data.path() + "debug.txt").find("order "), 0u);
     EXPECT_EQ(form.Label_network_status.caption, "2." + form.Msg_B(25));
@@ -174,7 +175,7 @@ TEST_F(OrderStep2, AFileListMakesTheDownloadingRecord) {
 
 TEST_F(OrderStep2, RepliesWithoutAListLeaveTheOrderAccepted) {
     auto& form = ordered();
-    const std::string order_no = form.Current_Order_No;
+    const std::string order_no = form.orders().Current_Order_No;
     o.server.script(ServerDouble::Endpoint::FileList, "BN_EMPTYITEM\n");
     o.f.dialogs.boxes.clear();
     form.download_step2_get_file_list(kSerial, order_no);
@@ -195,7 +196,7 @@ TEST_F(OrderStep2, AWrongAccountAsksForItAgain) {
     auto& form = ordered();
     o.server.script(ServerDouble::Endpoint::FileList, "BN_CODE=20121001\n");
     o.f.dialogs.inputs = {std::string("shop2"), std::string("new&pw=")};
-    form.download_step2_get_file_list(kSerial, form.Current_Order_No);
+    form.download_step2_get_file_list(kSerial, form.orders().Current_Order_No);
     EXPECT_TRUE(shown(o, "User id or password error!!!"));
     EXPECT_EQ(o.f.dialogs.prompts,
               (std::vector<std::string>{"Please input User ID:", "Please input User password:"}));
@@ -213,7 +214,7 @@ TEST_F(OrderStep2, AWrongAccountAsksForItAgain) {
 TEST_F(OrderStep2, AListWithoutFilesHasNoFiles) {
     auto& form = ordered();
     o.server.script(ServerDouble::Endpoint::FileList, "order ready\nno files today\n");
-    form.download_step2_get_file_list(kSerial, form.Current_Order_No);
+    form.download_step2_get_file_list(kSerial, form.orders().Current_Order_No);
     const auto lines = o.record(kSerial);
     EXPECT_EQ(order::record_value(lines, "Status"), "Downloading");
     EXPECT_EQ(order::record_value(lines, "totalfiles"), "0");
@@ -222,7 +223,7 @@ TEST_F(OrderStep2, AListWithoutFilesHasNoFiles) {
 
 TEST_F(OrderStep2, ThePasswordReachesNoFileAndAnOlderPlainOneIsSealed) {
     auto& form = ordered();
-    form.download_step2_get_file_list(kSerial, form.Current_Order_No);
+    form.download_step2_get_file_list(kSerial, form.orders().Current_Order_No);
     form.Order_Clean_Count();
     for (const auto& entry : fs::recursive_directory_iterator(o.f.data.path())) {
         if (!entry.is_regular_file()) continue;

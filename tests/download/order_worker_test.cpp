@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "core/download/order_state.h"
 #include "support/order_fixture.h"
 
 namespace kadexa {
@@ -37,7 +38,7 @@ TEST(OrderWorker, TheLoopTurnsWhileASilentServerHoldsTheOrderReply) {
     Ticks ticks(o.f.loop, 3, [&] { o.server.release_stalls(); });
     ASSERT_TRUE(form.new_order(kSerial));
     EXPECT_GE(ticks.count, 3);
-    EXPECT_EQ(form.Current_Order_No, o.server.last_order_no());
+    EXPECT_EQ(form.orders().Current_Order_No, o.server.last_order_no());
     EXPECT_EQ(o.record(kSerial)[0], "Status=Order accepted") << "the step went on as before";
     EXPECT_EQ(form.Label_network_status.caption, "1." + form.Msg_B(25));
 }
@@ -49,7 +50,7 @@ TEST(OrderWorker, TheStartUpVersionCheckDoesNotHoldTheWindow) {
     TForm_MAIN& form = o.make();  // returns while the server is silent
     EXPECT_TRUE(o.f.dialogs.urls.empty());
     o.server.release_stalls();
-    ASSERT_TRUE(form.Order_Worker->wait_idle(std::chrono::seconds(10)));
+    ASSERT_TRUE(form.orders().Order_Worker->wait_idle(std::chrono::seconds(10)));
     o.f.loop.pump(0);
     ASSERT_EQ(o.f.dialogs.urls.size(), 1u) << "the answer is taken when it comes";
     EXPECT_EQ(o.f.dialogs.texts().back(), form.Msg_A(90));

@@ -8,6 +8,7 @@
 
 #include "card_image_file.h"
 #include "core/download/curl_http_client.h"
+#include "core/download/order_state.h"
 #include "device_e2e.h"
 #include "software_files.h"
 #include "support/server_double.h"
@@ -65,7 +66,7 @@ TEST(AutoUpdateWindow, ASetThatCannotBeLoadedLeavesTheCardAsItWas) {
         CurlHttpClient http;
         RealWindow w(card.link(), {.Edition = kEditionAutoUpdate}, &http);
         TForm_MAIN& form = *w.form;
-        form.Order_Server = server.base();
+        form.orders().Order_Server = server.base();
         const std::string vantrel = form.Program_Dir + "vantrel/";
         const std::string folder =
             form.Program_Dir + "dl/OrderNumber_77/KDX[" + std::string(kSerial) + "]";

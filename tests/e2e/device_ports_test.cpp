@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 
+#include "core/device/detect_state.h"
 #include "core/device/udev_port_source.h"
 #include "device_e2e.h"
 
@@ -63,7 +64,7 @@ TEST_P(DevicePortsEach, LastListedIsProbedFirstAndTheSecondTryIdentifies) {
     ASSERT_TRUE(w.form->Function_Detect()) << w.form->StaticText_Status2.caption;
     EXPECT_GE(w.loop.now_ms() - start, 1000u) << "the silent port was waited for first";
     EXPECT_EQ(empty.received(), std::string(1, '\x80'));
-    EXPECT_EQ(w.form->Comm1_Port_Name, card.link());
+    EXPECT_EQ(w.form->detection().Comm1_Port_Name, card.link());
     EXPECT_EQ(w.form->Device_Generation, detected_code(g));
 }
 

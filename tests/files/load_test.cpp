@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 
+#include "core/device/gen6_source_state.h"
 #include "core/files/bn2_bundle.h"
 #include "core/files/bn_encode.h"
 #include "core/files/load_chosen.h"
@@ -310,7 +311,7 @@ TEST_F(LoadTest, ABundleOnGenerationFiveBecomesKindFourEntries) {
         EXPECT_EQ(catalogue::fat_text(w.FatData_IN[1].Version), "V2");
         EXPECT_TRUE(w.Image_From_Bundle);
         EXPECT_TRUE(w.Load_Image.empty());
-        EXPECT_FALSE(w.Bundle_Stream.is_open());
+        EXPECT_FALSE(w.gen6_source().Bundle_Stream.is_open());
         ASSERT_EQ(w.BN2_Data.size(), 2u);
         EXPECT_EQ(w.BN2_Data[0].EntryDir, "BMW\\E90");
         EXPECT_TRUE(logged(w, "Software ID : DEADBEEF"));

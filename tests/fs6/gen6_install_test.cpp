@@ -8,6 +8,9 @@
 #include <iterator>
 #include <set>
 
+#include "core/device/gen6_source_state.h"
+#include "core/factory/read_back.h"
+#include "core/fs6/fs6_install_state.h"
 #include "core/fs6/nodes.h"
 #include "core/fs6/table_check.h"
 #include "core/fs6/uat_table.h"
@@ -143,7 +146,8 @@ TEST_F(Gen6, TheInstallCommandProgramsListsAndReadsBackByteExact) {
         form.KDX6_Read_File_from_CardMemory(static_cast<std::uint32_t>(bmw->NodeId), dir, 0, ""));
     EXPECT_EQ(read_file(dir + "/FORD.bin"), pattern(kUnit, 0x50));
     EXPECT_EQ(read_file(dir + "/BMWV1"), pattern(2 * kUnit, 0x10));
-    EXPECT_NE(form.Read_Log.find(",file_name=BMWV1******"), std::string::npos) << form.Read_Log;
+    EXPECT_NE(form.fs6_install().Read_Log.find(",file_name=BMWV1******"), std::string::npos)
+        << form.fs6_install().Read_Log;
 }
 
 // The read-back after an install covers every unit the run wrote: each file's chain and the
@@ -159,7 +163,7 @@ TEST_F(Gen6, AnInstallRecordsEveryUnitItWroteAndTheReadBackFindsAChangedOne) {
     ASSERT_NE(bmw, nullptr);
     const fs6::Tables& t = form.KDX6_Tables;
     std::set<std::uint32_t> recorded;
-    for (const WrittenSector& w : form.Written_Sectors) {
+    for (const WrittenSector& w : form.read_back().Written_Sectors) {
         EXPECT_FALSE(w.raw);
         EXPECT_TRUE(recorded.insert(w.sector).second) << "unit " << w.sector << " recorded twice";
     }
@@ -174,8 +178,8 @@ TEST_F(Gen6, AnInstallRecordsEveryUnitItWroteAndTheReadBackFindsAChangedOne) {
     block[100] ^= 0x01;
     flash().replace(first, 0, block);
     EXPECT_FALSE(form.Function_ReadBack());
-    ASSERT_EQ(form.Read_Back_Differs.size(), 1u);
-    EXPECT_EQ(form.Read_Back_Differs[0].sector, first);
+    ASSERT_EQ(form.read_back().Read_Back_Differs.size(), 1u);
+    EXPECT_EQ(form.read_back().Read_Back_Differs[0].sector, first);
 }
 
 TEST_F(Gen6, AScreenshotIsFlaggedForPrintingAndARaw4ReadsBackWidened) {
@@ -210,7 +214,7 @@ TEST_F(Gen6, ABundleOfTheSameOrHigherVersionsProgramsNothingButWritesTheTables) 
          {.path = "Set\\C", .data = std::vector<std::uint8_t>(10, 0x77), .version = 3}},
         "v3.bn2");
     ASSERT_TRUE(form.Program_BN2(v3, 1));
-    EXPECT_EQ(form.Bundle_Units_Done, 4u) << "A 1, B 2, C 1";
+    EXPECT_EQ(form.fs6_install().Bundle_Units_Done, 4u) << "A 1, B 2, C 1";
     const std::uint32_t b = fs6::KDX6_find_FileDirectory(
         form.KDX6_Tables, fs6::KDX6_find_FileDirectory(form.KDX6_Tables, 0, "Set", fs6::kDirectory),
         "B", fs6::kFile);
@@ -236,7 +240,7 @@ TEST_F(Gen6, ABundleOfTheSameOrHigherVersionsProgramsNothingButWritesTheTables) 
         record_writes();
         recorder.touched.clear();
         ASSERT_TRUE(form.Program_BN2(again, 1));
-        EXPECT_EQ(form.Bundle_Units_Done, 0u);
+        EXPECT_EQ(form.fs6_install().Bundle_Units_Done, 0u);
         for (const sim::BlockKey k : recorder.touched) {
             const bool table =
                 k < form.KDX6_N_dirTable ||
@@ -348,7 +352,7 @@ TEST_F(Gen6, ABadBundleIsRefusedWithItsBoxAndLeavesTheFileClosed) {
         ASSERT_FALSE(f.dialogs.boxes.empty());
         EXPECT_EQ(f.dialogs.boxes.back().text, c.box);
         EXPECT_FALSE(form.Operation_Busy);
-        EXPECT_FALSE(form.Bundle_Stream.is_open());
+        EXPECT_FALSE(form.gen6_source().Bundle_Stream.is_open());
     }
     EXPECT_EQ(form.KDX6_Tables.root().UsedNodes, 2);
 }

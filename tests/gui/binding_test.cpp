@@ -16,6 +16,7 @@
 
 #include "core/app/messages.h"
 #include "core/download/auto_update_screen.h"
+#include "core/download/auto_update_state.h"
 #include "gui/control_actions.h"
 #include "gui/wait_window.h"
 #include "gui_fixture.h"
@@ -370,7 +371,7 @@ TEST(Binding, TheStationsButtonsRunTheirHandlers) {
         button->click();
         g.settle();
         EXPECT_EQ(f.Timer2.enabled(), c.driver_after);
-        EXPECT_EQ(f.AutoUpdate_Order_Request, c.order_request);
+        EXPECT_EQ(f.auto_update().AutoUpdate_Order_Request, c.order_request);
         EXPECT_TRUE((f.*c.then).visible);
         EXPECT_TRUE(g.window->widget_for(c.button)->isVisible() == (c.then == c.shown));
     }

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 
+#include "core/download/download_list_state.h"
 #include "gui_fixture.h"
 
 namespace kadexa::test {
@@ -36,13 +37,13 @@ TEST(DownloadGrid, ADoubleClickRunsTheRowActionOfTheCellClicked) {
 
     Q_EMIT table->cellClicked(0, 4);
     Q_EMIT table->cellDoubleClicked(0, 4);
-    EXPECT_EQ(g.form->Grid_Row, 0);
+    EXPECT_EQ(g.form->download_list().Grid_Row, 0);
     EXPECT_TRUE(g.core.dialogs.boxes.empty()) << "the header does nothing";
 
     Q_EMIT table->cellClicked(1, 4);
     Q_EMIT table->cellDoubleClicked(1, 4);
-    EXPECT_EQ(g.form->Grid_Row, 1);
-    EXPECT_EQ(g.form->Grid_Col, 4);
+    EXPECT_EQ(g.form->download_list().Grid_Row, 1);
+    EXPECT_EQ(g.form->download_list().Grid_Col, 4);
     ASSERT_EQ(g.core.dialogs.boxes.size(), 1u);
     EXPECT_EQ(g.core.dialogs.boxes[0].text, g.form->Msg_B(13) + "00018000" + g.form->Msg_B(14))
         << "no order yet: a new one is offered";

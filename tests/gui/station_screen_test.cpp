@@ -15,6 +15,8 @@
 
 #include "core/app/message_ids.h"
 #include "core/download/auto_update_requests.h"
+#include "core/download/auto_update_state.h"
+#include "core/download/order_state.h"
 #include "core/files/bn_encode.h"
 #include "core/files/sector.h"
 #include "device/device_fixture.h"
@@ -78,7 +80,7 @@ protected:
                         CardImageBuilder(1024).entry(fat_entry(2, "OBDII", 0, 2)).build());
         dev.http = &http;
         form = &dev.window("COM1", {.Edition = kEditionAutoUpdate});
-        form->Order_Server = kServer;
+        form->orders().Order_Server = kServer;
         http.texts[autoupdate::login_request(kServer, {kId, kPassword})] =
             std::string(autoupdate::kAccountValid);
         write_text(vantrel() + "vantrel.ini", "[Vantrel]\r\nwork directory=" + work() + "\r\n");
@@ -161,8 +163,8 @@ TEST_F(StationWindow, ADetectedToolIsShownOnTheLoginAndADownloadedSetIsProgramme
     auto* enter = widget<QPushButton>("Button5");
     ASSERT_NE(enter, nullptr);
     enter->click();
-    EXPECT_EQ(form->AutoUpdate_User_ID, kId);
-    EXPECT_EQ(form->AutoUpdate_User_Pswd, kPassword);
+    EXPECT_EQ(form->auto_update().AutoUpdate_User_ID, kId);
+    EXPECT_EQ(form->auto_update().AutoUpdate_User_Pswd, kPassword);
     dev.loop.pump(100);
     dev.loop.set_external_events(nullptr, 0);
     settle();

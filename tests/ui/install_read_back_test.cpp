@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/factory/read_back.h"
 #include "ui/install_fixture.h"
 
 namespace kadexa {
@@ -26,20 +27,21 @@ TEST(InstallReadBack, EveryWrittenSectorOfAMappedCardReadsBackAndAChangedByteIsF
     form.Button1Click();
     ASSERT_EQ(form.StaticText_Status1.caption, "Program OK!");
     // Five data sectors, each at its physical place, and the catalogue through the map.
-    ASSERT_EQ(form.Written_Sectors.size(), 6u);
-    EXPECT_EQ(std::count_if(form.Written_Sectors.begin(), form.Written_Sectors.end(),
+    ASSERT_EQ(form.read_back().Written_Sectors.size(), 6u);
+    EXPECT_EQ(std::count_if(form.read_back().Written_Sectors.begin(),
+                            form.read_back().Written_Sectors.end(),
                             [](const WrittenSector& w) { return w.raw; }),
               5);
     EXPECT_TRUE(form.Function_ReadBack());
-    EXPECT_TRUE(form.Read_Back_Differs.empty());
+    EXPECT_TRUE(form.read_back().Read_Back_Differs.empty());
 
-    const WrittenSector victim = form.Written_Sectors[2];
+    const WrittenSector victim = form.read_back().Written_Sectors[2];
     std::vector<std::uint8_t> block = f.sim->cartridge().flash().read_block(victim.sector);
     block[4321] ^= 0x10;
     f.sim->cartridge().flash().replace(victim.sector, 0, block);
     EXPECT_FALSE(form.Function_ReadBack());
-    ASSERT_EQ(form.Read_Back_Differs.size(), 1u);
-    EXPECT_EQ(form.Read_Back_Differs[0].sector, victim.sector);
+    ASSERT_EQ(form.read_back().Read_Back_Differs.size(), 1u);
+    EXPECT_EQ(form.read_back().Read_Back_Differs[0].sector, victim.sector);
     EXPECT_EQ(form.Last_Fault, "0051");
     EXPECT_EQ(form.StaticText_Status1.caption, "Verify Fail!");
 }

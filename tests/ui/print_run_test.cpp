@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/ui/print_state.h"
 #include "device/device_fixture.h"
 #include "support/card_image_builder.h"
 
@@ -215,9 +216,11 @@ TEST_F(Print, AStopAskedPartWayFilesNoMoreAndClosesTheSession) {
         card_with({{"a.raw15", half_red_half_blue(768000), "PrintScreen"},
                    {"b.raw4", std::vector<std::uint8_t>(192000, 0x88), "PrintScreen"}});
     select_all(form.ListView_FAT_PrintScreen);
-    form.Print_Stop_Asked = [&form] { return form.Print_Filed.size() >= 1; };
+    form.print_tab().Print_Stop_Asked = [&form] {
+        return form.print_tab().Print_Filed.size() >= 1;
+    };
     form.Button_printClick();
-    EXPECT_EQ(form.Print_Filed.size(), 1u);
+    EXPECT_EQ(form.print_tab().Print_Filed.size(), 1u);
     const std::vector<std::string> r = requests();
     ASSERT_EQ(r.size(), 3u) << "choose, one filing, close";
     EXPECT_EQ(r[2], "3\nC042\n");
@@ -226,10 +229,10 @@ TEST_F(Print, AStopAskedPartWayFilesNoMoreAndClosesTheSession) {
     // Asked before the customer is chosen: nothing is sent at all.
     fsys::remove_all(log + "/requests");
     fsys::create_directories(log + "/requests");
-    form.Print_Stop_Asked = [] { return true; };
+    form.print_tab().Print_Stop_Asked = [] { return true; };
     form.Button_printClick();
     EXPECT_TRUE(requests().empty());
-    EXPECT_TRUE(form.Print_Filed.empty());
+    EXPECT_TRUE(form.print_tab().Print_Filed.empty());
     EXPECT_TRUE(left_in_exchange().empty());
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/app/build_settings.h"
+#include "core/bmw/bmw_state.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -59,7 +60,7 @@ Size screen_room(const TForm_MAIN& f) {
 
 void factory_panel(TForm_MAIN& f) {
     Panel& p = f.Panel_BMW_Factory;
-    p.visible = f.BMW_Factory_Mode == 1;
+    p.visible = f.bmw().BMW_Factory_Mode == 1;
     if (!p.visible) return;
     place(p, 0, 0, 600, 260);
     place(f.BMW_Factory_note1, 10, 10, 580, 30);

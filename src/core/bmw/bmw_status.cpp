@@ -1,4 +1,5 @@
 // BMWProgData_UI: the installer's status and update lines through detection and an install.
+#include "core/bmw/bmw_state.h"
 #include "core/bmw/bmw_time_left.h"
 #include "core/device/generation.h"
 #include "core/window/tform_main.h"
@@ -43,7 +44,7 @@ void TForm_MAIN::BMWProgData_UI(int state, const std::string& text) {
         case 4:
             show_on_both(*this, Msg_B(38), kBlue);
             BMW_Factory_note1.caption =
-                bracketed(Msg_B(38), BMW_Factory_Mode == 1 ? Device_SN_Text : std::string{});
+                bracketed(Msg_B(38), bmw().BMW_Factory_Mode == 1 ? Device_SN_Text : std::string{});
             GroupBox2.enabled = Device_Generation == Generation::KDX6;
             if (!GroupBox2.enabled) {
                 BMWP_note1.caption = Msg_B(39);

@@ -6,6 +6,7 @@
 #include "core/bmw/bmw_data_sets.h"
 #include "core/bmw/bmw_time_left.h"
 #include "core/device/generation.h"
+#include "core/fs6/fs6_install_state.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -56,7 +57,7 @@ bool TForm_MAIN::BMWProgdata_update(const std::string& file, int mode) {
         dialogs.message_box(BoxKind::Information, "Kadexa", file + " not Exist!!!", BoxButtons::Ok);
         return false;
     }
-    Bundle_Units_Done = 0;
+    fs6_install().Bundle_Units_Done = 0;
     BMWProgData_UI(5, file);
     if (Program_BN2(path, mode)) return true;
     show_failed(*this);

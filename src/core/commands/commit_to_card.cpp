@@ -9,6 +9,7 @@
 #include "core/catalogue/mapping_table_format.h"
 #include "core/commands/commit_run.h"
 #include "core/commands/queued_job.h"
+#include "core/factory/read_back.h"
 #include "core/factory/run_seam.h"
 #include "core/link/protocol_constants.h"
 #include "core/window/tform_main.h"
@@ -49,7 +50,8 @@ private:
 
 // What the run last wrote to the FAT sector, through the map: what the card must read back.
 std::optional<std::uint64_t> written_fat_digest(const TForm_MAIN& f) {
-    for (auto w = f.Written_Sectors.rbegin(); w != f.Written_Sectors.rend(); ++w)
+    for (auto w = f.read_back().Written_Sectors.rbegin(); w != f.read_back().Written_Sectors.rend();
+         ++w)
         if (w->sector == kFatSector && !w->raw && !w->carried) return w->digest;
     return std::nullopt;
 }
@@ -85,7 +87,7 @@ bool read_catalogue_again(TForm_MAIN& f, const CommitJob& job, bool& proven) {
 // Generation VI: the table units the commit wrote, read back (only for a watcher: the
 // lists come from memory).
 bool tables_read_back(TForm_MAIN& f) {
-    for (const WrittenSector& w : f.Written_Sectors) {
+    for (const WrittenSector& w : f.read_back().Written_Sectors) {
         if (w.carried || f.KDX6_Tables.is_data_unit(w.sector)) continue;
         if (factory::read_back_sector(f, w) != factory::ReadBackResult::Equal) return false;
     }

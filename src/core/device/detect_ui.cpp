@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/app/message_ids.h"
+#include "core/device/detect_state.h"
 #include "core/device/identification.h"
 #include "core/link/link.h"
 #include "core/window/tform_main.h"
@@ -89,7 +90,8 @@ void UI_Device_Not_Connected(TForm_MAIN& f) {
     f.Clear_Software_Lists();  // the software loaded for installation goes with the card
     // Why a port could not be used, where even the customer window shows it.
     std::string why;
-    for (const BlockedPort& b : f.Port_Blocked) why += (why.empty() ? "" : "\n") + b.advice;
+    for (const BlockedPort& b : f.detection().Port_Blocked)
+        why += (why.empty() ? "" : "\n") + b.advice;
     if (!why.empty()) f.StaticText_Status2.caption = why;
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "core/app/message_ids.h"
+#include "core/device/detect_state.h"
 #include "core/device/detect_ui.h"
 #include "core/device/sector_helpers.h"
 #include "core/link/protocol_constants.h"
@@ -70,7 +71,7 @@ bool TForm_MAIN::Function_Detect() {
     Main_Window.enabled = false;
     // This detection is the one a pending tick would run.
     Timer1.set_enabled(false);
-    Port_Watch = false;
+    detection().Port_Watch = false;
     bool probe_after_loss = false;
 
     if (Device_Connected) {
@@ -122,8 +123,8 @@ bool TForm_MAIN::Function_Detect() {
         UI_Device_Not_Connected(*this);
     // A port another program holds, or one this user may not open, is watched until it is
     // freed; then it is probed again without waiting for a device notice.
-    Port_Watch = !Device_Connected && !Port_Blocked.empty();
-    if (Port_Watch || probe_after_loss) {
+    detection().Port_Watch = !Device_Connected && !detection().Port_Blocked.empty();
+    if (detection().Port_Watch || probe_after_loss) {
         Timer1.set_interval(kPortWatchMs);
         Timer1.set_enabled(true);
     }
@@ -133,9 +134,10 @@ bool TForm_MAIN::Function_Detect() {
 }
 
 bool TForm_MAIN::Blocked_Port_Freed() {
-    for (const BlockedPort& b : Port_Blocked) {
+    for (const BlockedPort& b : detection().Port_Blocked) {
         if (b.error == OpenError::Busy) {
-            if (!Port_Facts || Port_Facts(b.port).holder.empty()) return true;
+            if (!detection().Port_Facts || detection().Port_Facts(b.port).holder.empty())
+                return true;
         } else if (::access(b.port.c_str(), R_OK | W_OK) == 0) {
             return true;
         }

@@ -7,6 +7,7 @@
 
 #include "core/app/fault_codes.h"
 #include "core/app/message_ids.h"
+#include "core/device/detect_state.h"
 #include "core/device/identification.h"
 #include "core/device/probe_answers.h"
 #include "core/link/answer_length.h"
@@ -44,7 +45,7 @@ void reset_detection_facts(TForm_MAIN& f) {
     f.Device_UnitCount6 = 0;
     f.MapSector_A = f.MapSector_B = f.MapFirst_A = f.MapFirst_B = f.MapLast_A = f.MapLast_B = 0;
     f.SystemFileName.clear();
-    f.Comm1_Port_Name.clear();
+    f.detection().Comm1_Port_Name.clear();
     for (Control* c : {&f.StaticText_AuxNo, &f.StaticText_CUST_AuxNo, &f.StaticText_ID,
                        &f.StaticText_CUST_ID, &f.StaticText_Cus_id2})
         c->caption.clear();
@@ -68,13 +69,13 @@ bool Open_For_Probe(TForm_MAIN& f, SerialPort& comm, const std::string& port,
     const std::string advice = port_open_advice(port, opened.error, facts);
     if (!advice.empty() &&
         (opened.error == OpenError::Busy || opened.error == OpenError::PermissionDenied))
-        f.Port_Blocked.push_back({port, opened.error, advice});
-    if (f.Port_Advice_Shown.insert(port).second) {
+        f.detection().Port_Blocked.push_back({port, opened.error, advice});
+    if (f.detection().Port_Advice_Shown.insert(port).second) {
         if (!advice.empty()) {
             f.Memo1.add(advice);
-            f.Port_Advice.push_back(advice);
+            f.detection().Port_Advice.push_back(advice);
         } else {
-            f.Port_Advice_Shown.erase(port);
+            f.detection().Port_Advice_Shown.erase(port);
         }
     }
     return false;
@@ -82,7 +83,8 @@ bool Open_For_Probe(TForm_MAIN& f, SerialPort& comm, const std::string& port,
 
 bool Probe_Port(TForm_MAIN& f, const std::string& port) {
     f.loop.pump(10);
-    if (!Open_For_Probe(f, *f.Comm1, port, f.Port_Facts ? f.Port_Facts(port) : PortFacts{}))
+    if (!Open_For_Probe(f, *f.Comm1, port,
+                        f.detection().Port_Facts ? f.detection().Port_Facts(port) : PortFacts{}))
         return false;
     f.loop.pump(1);
     f.Memo2_Lines_Add(traffic::kTag, "");
@@ -103,18 +105,18 @@ std::vector<ProbeAnswer> Probe_At_Once(TForm_MAIN& f, const std::vector<std::str
                                        bool all) {
     std::vector<ProbeAnswer> answers(ports.size());
     std::vector<std::unique_ptr<SerialPort>> probes;
-    if (!f.Make_Probe_Port) return answers;
+    if (!f.detection().Make_Probe_Port) return answers;
     const bool framed = is_framed(f.Device_Generation);
     // Looking for another holder reads every process's descriptors: one port at a time that
     // would cost more than the probe's own wait.
     std::vector<std::future<PortFacts>> facts;
     for (const std::string& port : ports)
         facts.push_back(std::async(std::launch::async, [&f, &port] {
-            return f.Port_Facts ? f.Port_Facts(port) : PortFacts{};
+            return f.detection().Port_Facts ? f.detection().Port_Facts(port) : PortFacts{};
         }));
     f.loop.pump(10);
     for (std::size_t i = 0; i < ports.size(); ++i) {
-        probes.push_back(f.Make_Probe_Port());
+        probes.push_back(f.detection().Make_Probe_Port());
         SerialPort& probe = *probes.back();
         ProbeAnswer& answer = answers[i];
         probe.set_receiver([&answer, framed](const std::uint8_t* data, std::size_t n) {
@@ -139,7 +141,7 @@ std::vector<ProbeAnswer> Probe_At_Once(TForm_MAIN& f, const std::vector<std::str
 }
 
 bool Parallel_Probe_Wanted(const TForm_MAIN& f) {
-    return f.Make_Probe_Port && f.Settings_List.Value("parallel_probe") == "1";
+    return f.detection().Make_Probe_Port && f.Settings_List.Value("parallel_probe") == "1";
 }
 
 // The winner of a probe at once, its answer left where a scan leaves it.
@@ -148,7 +150,7 @@ bool Take_Winner(TForm_MAIN& f, const std::vector<std::string>& ports) {
     const std::optional<std::size_t> won = probe_winner(answers);
     if (!won) return false;
     f.link().take_answer(answers[*won].bytes);
-    f.Comm1_Port_Name = ports[*won];
+    f.detection().Comm1_Port_Name = ports[*won];
     return true;
 }
 
@@ -201,8 +203,8 @@ bool TForm_MAIN::Function_Device() {
     StaticText_Status2.caption.clear();
     link().packet_mode();
     reset_detection_facts(*this);
-    Port_Advice.clear();
-    Port_Blocked.clear();
+    detection().Port_Advice.clear();
+    detection().Port_Blocked.clear();
 
     ProgressBar& progress = Form_Wait.ProgressBar_Wait;
     bool found = false;
@@ -211,7 +213,7 @@ bool TForm_MAIN::Function_Device() {
     } else {
         for (std::size_t index = ports.size(); Comm1 && index-- > 0;) {
             if (Probe_Port(*this, ports[index])) {
-                Comm1_Port_Name = ports[index];
+                detection().Comm1_Port_Name = ports[index];
                 found = true;
                 break;
             }
@@ -249,7 +251,7 @@ bool TForm_MAIN::Function_Device() {
                             BoxButtons::Ok);
         return false;
     }
-    if (!Comm1->open(Comm1_Port_Name, id.line).ok()) return false;
+    if (!Comm1->open(detection().Comm1_Port_Name, id.line).ok()) return false;
     Apply_Identification(*this, id);
     progress.position = progress.max;
     return true;

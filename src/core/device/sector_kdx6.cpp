@@ -4,6 +4,7 @@
 
 #include "core/app/fault_codes.h"
 #include "core/device/busy_flag_claim.h"
+#include "core/device/gen6_source_state.h"
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
 #include "core/factory/read_back.h"
@@ -31,12 +32,14 @@ sector::Bytes KDX6_Unit_Source(TForm_MAIN& f, std::uint32_t unit, std::uint32_t 
     if (f.Image_From_Bundle) {
         // Bytes past the node's data (the next entry's) or past the file read as erased flash.
         sector::Bytes block(kSectorSize, 0xFF);
-        if (at >= f.Bundle_Length) return block;
-        const std::uint64_t take = std::min<std::uint64_t>(kSectorSize, f.Bundle_Length - at);
-        f.Bundle_Stream.clear();
-        f.Bundle_Stream.seekg(static_cast<std::streamoff>(f.Bundle_Offset + at));
-        f.Bundle_Stream.read(reinterpret_cast<char*>(block.data()),
-                             static_cast<std::streamsize>(take));
+        if (at >= f.gen6_source().Bundle_Length) return block;
+        const std::uint64_t take =
+            std::min<std::uint64_t>(kSectorSize, f.gen6_source().Bundle_Length - at);
+        f.gen6_source().Bundle_Stream.clear();
+        f.gen6_source().Bundle_Stream.seekg(
+            static_cast<std::streamoff>(f.gen6_source().Bundle_Offset + at));
+        f.gen6_source().Bundle_Stream.read(reinterpret_cast<char*>(block.data()),
+                                           static_cast<std::streamsize>(take));
         return block;
     }
     if (f.Image_Is_Plain) return sector::block_at(f.Card_Image, at);
@@ -46,9 +49,9 @@ sector::Bytes KDX6_Unit_Source(TForm_MAIN& f, std::uint32_t unit, std::uint32_t 
 // What the unit now holds, for a read-back: a unit written twice in a run (a table written
 // again) is to hold its last bytes.
 void record_unit_written(TForm_MAIN& f, std::uint32_t unit, std::span<const std::uint8_t> block) {
-    std::erase_if(f.Written_Sectors,
+    std::erase_if(f.read_back().Written_Sectors,
                   [unit](const WrittenSector& w) { return w.sector == unit && !w.raw; });
-    f.Written_Sectors.push_back({unit, false, factory::sector_digest(block)});
+    f.read_back().Written_Sectors.push_back({unit, false, factory::sector_digest(block)});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/app/build_settings.h"
 #include "core/download/file_list.h"
 #include "core/download/order_network.h"
+#include "core/download/order_state.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -28,17 +29,17 @@ void TForm_MAIN::AutoUpdate_input_ID_PSWD() {
 }
 
 bool Has_Account(const TForm_MAIN& f) {
-    return !f.User_ID.empty() && !f.User_Password.empty() && !f.Account_Declined;
+    return !f.User_ID.empty() && !f.User_Password.empty() && !f.orders().Account_Declined;
 }
 
 void Ask_Account(TForm_MAIN& f) {
     // Without an order server nothing is ordered, so there is nobody to give an account to.
-    if (f.Order_Server.empty() || f.Account_Declined) return;
+    if (f.orders().Order_Server.empty() || f.orders().Account_Declined) return;
     const std::string id = f.User_ID, password = f.User_Password;
     f.AutoUpdate_input_ID_PSWD();
     const bool unchanged = f.User_ID == id && f.User_Password == password;
     if (unchanged || f.User_ID.empty() || f.User_Password.empty()) {
-        f.Account_Declined = true;
+        f.orders().Account_Declined = true;
         f.Label_autoupdate_user_id.caption = "no account";
     }
 }

@@ -11,7 +11,9 @@
 #include "core/download/auto_update_files.h"
 #include "core/download/auto_update_requests.h"
 #include "core/download/auto_update_screen.h"
+#include "core/download/auto_update_state.h"
 #include "core/download/order_network.h"
+#include "core/download/order_state.h"
 #include "core/download/shown_text.h"
 #include "core/window/tform_main.h"
 
@@ -23,7 +25,7 @@ namespace fs = std::filesystem;
 using autoupdate::StateLines;
 
 order::Account account(const TForm_MAIN& f) {
-    return {f.AutoUpdate_User_ID, f.AutoUpdate_User_Pswd};
+    return {f.auto_update().AutoUpdate_User_ID, f.auto_update().AutoUpdate_User_Pswd};
 }
 
 // Unknown answers to "is it downloaded?" in a row before the station stops asking.
@@ -31,13 +33,13 @@ constexpr int kOddAnswerLimit = 10;
 
 // The password leaves its field too, once it was taken or refused.
 void clear_login(TForm_MAIN& f) {
-    f.AutoUpdate_User_ID.clear();
-    f.AutoUpdate_User_Pswd.clear();
+    f.auto_update().AutoUpdate_User_ID.clear();
+    f.auto_update().AutoUpdate_User_Pswd.clear();
     f.MaskEdit1.caption.clear();
 }
 
 std::string unreachable(const TForm_MAIN& f) {
-    return "The order server " + f.Order_Server +
+    return "The order server " + f.orders().Order_Server +
            " cannot be reached: check the network, then log in again.";
 }
 
@@ -122,11 +124,11 @@ void program_download(TForm_MAIN& f, const StateLines& s, const std::string& pat
     f.ItemFAT_OUT();
     for (ListItem& item : f.ListView_FAT_OUT.items) item.selected = true;
     f.Button_DELClick();
-    f.AutoUpdate_Run_Path = path;
-    f.AutoUpdate_Run_State = s;
+    f.auto_update().AutoUpdate_Run_Path = path;
+    f.auto_update().AutoUpdate_Run_State = s;
     f.Button_InstallClick();
-    const bool pending = !f.AutoUpdate_Run_Path.empty();
-    f.AutoUpdate_Run_Path.clear();
+    const bool pending = !f.auto_update().AutoUpdate_Run_Path.empty();
+    f.auto_update().AutoUpdate_Run_Path.clear();
     f.Button2.enabled = false;
     f.Button3.enabled = false;
     f.MaskEdit1.caption.clear();
@@ -138,10 +140,10 @@ void program_download(TForm_MAIN& f, const StateLines& s, const std::string& pat
 
 void on_waiting(TForm_MAIN& f, StateLines& s, const std::string& path) {
     const std::optional<std::string> reply = Order_Server_Get(
-        f, autoupdate::querysuccess_request(f.Order_Server, account(f), s.order_no));
+        f, autoupdate::querysuccess_request(f.orders().Order_Server, account(f), s.order_no));
     const autoupdate::QuerySuccess answer =
         reply ? autoupdate::read_querysuccess_reply(*reply) : autoupdate::QuerySuccess::Other;
-    if (answer != autoupdate::QuerySuccess::Other) f.AutoUpdate_Odd_Answers = 0;
+    if (answer != autoupdate::QuerySuccess::Other) f.auto_update().AutoUpdate_Odd_Answers = 0;
     switch (answer) {
         case autoupdate::QuerySuccess::NotYet:
             f.Button8.visible = false;
@@ -162,12 +164,12 @@ void on_waiting(TForm_MAIN& f, StateLines& s, const std::string& path) {
         case autoupdate::QuerySuccess::Other:
             // A server that is down or answers oddly is asked again for a while, then the
             // station says what it got and waits for the user.
-            if (++f.AutoUpdate_Odd_Answers < kOddAnswerLimit) {
+            if (++f.auto_update().AutoUpdate_Odd_Answers < kOddAnswerLimit) {
                 AutoUpdate_Show(f, f.Panel1);
                 AutoUpdate_Start_Timer2(f, 30000);
                 break;
             }
-            f.AutoUpdate_Odd_Answers = 0;
+            f.auto_update().AutoUpdate_Odd_Answers = 0;
             AutoUpdate_Message(f, reply ? "The order server's answer about order " + s.order_no +
                                               " is not understood: \"" + order::shown_text(*reply) +
                                               "\". Log in again to ask once more."
@@ -199,11 +201,11 @@ void on_idle(TForm_MAIN& f, StateLines& s, const std::string& path, const std::s
              const std::string& work_dir) {
     f.Label11.caption = f.Msg_B(53) + s.date + "\n" + f.Msg_B(54);
     AutoUpdate_Show(f, f.Panel4);
-    if (f.AutoUpdate_Order_Request != 1) return;
+    if (f.auto_update().AutoUpdate_Order_Request != 1) return;
     // One YES, one order attempt: whatever the reply, the next card is asked again.
-    f.AutoUpdate_Order_Request = 0;
-    const std::optional<std::string> body =
-        Order_Server_Get(f, autoupdate::ordersoft_request(f.Order_Server, account(f), serial));
+    f.auto_update().AutoUpdate_Order_Request = 0;
+    const std::optional<std::string> body = Order_Server_Get(
+        f, autoupdate::ordersoft_request(f.orders().Order_Server, account(f), serial));
     if (!body) {
         AutoUpdate_Message(f, unreachable(f));
         return;
@@ -248,30 +250,30 @@ void on_idle(TForm_MAIN& f, StateLines& s, const std::string& path, const std::s
 }  // namespace
 
 void TForm_MAIN::AutoUpdate_Program_Ok() {
-    if (AutoUpdate_Run_Path.empty()) return;
-    StateLines s = AutoUpdate_Run_State;
+    if (auto_update().AutoUpdate_Run_Path.empty()) return;
+    StateLines s = auto_update().AutoUpdate_Run_State;
     s.state = autoupdate::kIdle;
     s.date = today();
-    const std::string path = AutoUpdate_Run_Path;
-    AutoUpdate_Run_Path.clear();
+    const std::string path = auto_update().AutoUpdate_Run_Path;
+    auto_update().AutoUpdate_Run_Path.clear();
     if (!save_state(path, s)) AutoUpdate_Message(*this, "Cant open File#2");
 }
 
 void TForm_MAIN::Timer2Timer() {
     Timer2.set_enabled(false);
     if (Closing) return;
-    if (AutoUpdate_User_ID.empty()) {
+    if (auto_update().AutoUpdate_User_ID.empty()) {
         AutoUpdate_Show_Login(*this);
         AutoUpdate_Start_Timer2(*this, 100);
         return;
     }
-    if (Order_Server.empty()) {
+    if (orders().Order_Server.empty()) {
         AutoUpdate_Message(
             *this, "no order server is set: add the line order_server=HOST to " + Settings_File);
         return;
     }
     const std::optional<std::string> login =
-        Order_Server_Get(*this, autoupdate::login_request(Order_Server, account(*this)));
+        Order_Server_Get(*this, autoupdate::login_request(orders().Order_Server, account(*this)));
     if (!login || !autoupdate::login_valid(*login)) {
         clear_login(*this);
         AutoUpdate_Message(*this, login ? Msg_B(52) : unreachable(*this));
@@ -284,7 +286,8 @@ void TForm_MAIN::Timer2Timer() {
         return;
     }
     // The YES was given for one tool.
-    if (*serial != AutoUpdate_Order_Serial) AutoUpdate_Order_Request = 0;
+    if (*serial != auto_update().AutoUpdate_Order_Serial)
+        auto_update().AutoUpdate_Order_Request = 0;
     const std::string vantrel = AutoUpdate_Vantrel_Dir(*this);
     std::error_code ec;
     if (!fs::is_directory(vantrel, ec)) {

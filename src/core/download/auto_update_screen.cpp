@@ -1,6 +1,7 @@
 // The auto-update station's panels and buttons.
 #include "core/download/auto_update_screen.h"
 
+#include "core/download/auto_update_state.h"
 #include "core/download/order_paths.h"
 #include "core/window/tform_main.h"
 
@@ -76,19 +77,19 @@ void TForm_MAIN::Button4Click() {
 }
 
 void TForm_MAIN::Button5Click() {
-    AutoUpdate_User_ID = Edit1.caption;
-    AutoUpdate_User_Pswd = MaskEdit1.caption;
+    auto_update().AutoUpdate_User_ID = Edit1.caption;
+    auto_update().AutoUpdate_User_Pswd = MaskEdit1.caption;
     if (!Timer2.enabled()) AutoUpdate_Start_Timer2(*this, 100);
 }
 
 void TForm_MAIN::Button6Click() {
-    AutoUpdate_Order_Request = 1;
-    AutoUpdate_Order_Serial = AutoUpdate_Serial(*this).value_or("");
+    auto_update().AutoUpdate_Order_Request = 1;
+    auto_update().AutoUpdate_Order_Serial = AutoUpdate_Serial(*this).value_or("");
     AutoUpdate_Start_Timer2(*this, 100);
 }
 
 void TForm_MAIN::Button7Click() {
-    AutoUpdate_Order_Request = 0;
+    auto_update().AutoUpdate_Order_Request = 0;
     AutoUpdate_Show(*this, Panel2);
 }
 

@@ -3,11 +3,13 @@
 #include <charconv>
 
 #include "core/download/account_prompt.h"
+#include "core/download/download_list_state.h"
 #include "core/download/download_list_text.h"
 #include "core/download/order_network.h"
 #include "core/download/order_paths.h"
 #include "core/download/order_record.h"
 #include "core/download/order_record_file.h"
+#include "core/download/order_state.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -29,11 +31,12 @@ void no_order(TForm_MAIN& f, int row) {
 }
 
 void show_thread_progress(TForm_MAIN& f) {
-    const std::lock_guard hold(f.Thread_Lock);
+    const std::lock_guard hold(f.download_list().Thread_Lock);
     f.Label_debug_info4.caption =
-        f.Download_Thread ? dl::thread_progress_text(f.Download_Thread->Position.load(),
-                                                     f.Download_Thread->Total_Size.load())
-                          : "--/--";
+        f.download_list().Download_Thread
+            ? dl::thread_progress_text(f.download_list().Download_Thread->Position.load(),
+                                       f.download_list().Download_Thread->Total_Size.load())
+            : "--/--";
 }
 
 // One serial's row: its record walked line by line, the status line deciding the step.
@@ -66,8 +69,8 @@ void refresh_row(TForm_MAIN& f, int row, const std::string& serial) {
                 continue;
             }
             f.kill_old_software(serial);
-            f.Current_Order_No = order::record_value(lines, "Order_NO").value_or("");
-            f.download_step2_get_file_list(serial, f.Current_Order_No);
+            f.orders().Current_Order_No = order::record_value(lines, "Order_NO").value_or("");
+            f.download_step2_get_file_list(serial, f.orders().Current_Order_No);
         } else if (s == order::kStatusDownloading) {
             g.set_cell(2, row, at(f.Msg_B(17)));
             if (!Has_Account(f)) {
@@ -77,7 +80,7 @@ void refresh_row(TForm_MAIN& f, int row, const std::string& serial) {
             f.download_step3_download_file(serial, "");
             const long long total =
                 number_of(order::record_value(lines, "totalfiles").value_or(""));
-            g.set_cell(3, row, dl::progress_text(f.Files_Done_Count, total));
+            g.set_cell(3, row, dl::progress_text(f.download_list().Files_Done_Count, total));
             g.set_cell(4, row,
                        f.Msg_B(17) + "...(" + std::to_string(f.clock.now_ms() % 1000) + ")");
             show_thread_progress(f);
@@ -110,7 +113,7 @@ void refresh_row(TForm_MAIN& f, int row, const std::string& serial) {
 void TForm_MAIN::Timer_downloadTimer() {
     // Without a network there is nothing to poll; during a device operation the pass waits
     // for the next period, as its requests would hold up the exchange.
-    if (!Closing && (IdHTTP1 == nullptr || Operation_Busy)) return;
+    if (!Closing && (orders().IdHTTP1 == nullptr || Operation_Busy)) return;
     Timer_download.set_enabled(false);
     if (Closing) return;
     Timer_download.set_interval(3000);
@@ -124,7 +127,7 @@ void TForm_MAIN::Timer_downloadTimer() {
 }
 
 void TForm_MAIN::check_download_status() {
-    Files_Done_Count = 0;
+    download_list().Files_Done_Count = 0;
     if (User_ID.empty() || User_Password.empty()) Ask_Account(*this);
     StringGrid& g = StringGrid1;
     for (int c = 1; c <= 4; ++c) g.set_cell(c, 0, Msg_B(static_cast<std::size_t>(2 + c)));

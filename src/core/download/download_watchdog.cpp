@@ -1,17 +1,18 @@
 // The download watchdog and the thread's end: a transfer whose position stood still between
 // two checks of its body GET is cancelled; an ended thread is waited for and forgotten.
+#include "core/download/download_list_state.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
 
 void TForm_MAIN::Timer_download_checkTimer() {
-    const std::lock_guard hold(Thread_Lock);
-    if (Closing || !Download_Thread) return;
+    const std::lock_guard hold(download_list().Thread_Lock);
+    if (Closing || !download_list().Download_Thread) return;
     Timer_download_check.set_enabled(false);
-    TMyThread& t = *Download_Thread;
+    TMyThread& t = *download_list().Download_Thread;
     const std::int64_t position = t.Position.load();
-    if (position != Watch_Position) {
-        Watch_Position = position;
+    if (position != download_list().Watch_Position) {
+        download_list().Watch_Position = position;
     } else if (t.Is_Busy() == 1) {
         t.Cancel();
         const std::string& url = t.URL;
@@ -24,10 +25,11 @@ void TForm_MAIN::Timer_download_checkTimer() {
 void TForm_MAIN::AThreadTerminate(TMyThread* Sender) {
     std::unique_ptr<TMyThread> ended;
     {
-        const std::lock_guard hold(Thread_Lock);
-        if (!Download_Thread || Download_Thread.get() != Sender) return;
-        ended = std::move(Download_Thread);
-        Watch_Position = 0;
+        const std::lock_guard hold(download_list().Thread_Lock);
+        if (!download_list().Download_Thread || download_list().Download_Thread.get() != Sender)
+            return;
+        ended = std::move(download_list().Download_Thread);
+        download_list().Watch_Position = 0;
         Timer_download_check.set_enabled(false);
     }
     // Posted as the thread's last act: the wait is for its return, not for work.

@@ -2,11 +2,13 @@
 // the row action of a double click: order, report a busy download, or program the download.
 #include <ctime>
 
+#include "core/download/download_list_state.h"
 #include "core/download/file_list.h"
 #include "core/download/order_network.h"
 #include "core/download/order_paths.h"
 #include "core/download/order_record.h"
 #include "core/download/order_record_file.h"
+#include "core/download/order_state.h"
 #include "core/download/shown_text.h"
 #include "core/window/tform_main.h"
 
@@ -23,7 +25,8 @@ bool ask(TForm_MAIN& f, const std::string& text) {
 
 void mark_programmed(TForm_MAIN& f, const std::string& serial) {
     const auto changed = order::change_record(
-        f.Record_Lock, order::record_path(f.Program_Dir, serial), [](order::RecordLines& l) {
+        f.orders().Record_Lock, order::record_path(f.Program_Dir, serial),
+        [](order::RecordLines& l) {
             order::set_record_value(l, "Status", order::kStatusProgramOk);
             order::set_record_value(l, "Date", order::record_date(std::time(nullptr)));
             return true;
@@ -50,8 +53,8 @@ bool whole_or_accepted(TForm_MAIN& f, const std::string& kdx, const order::Recor
 
 void TForm_MAIN::StringGrid1MouseUp(bool left_button, int col, int row) {
     if (!left_button) return;
-    Grid_Col = col;
-    Grid_Row = row;
+    download_list().Grid_Col = col;
+    download_list().Grid_Row = row;
 }
 
 void TForm_MAIN::StringGrid1MouseMove(int col, int) {
@@ -65,11 +68,11 @@ void TForm_MAIN::Label_autoupdate_user_idClick() {
     AutoUpdate_input_ID_PSWD();
     // A new account given on purpose lifts an earlier Cancel.
     if ((User_ID != id || User_Password != password) && !User_ID.empty() && !User_Password.empty())
-        Account_Declined = false;
+        orders().Account_Declined = false;
 }
 
 void TForm_MAIN::StringGrid1DblClick() {
-    const int r = Grid_Row;
+    const int r = download_list().Grid_Row;
     if (r <= 0) return;
     std::string typed = StringGrid1.cell(1, r);
     if (typed == Msg_B(7)) {

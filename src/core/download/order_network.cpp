@@ -1,6 +1,7 @@
 // Reaching the order server, the network status line and the slot reset.
 #include "core/download/order_network.h"
 
+#include "core/download/order_state.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -10,8 +11,9 @@ namespace {
 constexpr std::uint32_t kYellow = 0xFFFF00;
 
 OrderWorker& worker(TForm_MAIN& f) {
-    if (!f.Order_Worker) f.Order_Worker = std::make_unique<OrderWorker>(f.loop, *f.IdHTTP1);
-    return *f.Order_Worker;
+    if (!f.orders().Order_Worker)
+        f.orders().Order_Worker = std::make_unique<OrderWorker>(f.loop, *f.orders().IdHTTP1);
+    return *f.orders().Order_Worker;
 }
 
 }  // namespace
@@ -21,22 +23,24 @@ order::Account Order_Account(const TForm_MAIN& f) {
 }
 
 std::optional<std::string> Order_Server_Get(TForm_MAIN& f, const std::string& url) {
-    if (f.IdHTTP1 == nullptr || f.Order_Server.empty() || f.Closing) return std::nullopt;
+    if (f.orders().IdHTTP1 == nullptr || f.orders().Order_Server.empty() || f.Closing)
+        return std::nullopt;
     return worker(f).get(url);
 }
 
 void Order_Server_Get_Later(TForm_MAIN& f, const std::string& url, OrderWorker::Then then) {
-    if (f.IdHTTP1 == nullptr || f.Order_Server.empty() || f.Closing) return then(std::nullopt);
+    if (f.orders().IdHTTP1 == nullptr || f.orders().Order_Server.empty() || f.Closing)
+        return then(std::nullopt);
     worker(f).send(url, std::move(then));
 }
 
 void Order_Requests_Cancel(TForm_MAIN& f) {
-    if (f.Order_Worker) f.Order_Worker->cancel();
+    if (f.orders().Order_Worker) f.orders().Order_Worker->cancel();
 }
 
 void Order_Reset_At_Close(TForm_MAIN& f) {
-    if (f.IdHTTP1 == nullptr || f.Order_Server.empty()) return;
-    worker(f).send(order::slot_reset_request(f.Order_Server, Order_Account(f)));
+    if (f.orders().IdHTTP1 == nullptr || f.orders().Order_Server.empty()) return;
+    worker(f).send(order::slot_reset_request(f.orders().Order_Server, Order_Account(f)));
 }
 
 void Order_Message(TForm_MAIN& f, const std::string& text) {
@@ -46,9 +50,9 @@ void Order_Message(TForm_MAIN& f, const std::string& text) {
 }
 
 void Load_Order_Settings(TForm_MAIN& f) {
-    f.Order_Server = order::server_base(f.Settings_List.Value(kOrderServerKey));
-    f.Download_Server = f.Settings_List.Value(kDownloadServerKey);
-    f.Fallback_Server = f.Settings_List.Value(kFallbackServerKey);
+    f.orders().Order_Server = order::server_base(f.Settings_List.Value(kOrderServerKey));
+    f.orders().Download_Server = f.Settings_List.Value(kDownloadServerKey);
+    f.orders().Fallback_Server = f.Settings_List.Value(kFallbackServerKey);
 }
 
 void TForm_MAIN::download_UI_network_status(const std::string& text, bool ok) {
@@ -64,7 +68,8 @@ void TForm_MAIN::download_UI_network_status(const std::string& text, bool ok) {
 }
 
 void TForm_MAIN::Order_Clean_Count() {
-    (void)Order_Server_Get(*this, order::slot_reset_request(Order_Server, Order_Account(*this)));
+    (void)Order_Server_Get(*this,
+                           order::slot_reset_request(orders().Order_Server, Order_Account(*this)));
 }
 
 }  // namespace kadexa

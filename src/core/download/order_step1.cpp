@@ -5,6 +5,7 @@
 #include "core/download/order_paths.h"
 #include "core/download/order_record_file.h"
 #include "core/download/order_replies.h"
+#include "core/download/order_state.h"
 #include "core/download/shown_text.h"
 #include "core/window/tform_main.h"
 
@@ -24,8 +25,8 @@ bool has_serial_line(const TForm_MAIN& f, const std::string& serial) {
 
 std::string TForm_MAIN::download_step1_order(const std::string& ID, const std::string& password,
                                              const std::string& serial) {
-    const auto body =
-        Order_Server_Get(*this, order::order_request(Order_Server, {ID, password}, serial));
+    const auto body = Order_Server_Get(
+        *this, order::order_request(orders().Order_Server, {ID, password}, serial));
     if (!body) {
         download_UI_network_status("1.", false);
         return kOrderError;
@@ -63,14 +64,14 @@ bool TForm_MAIN::new_order(const std::string& typed_serial) {
         return false;
     }
     const bool listed = has_serial_line(*this, *serial);
-    Current_Order_No = download_step1_order(User_ID, User_Password, *serial);
-    if (Current_Order_No == kOrderError) {
+    orders().Current_Order_No = download_step1_order(User_ID, User_Password, *serial);
+    if (orders().Current_Order_No == kOrderError) {
         Order_Message(*this, kOrderError);
         return false;
     }
     const auto written = order::replace_record(
-        Record_Lock, order::record_path(Program_Dir, *serial),
-        order::accepted_record(Current_Order_No, order::record_date(std::time(nullptr))));
+        orders().Record_Lock, order::record_path(Program_Dir, *serial),
+        order::accepted_record(orders().Current_Order_No, order::record_date(std::time(nullptr))));
     if (written != order::RecordChange::Written) Order_Message(*this, "file exception 3");
     if (!listed) {
         Settings_List.Add("KDX_NO", *serial);

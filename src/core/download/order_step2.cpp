@@ -10,6 +10,7 @@
 #include "core/download/order_paths.h"
 #include "core/download/order_record_file.h"
 #include "core/download/order_replies.h"
+#include "core/download/order_state.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -44,8 +45,8 @@ void TForm_MAIN::kill_old_software(const std::string& serial) {
 
 std::string TForm_MAIN::download_get_order_list(const std::string& ID, const std::string& password,
                                                 const std::string& order_no) {
-    const auto body =
-        Order_Server_Get(*this, order::file_list_request(Order_Server, {ID, password}, order_no));
+    const auto body = Order_Server_Get(
+        *this, order::file_list_request(orders().Order_Server, {ID, password}, order_no));
     if (!body) {
         download_UI_network_status("2.", false);
         return kExcept;
@@ -70,7 +71,7 @@ void TForm_MAIN::download_step2_get_file_list(const std::string& serial,
                                               const std::string& order_no) {
     if (!order::normal_serial(serial)) return;
     const std::string reply = download_get_order_list(User_ID, User_Password, order_no);
-    Order_File_List = order::split_lines(reply);
+    orders().Order_File_List = order::split_lines(reply);
     if (reply == kExcept || order::read_list_reply(reply) != order::ListReply::FileList) return;
 
     const order::DownloadingRecord record =
@@ -78,8 +79,8 @@ void TForm_MAIN::download_step2_get_file_list(const std::string& serial,
     (void)write_file_atomically(
         Program_Dir + "debug.txt",
         std::span(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()));
-    if (order::replace_record(Record_Lock, order::record_path(Program_Dir, serial), record.lines) !=
-        order::RecordChange::Written)
+    if (order::replace_record(orders().Record_Lock, order::record_path(Program_Dir, serial),
+                              record.lines) != order::RecordChange::Written)
         Order_Message(*this, "file exception 6!!!");
     // Said once, when the list arrives: the record keeps these lines refused for good.
     for (const order::RefusedFile& refused : record.refused)

@@ -1,6 +1,7 @@
 // The version check at start: the order server names the newest version of this program;
 // when it differs, the member page is opened. The window opens meanwhile.
 #include "core/download/order_network.h"
+#include "core/download/order_state.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -10,11 +11,11 @@ void TForm_MAIN::check_is_newest_version() {
                        : Edition == kEditionAutoUpdate ? "update"
                                                        : nullptr;
     if (kind == nullptr) return;
-    Order_Server_Get_Later(*this, order::version_request(Order_Server, kind),
+    Order_Server_Get_Later(*this, order::version_request(orders().Order_Server, kind),
                            [this](const std::optional<std::string>& reply) {
                                if (!reply || *reply == Msg_A(1) || Closing) return;
                                Order_Message(*this, Msg_A(90));
-                               dialogs.open_url(order::member_page(Order_Server));
+                               dialogs.open_url(order::member_page(orders().Order_Server));
                            });
 }
 

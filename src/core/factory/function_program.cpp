@@ -8,6 +8,7 @@
 #include "core/app/message_ids.h"
 #include "core/catalogue/mapped_run_rollback.h"
 #include "core/device/sector_helpers.h"
+#include "core/factory/read_back.h"
 #include "core/factory/run_figures.h"
 #include "core/factory/run_frame.h"
 #include "core/factory/run_seam.h"
@@ -47,13 +48,13 @@ void record_written(TForm_MAIN& f, std::uint32_t s, bool system_sector) {
         w.sector = f.Mapping_Table[s];
         w.raw = true;
     }
-    f.Written_Sectors.push_back(w);
+    f.read_back().Written_Sectors.push_back(w);
 }
 
 // The partners a pair erase wrote back belong to the read-back as much as the job's sectors.
 void record_written_back(TForm_MAIN& f) {
     for (auto& [sector, data] : take_written_back(f))
-        f.Written_Sectors.push_back(
+        f.read_back().Written_Sectors.push_back(
             {sector, is_mapped(f.Device_Generation), factory::sector_digest(data), true});
 }
 
@@ -116,7 +117,7 @@ bool TForm_MAIN::Function_Program(factory::RunSeam* seam) {
     const bool fat_last = FatDirty;
     if (fat_last) Function_FATRefresh(Card_Image, false);
     bool ok = true;
-    Written_Sectors.clear();
+    read_back().Written_Sectors.clear();
     take_written_back(*this);
     {
         RunFrame frame(*this, Message_Cache[msg::kProgramming]);

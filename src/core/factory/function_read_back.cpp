@@ -37,17 +37,17 @@ ReadBackResult read_back_sector(TForm_MAIN& f, const WrittenSector& w) {
 bool TForm_MAIN::Function_ReadBack() {
     RunFrame frame(*this, Message_Cache[msg::kVerifying]);
     Report_Phase(Message_Cache[msg::kVerifying]);
-    Read_Back_Differs.clear();
-    const auto total = static_cast<std::uint32_t>(Written_Sectors.size());
+    read_back().Read_Back_Differs.clear();
+    const auto total = static_cast<std::uint32_t>(read_back().Written_Sectors.size());
     StaticText_PROG_Size.caption = factory::job_size_text(total);
     UI_Program_ProgressBar_Status(0, 1);
     std::uint32_t done = 0;
-    for (const WrittenSector& w : Written_Sectors) {
+    for (const WrittenSector& w : read_back().Written_Sectors) {
         loop.pump(0);
         const factory::ReadBackResult r = factory::read_back_sector(*this, w);
         const bool read = r != factory::ReadBackResult::NotRead;
         if (r != factory::ReadBackResult::Equal) {
-            Read_Back_Differs.push_back(w);
+            read_back().Read_Back_Differs.push_back(w);
             Log_Fault(read ? fault::kVerifyDiffers : fault::kVerifyNoData);
             Memo1.add(std::string(w.raw ? "Physical sector " : "Sector ") +
                       files::hex_text(w.sector, 4) + (read ? " differs" : " not read"));
@@ -59,7 +59,7 @@ bool TForm_MAIN::Function_ReadBack() {
         frame.progress(done, total);
     }
     if (total == 0) UI_Program_ProgressBar_Status(1, 1);
-    const bool ok = Read_Back_Differs.empty();
+    const bool ok = read_back().Read_Back_Differs.empty();
     if (!ok) Report_Fault(fault::kVerifyDiffers);
     Report_Result(Message_Cache[ok ? msg::kVerifyOk : msg::kVerifyFail], ok);
     StaticText_VerifyTime.caption = frame.elapsed_text();

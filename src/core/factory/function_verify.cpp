@@ -53,7 +53,7 @@ bool verify_sector(TForm_MAIN& f, std::uint32_t i) {
 
 // The partners the run wrote back around its pair erases read back as they were carried.
 bool verify_carried(TForm_MAIN& f) {
-    for (const WrittenSector& w : f.Written_Sectors) {
+    for (const WrittenSector& w : f.read_back().Written_Sectors) {
         if (!w.carried) continue;
         f.loop.pump(0);
         const factory::ReadBackResult r = factory::read_back_sector(f, w);

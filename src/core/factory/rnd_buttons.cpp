@@ -3,6 +3,7 @@
 #include "core/app/hex_text.h"
 #include "core/app/message_ids.h"
 #include "core/commands/commit_to_card.h"
+#include "core/factory/read_back.h"
 #include "core/factory/run_figures.h"
 #include "core/window/tform_main.h"
 
@@ -53,7 +54,7 @@ void TForm_MAIN::Button_ProgramClick() {
 // is read again): what it wrote is read back instead.
 void TForm_MAIN::Button_VerifyClick() {
     start_button(*this);
-    check_run(*this, Written_Sectors.empty() ? Function_Verify() : Function_ReadBack());
+    check_run(*this, read_back().Written_Sectors.empty() ? Function_Verify() : Function_ReadBack());
 }
 
 void TForm_MAIN::Button_CHECKClick() {

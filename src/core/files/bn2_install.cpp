@@ -7,8 +7,10 @@
 #include "core/commands/commit_run.h"
 #include "core/commands/commit_to_card.h"
 #include "core/commands/queued_job.h"
+#include "core/device/gen6_source_state.h"
 #include "core/files/bn2_bundle.h"
 #include "core/files/sector.h"
+#include "core/fs6/fs6_install_state.h"
 #include "core/fs6/nodes.h"
 #include "core/window/tform_main.h"
 
@@ -37,8 +39,8 @@ class BundleRun {
 public:
     explicit BundleRun(TForm_MAIN& f) : f_(f) { f_.Operation_Busy = true; }
     ~BundleRun() {
-        if (f_.Bundle_Stream.is_open()) f_.Bundle_Stream.close();
-        f_.Bundle_Stream.clear();
+        if (f_.gen6_source().Bundle_Stream.is_open()) f_.gen6_source().Bundle_Stream.close();
+        f_.gen6_source().Bundle_Stream.clear();
         f_.Operation_Busy = false;
     }
     BundleRun(const BundleRun&) = delete;
@@ -51,7 +53,7 @@ private:
 // The header's faults as the installer words them; true when the bundle may be read on.
 bool header_accepted(TForm_MAIN& f, std::uint64_t size) {
     std::array<std::uint8_t, 10> header{};
-    const std::size_t got = stream_reader(f.Bundle_Stream)(0, header);
+    const std::size_t got = stream_reader(f.gen6_source().Bundle_Stream)(0, header);
     if (got < kMagic.size() ||
         !std::equal(kMagic.begin(), kMagic.end(), header.begin(),
                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; })) {
@@ -99,26 +101,27 @@ fs6::KDX6_FILE_OP entry_request(const BN2DATA& e, int mode) {
 bool TForm_MAIN::Program_BN2(const std::string& file_name, int mode) {
     const BundleRun run(*this);
     OpenDialog1.filter = "Korvelin binary |*.bn2";
-    Bundle_Offset = 0;
-    if (Bundle_Stream.is_open()) Bundle_Stream.close();
-    Bundle_Stream.clear();
+    gen6_source().Bundle_Offset = 0;
+    if (gen6_source().Bundle_Stream.is_open()) gen6_source().Bundle_Stream.close();
+    gen6_source().Bundle_Stream.clear();
     const std::int64_t size = GetFileSize(file_name);
-    if (size > 0) Bundle_Stream.open(file_name, std::ios::binary);
-    if (size <= 0 || !Bundle_Stream) {
+    if (size > 0) gen6_source().Bundle_Stream.open(file_name, std::ios::binary);
+    if (size <= 0 || !gen6_source().Bundle_Stream) {
         box(*this, BoxKind::Information, "BN2 file data error!!!");
         return false;
     }
     if (!header_accepted(*this, static_cast<std::uint64_t>(size))) return false;
     // Every entry is read before the first is installed: a bundle cut short installs nothing.
-    const auto bundle =
-        files::parse_bn2(stream_reader(Bundle_Stream), static_cast<std::uint64_t>(size), file_name);
+    const auto bundle = files::parse_bn2(stream_reader(gen6_source().Bundle_Stream),
+                                         static_cast<std::uint64_t>(size), file_name);
     if (!bundle.ok() || bundle->entries.empty()) {
         box(*this, BoxKind::Information, "BN2 file data error!!!");
         return false;
     }
     BN2_Data = bundle->entries;
-    Bundle_Units_Total = static_cast<std::uint32_t>(static_cast<std::uint64_t>(size) / 65536);
-    Bundle_Units_Done = 0;
+    fs6_install().Bundle_Units_Total =
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(size) / 65536);
+    fs6_install().Bundle_Units_Done = 0;
     BMWProgData_UI(6, file_name);
 
     // The entries are placed and written one by one, each a data step of the commit; the
@@ -127,7 +130,7 @@ bool TForm_MAIN::Program_BN2(const std::string& file_name, int mode) {
     const auto write_entries = [&](commands::CommitRun& commit) {
         for (std::size_t k = 0; k < BN2_Data.size(); ++k) {
             const BN2DATA& e = BN2_Data[k];
-            Bundle_Offset = e.DataPos;
+            gen6_source().Bundle_Offset = e.DataPos;
             Image_Sector_Count = static_cast<std::uint16_t>(files::sectors_for(e.DataLength));
             fs6::KDX6_FILE_OP op = entry_request(e, mode);
             if (k == 0 && e.EntryName == "delete_list") {
@@ -151,12 +154,12 @@ bool TForm_MAIN::Program_BN2(const std::string& file_name, int mode) {
                 Image_From_Bundle = false;
             }
             if (!programmed) {
-                if (Bundle_Stream.is_open()) Bundle_Stream.close();
+                if (gen6_source().Bundle_Stream.is_open()) gen6_source().Bundle_Stream.close();
                 return false;
             }
             commit.data_done(step);
         }
-        if (Bundle_Stream.is_open()) Bundle_Stream.close();
+        if (gen6_source().Bundle_Stream.is_open()) gen6_source().Bundle_Stream.close();
         return true;
     };
     if (!commands::commit_to_card(*this, {.job = "bundle install",

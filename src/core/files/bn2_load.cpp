@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/app/hex_text.h"
+#include "core/device/gen6_source_state.h"
 #include "core/files/bn2_bundle.h"
 #include "core/window/tform_main.h"
 
@@ -23,21 +24,21 @@ std::int64_t TForm_MAIN::GetFileSize(const std::string& file_name) {
 
 bool TForm_MAIN::BN2parser(const std::string& file_name) {
     const std::int64_t size = GetFileSize(file_name);
-    if (Bundle_Stream.is_open()) Bundle_Stream.close();
-    Bundle_Stream.clear();
-    Bundle_Offset = 0;
+    if (gen6_source().Bundle_Stream.is_open()) gen6_source().Bundle_Stream.close();
+    gen6_source().Bundle_Stream.clear();
+    gen6_source().Bundle_Offset = 0;
     if (size < 0) return false;
-    Bundle_Stream.open(file_name, std::ios::binary);
-    if (!Bundle_Stream) return false;
+    gen6_source().Bundle_Stream.open(file_name, std::ios::binary);
+    if (!gen6_source().Bundle_Stream) return false;
     const files::ByteReader read = [this](std::uint64_t offset, std::span<std::uint8_t> out) {
-        Bundle_Stream.clear();
-        Bundle_Stream.seekg(static_cast<std::streamoff>(offset));
-        Bundle_Stream.read(reinterpret_cast<char*>(out.data()),
-                           static_cast<std::streamsize>(out.size()));
-        return static_cast<std::size_t>(Bundle_Stream.gcount());
+        gen6_source().Bundle_Stream.clear();
+        gen6_source().Bundle_Stream.seekg(static_cast<std::streamoff>(offset));
+        gen6_source().Bundle_Stream.read(reinterpret_cast<char*>(out.data()),
+                                         static_cast<std::streamsize>(out.size()));
+        return static_cast<std::size_t>(gen6_source().Bundle_Stream.gcount());
     };
     const auto r = files::parse_bn2(read, static_cast<std::uint64_t>(size), file_name);
-    Bundle_Stream.close();
+    gen6_source().Bundle_Stream.close();
     if (!r.ok() && r.fault() == files::kBn2NotABundle) return false;
     if (r.ok()) {
         std::copy(r->identification.begin(), r->identification.end(), Software_ID.begin() + 4);

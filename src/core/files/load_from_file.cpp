@@ -6,6 +6,7 @@
 #include "core/app/atomic_file.h"
 #include "core/app/hex_text.h"
 #include "core/app/input_file.h"
+#include "core/factory/read_back.h"
 #include "core/files/bn_decode.h"
 #include "core/files/load_reports.h"
 #include "core/files/sector.h"
@@ -141,7 +142,7 @@ bool load_software_file(TForm_MAIN& f, const std::string& file_name, bool gen6) 
 
 bool TForm_MAIN::Function_LoadFromFile(const std::string& file_name) {
     // The Verify button compares with what is loaded now, not with the last run's record.
-    Written_Sectors.clear();
+    read_back().Written_Sectors.clear();
     if (Device_Generation == Generation::KDX6) return KDX6_Function_LoadFromFile(file_name);
     return load_software_file(*this, file_name, false);
 }

@@ -1,6 +1,7 @@
 // KDX6_Build_FAT_OUT_UI: the generation-6 tree as the card's catalogue, so that the lists
 // work on it as on a FAT sector; what the walk found wrong is shown and logged.
 #include "core/fs6/catalogue_walk.h"
+#include "core/fs6/fs6_install_state.h"
 #include "core/fs6/fs6_messages.h"
 #include "core/window/tform_main.h"
 
@@ -36,15 +37,15 @@ void report_link(TForm_MAIN& f, const fs6::LinkFinding& l) {
 bool TForm_MAIN::KDX6_Build_FAT_OUT_UI() {
     FatHeader_CARD = {};
     FatData_CARD.clear();
-    Tree_Errors = 0;
+    fs6_install().Tree_Errors = 0;
 
     fs6::CatalogueListing listing = fs6::catalogue_walk(KDX6_Tables, Edition == kEditionCustomer);
     if (listing.entries.size() > SlotArray<KDX_FatData>::kMaxSlots)
         listing.entries.resize(SlotArray<KDX_FatData>::kMaxSlots);
     for (const fs6::ChainFinding& c : listing.chains) report_chain(*this, c);
     for (const fs6::LinkFinding& l : listing.links) report_link(*this, l);
-    Tree_Errors = listing.tree_errors;
-    if (Tree_Errors > 1) fs6::show_fat_bad(*this);
+    fs6_install().Tree_Errors = listing.tree_errors;
+    if (fs6_install().Tree_Errors > 1) fs6::show_fat_bad(*this);
 
     const auto n = static_cast<std::int32_t>(listing.entries.size());
     FatHeader_CARD.EntryCount = n;

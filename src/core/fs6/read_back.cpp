@@ -7,6 +7,7 @@
 
 #include "core/app/atomic_file.h"
 #include "core/app/helpers.h"
+#include "core/fs6/fs6_install_state.h"
 #include "core/fs6/read_back_file.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
@@ -71,7 +72,7 @@ bool TForm_MAIN::KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::s
         return false;
     }
     const fs6::KDX6_DirTable& e = t.Dir[node];
-    Read_Log += ",size=" + std::to_string(e.UnitCount) + ",";
+    fs6_install().Read_Log += ",size=" + std::to_string(e.UnitCount) + ",";
     Stream data;
     std::uint32_t u = e.FirstUnit;
     for (std::uint32_t i = 0; i < e.UnitCount; ++i) {
@@ -85,7 +86,7 @@ bool TForm_MAIN::KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::s
             info(*this, "read sector error");
             return false;
         }
-        Read_Log += "(" + std::to_string(u) + ")->";
+        fs6_install().Read_Log += "(" + std::to_string(u) + ")->";
         data.insert(data.end(), Bulk_Stream.begin(), Bulk_Stream.end());
     }
 
@@ -112,9 +113,9 @@ bool TForm_MAIN::KDX6_Read_File_from_CardMemory(std::uint32_t node, const std::s
         info(*this, "cannot write " + dir + name + ": " + why);
         return false;
     }
-    Read_Log += ",file_name=" + name + "******";
-    Last_Read_File = dir + name;
-    if (Print_File_List) Print_File_List->push_back(dir + name);
+    fs6_install().Read_Log += ",file_name=" + name + "******";
+    fs6_install().Last_Read_File = dir + name;
+    if (fs6_install().Print_File_List) fs6_install().Print_File_List->push_back(dir + name);
     return true;
 }
 
@@ -126,14 +127,14 @@ bool TForm_MAIN::Read_File_function(const std::string& directory, const std::str
     Operation_Busy = true;
     bool ok = false;
     const std::vector<std::string> keys = ui::selected_keys(list);
-    Read_Log.clear();
+    fs6_install().Read_Log.clear();
     for (const std::size_t k : ui::items_of_rows(ShowItems_OUT, keys)) {
         const ui::FAT_ShowItem& item = ShowItems_OUT[k];
         for (std::int32_t j = 0; j < item.IndexCount && j < std::int32_t{ui::kMaxGroup}; ++j) {
             const std::uint16_t slot = item.Index[static_cast<std::size_t>(j)];
             if (slot < 1 || slot > FatHeader_OUT.EntryCount) continue;
             const KDX_FatData& entry = FatData_OUT[slot];
-            Read_Log += "index=" + std::to_string(entry.NodeId);
+            fs6_install().Read_Log += "index=" + std::to_string(entry.NodeId);
             if (mode == kModePrint && item.Name.find(".raw") == std::string::npos) {
                 info(*this, "This file can not be printed!!!");
                 continue;
@@ -142,7 +143,7 @@ bool TForm_MAIN::Read_File_function(const std::string& directory, const std::str
                                                 mode, target_name);
         }
     }
-    if (!keys.empty()) Memo1.add(Read_Log);
+    if (!keys.empty()) Memo1.add(fs6_install().Read_Log);
     Operation_Busy = was_busy;
     return ok;
 }

@@ -2,7 +2,10 @@
 // be programmed, depth first through the tree, with the progress display of each unit.
 #include "core/app/hex_text.h"
 #include "core/app/message_ids.h"
+#include "core/device/gen6_source_state.h"
+#include "core/factory/read_back.h"
 #include "core/fs6/catalogue_walk.h"
+#include "core/fs6/fs6_install_state.h"
 #include "core/ui/list_rows.h"
 #include "core/window/tform_main.h"
 
@@ -20,11 +23,11 @@ std::int32_t share(std::uint32_t done, std::uint32_t total, std::int32_t max) {
 // Opens the file a bundle node's data lie in; false when it cannot be read.
 bool open_source(TForm_MAIN& f, const fs6::KDX6_DirTable& node, bool& opened) {
     opened = false;
-    if (f.Edition == kEditionBmwInstaller && f.Bundle_Stream.is_open()) return true;
-    if (f.Bundle_Stream.is_open()) f.Bundle_Stream.close();
-    f.Bundle_Stream.clear();
-    f.Bundle_Stream.open(node.SourceFile, std::ios::binary);
-    opened = static_cast<bool>(f.Bundle_Stream);
+    if (f.Edition == kEditionBmwInstaller && f.gen6_source().Bundle_Stream.is_open()) return true;
+    if (f.gen6_source().Bundle_Stream.is_open()) f.gen6_source().Bundle_Stream.close();
+    f.gen6_source().Bundle_Stream.clear();
+    f.gen6_source().Bundle_Stream.open(node.SourceFile, std::ios::binary);
+    opened = static_cast<bool>(f.gen6_source().Bundle_Stream);
     return opened;
 }
 
@@ -40,8 +43,9 @@ bool program_file(TForm_MAIN& f, std::uint32_t id) {
             f.Memo1.add("cannot read " + node.SourceFile);
             return false;
         }
-        f.Bundle_Offset = std::uint64_t{node.SourceOffset[1]} << 32 | node.SourceOffset[0];
-        f.Bundle_Length = node.SourceLength;
+        f.gen6_source().Bundle_Offset =
+            std::uint64_t{node.SourceOffset[1]} << 32 | node.SourceOffset[0];
+        f.gen6_source().Bundle_Length = node.SourceLength;
     }
     bool ok = true;
     std::uint32_t u = node.FirstUnit;
@@ -56,14 +60,14 @@ bool program_file(TForm_MAIN& f, std::uint32_t id) {
         f.Image_From_Bundle = bundle;
         ok = f.KDX6_program_sector(u, 0, node.SourceSector + i);
         f.Image_From_Bundle = false;
-        ++f.Bundle_Units_Done;
+        ++f.fs6_install().Bundle_Units_Done;
         f.KDX6_DEVICE_UI_program_sector_count();
         if (!ok && f.Edition == 0)
             f.dialogs.message_box(BoxKind::Information, "Kadexa", "KDX6_program_sector() fail!!!",
                                   BoxButtons::Ok);
     }
-    if (opened) f.Bundle_Stream.close();
-    f.Bundle_Length = UINT64_MAX;
+    if (opened) f.gen6_source().Bundle_Stream.close();
+    f.gen6_source().Bundle_Length = UINT64_MAX;
     return ok;
 }
 
@@ -98,10 +102,10 @@ void TForm_MAIN::KDX6_DEVICE_UI_program_sector_count() {
         BMWProgData_Show_Progress();
         return;
     }
-    StaticText_PROG_FINISH.caption = files::hex_text(Units_Done, 8);
-    ++Units_Done;
+    StaticText_PROG_FINISH.caption = files::hex_text(fs6_install().Units_Done, 8);
+    ++fs6_install().Units_Done;
     for (ProgressBar* bar : {&ProgressBar1, &ProgressBar_PROG, &ProgressBar2, &ProgressBar6})
-        bar->position = share(Units_Done, Units_Total, bar->max);
+        bar->position = share(fs6_install().Units_Done, fs6_install().Units_Total, bar->max);
 }
 
 bool TForm_MAIN::KDX6_Function_Program() {
@@ -115,10 +119,10 @@ bool TForm_MAIN::KDX6_Function_Program() {
     const std::uint64_t start = clock.now_ms();
     for (ProgressBar* bar : {&ProgressBar1, &ProgressBar_PROG, &ProgressBar2}) bar->position = 0;
     StaticText_PROG_FINISH.caption = "00000000";
-    Units_Done = 0;
-    Units_Total = KDX6_Function_program_size(0);
+    fs6_install().Units_Done = 0;
+    fs6_install().Units_Total = KDX6_Function_program_size(0);
     // The read-back compares what this run and the table writes after it put on the card.
-    Written_Sectors.clear();
+    read_back().Written_Sectors.clear();
 
     const bool ok = Function_ProgramTree(0);
     Report_Result(Message_Cache[ok ? msg::kProgramOk : msg::kProgramFail], ok);

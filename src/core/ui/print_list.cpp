@@ -5,6 +5,7 @@
 #include "core/ui/folder_list.h"
 #include "core/ui/folder_view.h"
 #include "core/ui/list_rows.h"
+#include "core/ui/print_state.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -25,7 +26,7 @@ bool is_picture(const TForm_MAIN& f, const ui::FAT_ShowItem& item) {
 
 std::vector<ui::FAT_ShowItem> picture_items(const TForm_MAIN& f) {
     std::vector<ui::FAT_ShowItem> items;
-    for (const std::size_t k : f.Print_Items) items.push_back(f.ShowItems_OUT[k]);
+    for (const std::size_t k : f.print_tab().Print_Items) items.push_back(f.ShowItems_OUT[k]);
     return items;
 }
 
@@ -47,8 +48,8 @@ std::vector<ui::ListRow> shown_rows(const TForm_MAIN& f, std::vector<ui::ListRow
         if (key->folder) {
             if (top && (key->path.empty() || key->path[0] != kPrintFolder)) continue;
         } else {
-            if (top || key->item >= f.Print_Items.size()) continue;
-            row.key = ui::item_key(f.Print_Items[key->item]);
+            if (top || key->item >= f.print_tab().Print_Items.size()) continue;
+            row.key = ui::item_key(f.print_tab().Print_Items[key->item]);
         }
         out.push_back(std::move(row));
     }
@@ -61,24 +62,25 @@ void TForm_MAIN::ItemFAT_PrintScreen() {
     const std::vector<std::string> remembered = ui::selected_folder_path(TreeView_FAT_PrintScreen);
     TreeView_FAT_PrintScreen.clear();
     ListView_FAT_PrintScreen.clear();
-    Print_Items.clear();
-    Folders_Print = {};
+    print_tab().Print_Items.clear();
+    print_tab().Folders_Print = {};
     for (std::size_t k = 0; k < ShowItems_OUT.size(); ++k)
-        if (is_picture(*this, ShowItems_OUT[k])) Print_Items.push_back(k);
-    if (Print_Items.empty()) return;
-    Folders_Print = ui::build_folder_tree(picture_items(*this));
-    TreeView_FAT_PrintScreen.nodes = ui::tree_view_nodes(Folders_Print);
-    ui::select_folder(TreeView_FAT_PrintScreen, Folders_Print.find_deepest(remembered));
+        if (is_picture(*this, ShowItems_OUT[k])) print_tab().Print_Items.push_back(k);
+    if (print_tab().Print_Items.empty()) return;
+    print_tab().Folders_Print = ui::build_folder_tree(picture_items(*this));
+    TreeView_FAT_PrintScreen.nodes = ui::tree_view_nodes(print_tab().Folders_Print);
+    ui::select_folder(TreeView_FAT_PrintScreen, print_tab().Folders_Print.find_deepest(remembered));
     TreeView_FAT_PrintScreenChange();
 }
 
 void TForm_MAIN::TreeView_FAT_PrintScreenChange() {
     ListView_FAT_PrintScreen.clear();
-    const auto folder = selected_folder(TreeView_FAT_PrintScreen, Folders_Print);
+    const auto folder = selected_folder(TreeView_FAT_PrintScreen, print_tab().Folders_Print);
     if (!folder) return;
     const std::vector<ui::FAT_ShowItem> items = picture_items(*this);
     ui::show_rows(ListView_FAT_PrintScreen,
-                  shown_rows(*this, ui::folder_rows(items, Folders_Print, *folder), *folder == 0));
+                  shown_rows(*this, ui::folder_rows(items, print_tab().Folders_Print, *folder),
+                             *folder == 0));
 }
 
 void TForm_MAIN::Button_printscreen_deleteClick() {
@@ -89,9 +91,9 @@ void TForm_MAIN::Button_printscreen_deleteClick() {
 void TForm_MAIN::ListView_FAT_PrintScreenKeyDown(std::uint16_t Key) {
     if (Key != kKeyDelete) return;
     Button_printscreen_deleteClick();
-    const auto folder = selected_folder(TreeView_FAT_PrintScreen, Folders_Print);
+    const auto folder = selected_folder(TreeView_FAT_PrintScreen, print_tab().Folders_Print);
     if (!folder || *folder == 0) return;
-    ui::select_folder(TreeView_FAT_PrintScreen, Folders_Print.nodes[*folder].parent);
+    ui::select_folder(TreeView_FAT_PrintScreen, print_tab().Folders_Print.nodes[*folder].parent);
     TreeView_FAT_PrintScreenChange();
 }
 

@@ -6,8 +6,10 @@
 #include <iterator>
 
 #include "core/app/atomic_file.h"
+#include "core/fs6/fs6_install_state.h"
 #include "core/ui/print_crm.h"
 #include "core/ui/print_picture.h"
+#include "core/ui/print_state.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -42,21 +44,21 @@ bool convert(TForm_MAIN& f, const std::string& path,
 
 // Leaves the exchange folder as a finished run does: none of this run's files in it.
 void clear_run_files(TForm_MAIN& f) {
-    if (!f.Print_File_List) return;
-    for (const std::string& path : *f.Print_File_List) {
+    if (!f.fs6_install().Print_File_List) return;
+    for (const std::string& path : *f.fs6_install().Print_File_List) {
         remove_file(path);
         remove_file(path + ".jpg");
     }
-    f.Print_File_List.reset();
+    f.fs6_install().Print_File_List.reset();
 }
 
 // Converts and files every picture, until a stop is asked; false when a filing failed,
 // which ends the run.
 bool file_pictures(TForm_MAIN& f, const std::string& customer) {
-    const std::vector<std::string> paths = *f.Print_File_List;
+    const std::vector<std::string> paths = *f.fs6_install().Print_File_List;
     f.ProgressBar6.max = static_cast<int>(paths.size());
     for (const std::string& path : paths) {
-        if (f.Print_Stop_Asked && f.Print_Stop_Asked()) break;
+        if (f.print_tab().Print_Stop_Asked && f.print_tab().Print_Stop_Asked()) break;
         ++f.ProgressBar6.position;
         f.loop.pump(0);  // the bar is shown before the customer-records program holds the run
         bool converted = false;
@@ -75,7 +77,7 @@ bool file_pictures(TForm_MAIN& f, const std::string& customer) {
         const bool filed = f.CRM_Insert_File(customer, path + ".jpg", "");
         remove_file(path + ".jpg");
         if (!filed) return false;
-        f.Print_Filed.push_back(std::filesystem::path(path).filename().string());
+        f.print_tab().Print_Filed.push_back(std::filesystem::path(path).filename().string());
     }
     return true;
 }
@@ -94,15 +96,15 @@ void TForm_MAIN::Button_printClick() {
     if (!Device_Connected) return;
     const ui::CrmPlaces places = ui::crm_places(Program_Dir, Settings_List.Value("crm_dir"),
                                                 Settings_List.Value("crm_program"));
-    Print_File_List.emplace();
-    Print_Filed.clear();
+    fs6_install().Print_File_List.emplace();
+    print_tab().Print_Filed.clear();
     ProgressBar6.position = 0;
     if (!Read_File_function(places.exchange, "", "list_view_print", 2) ||
-        Print_File_List->empty()) {
+        fs6_install().Print_File_List->empty()) {
         clear_run_files(*this);
         return;
     }
-    if (Print_Stop_Asked && Print_Stop_Asked()) {
+    if (print_tab().Print_Stop_Asked && print_tab().Print_Stop_Asked()) {
         clear_run_files(*this);
         return;
     }

@@ -1,5 +1,6 @@
 // What the install and removal commands share before their programming run: a fresh queue
 // after a catalogue read, and the wizard's programming step.
+#include "core/factory/read_back.h"
 #include "core/link/protocol_constants.h"
 #include "core/window/tform_main.h"
 
@@ -26,7 +27,7 @@ void TForm_MAIN::Start_Fresh_Run() {
     }
     FatLoaded = false;
     Compaction_Chunks.clear();
-    Written_Sectors.clear();
+    read_back().Written_Sectors.clear();
 }
 
 void TForm_MAIN::Show_Programming_Step() {

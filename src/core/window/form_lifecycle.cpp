@@ -1,5 +1,6 @@
 // FormShow, the detection scheduler Timer1Timer, FormClose and the priority switch.
 #include "core/app/message_ids.h"
+#include "core/device/detect_state.h"
 #include "core/download/auto_update_screen.h"
 #include "core/download/order_network.h"
 #include "core/link/serial_port.h"
@@ -33,11 +34,11 @@ void TForm_MAIN::Timer1Timer() {
     if (Closing) return;
     Timer1.set_enabled(false);
     if (!Device_Change_Deferred) {
-        if (Port_Watch && !Blocked_Port_Freed()) {
+        if (detection().Port_Watch && !Blocked_Port_Freed()) {
             Timer1.set_enabled(true);  // the held port is looked at again on the next tick
             return;
         }
-        Port_Watch = false;
+        detection().Port_Watch = false;
         Button_detect_deviceClick();
         if (Edition == kEditionAutoUpdate) {
             if (Device_Connected) {

@@ -2,9 +2,18 @@
 #include <stdexcept>
 
 #include "core/app/message_ids.h"
+#include "core/bmw/bmw_state.h"
 #include "core/commands/journal_observer.h"
+#include "core/device/detect_state.h"
+#include "core/device/gen6_source_state.h"
+#include "core/download/auto_update_state.h"
+#include "core/download/download_list_state.h"
+#include "core/download/order_state.h"
+#include "core/factory/read_back.h"
+#include "core/fs6/fs6_install_state.h"
 #include "core/link/link.h"
 #include "core/link/traffic_log.h"
+#include "core/ui/print_state.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -40,7 +49,16 @@ link::Events window_events(TForm_MAIN& f) {
 }  // namespace
 
 TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
-    : Edition(build.Edition),
+    : bmw_(std::make_unique<BmwState>()),
+      print_tab_(std::make_unique<PrintTabState>()),
+      orders_(std::make_unique<OrderState>()),
+      auto_update_(std::make_unique<AutoUpdateState>()),
+      download_list_(std::make_unique<DownloadListState>()),
+      read_back_(std::make_unique<ReadBackState>()),
+      fs6_install_(std::make_unique<Fs6InstallState>()),
+      gen6_source_(std::make_unique<Gen6SourceState>()),
+      detection_(std::make_unique<DeviceDetectState>()),
+      Edition(build.Edition),
       Language(build.Language),
       Retry_Count(retry_count_for(build.Edition)),
       clock(*checked(platform).clock),
@@ -55,9 +73,9 @@ TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
     Shared_Dir = platform.shared_dir;
     Environment = platform.env;
     Priority_Setter = platform.set_priority;
-    IdHTTP1 = platform.http;
-    Make_Http = platform.make_http;
-    Download_Inbox = std::make_unique<ThreadInbox>(loop);
+    orders().IdHTTP1 = platform.http;
+    orders().Make_Http = platform.make_http;
+    download_list().Download_Inbox = std::make_unique<ThreadInbox>(loop);
     Timer1.attach(loop, [this] { Timer1Timer(); });
     Timer2.attach(loop, [this] { Timer2Timer(); });
     Timer_download.attach(loop, [this] { Timer_downloadTimer(); });
@@ -72,8 +90,8 @@ TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
 TForm_MAIN::~TForm_MAIN() {
     // A running download is cancelled and waited for; what it handed over still runs, so that
     // a finished file's record mark is not lost.
-    Download_Thread.reset();
-    Download_Inbox->drain();
+    download_list().Download_Thread.reset();
+    download_list().Download_Inbox->drain();
 }
 
 }  // namespace kadexa

@@ -24,27 +24,15 @@
 #include "core/device/device_state.h"
 // ---- link: state headers ----
 // ---- device: state headers ----
-#include "core/device/detect_state.h"
 #include "core/device/device_notifier.h"
-#include "core/device/gen6_source_state.h"
 // ---- files: state headers ----
 #include "core/files/files_state.h"
 // ---- catalogue: state headers ----
 #include "core/catalogue/catalogue_state.h"
 // ---- fs6: state headers ----
-#include "core/fs6/fs6_install_state.h"
 #include "core/fs6/fs6_state.h"
 // ---- ui: state headers ----
-#include "core/ui/print_state.h"
 #include "core/ui/ui_state.h"
-// ---- download: state headers ----
-#include "core/download/auto_update_state.h"
-#include "core/download/download_list_state.h"
-#include "core/download/order_state.h"
-// ---- bmw: state headers ----
-#include "core/bmw/bmw_state.h"
-// ---- factory: state headers ----
-#include "core/factory/read_back.h"
 
 namespace kadexa {
 
@@ -61,38 +49,68 @@ namespace factory {
 class RunSeam;
 }
 
+// The state of the smaller owners, held behind forward declarations so that a change in
+// one rebuilds that owner and its users; each owner folder includes the header it uses.
+struct BmwState;
+struct PrintTabState;
+struct OrderState;
+struct AutoUpdateState;
+struct DownloadListState;
+struct ReadBackState;
+struct Fs6InstallState;
+struct Gen6SourceState;
+struct DeviceDetectState;
+class TMyThread;
+
 class TForm_MAIN : public AppState,
                    public DeviceState,
                    public ImageState
     // ---- further state bases: add ", public XxxState" lines here ----
     ,
-                   public DeviceDetectState,
-                   public Gen6SourceState  // device
-    ,
                    public FilesState  // files
     ,
                    public CatalogueState  // catalogue
     ,
-                   public Fs6State,
-                   public Fs6InstallState  // fs6
+                   public Fs6State  // fs6
     ,
-                   public SoftwareListsState,
-                   public PrintTabState  // ui
-    ,
-                   public OrderState,
-                   public AutoUpdateState  // download
-    ,
-                   public DownloadListState  // download
-    ,
-                   public BmwState  // bmw
-    ,
-                   public ReadBackState  // factory
+                   public SoftwareListsState  // ui
 {
+    // First, so that they outlive every control and port member, as bases did.
+    std::unique_ptr<BmwState> bmw_;
+    std::unique_ptr<PrintTabState> print_tab_;
+    std::unique_ptr<OrderState> orders_;
+    std::unique_ptr<AutoUpdateState> auto_update_;
+    std::unique_ptr<DownloadListState> download_list_;
+    std::unique_ptr<ReadBackState> read_back_;
+    std::unique_ptr<Fs6InstallState> fs6_install_;
+    std::unique_ptr<Gen6SourceState> gen6_source_;
+    std::unique_ptr<DeviceDetectState> detection_;
+
 public:
     TForm_MAIN(BuildSettings build, Platform platform);
     ~TForm_MAIN();
     TForm_MAIN(const TForm_MAIN&) = delete;
     TForm_MAIN& operator=(const TForm_MAIN&) = delete;
+
+    // ---- owners ----
+    BmwState& bmw();
+    const BmwState& bmw() const;
+    PrintTabState& print_tab();
+    const PrintTabState& print_tab() const;
+    OrderState& orders();
+    const OrderState& orders() const;
+    AutoUpdateState& auto_update();
+    const AutoUpdateState& auto_update() const;
+    DownloadListState& download_list();
+    const DownloadListState& download_list() const;
+    ReadBackState& read_back();
+    const ReadBackState& read_back() const;
+    Fs6InstallState& fs6_install();
+    const Fs6InstallState& fs6_install() const;
+    Gen6SourceState& gen6_source();
+    const Gen6SourceState& gen6_source() const;
+    DeviceDetectState& detection();
+    const DeviceDetectState& detection() const;
 
     const std::uint8_t Edition;
     const std::uint8_t Language;
