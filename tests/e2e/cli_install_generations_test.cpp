@@ -273,13 +273,16 @@ TEST(CliVerify, AByteChangedOnTheLineIsFoundOnlyByTheReadBack) {
 }
 
 TEST(CliInstallFault, ACardGonePartWayIsSaidToBeUnknownNotShownAsInstalled) {
-    // The card takes nothing more after its 60th unit: the first data sector is in.
-    SimCard card({"--gen", "4", "--unplug-after", "60"});
+    // The card takes nothing more after its 128th unit: past the journal's reads of the table
+    // pair, the first data sector is in. The data folder is the test's own, so that the
+    // recovery record the cut leaves refuses no other test's card.
+    SimCard card({"--gen", "4", "--unplug-after", "128"});
     ASSERT_TRUE(card.ready()) << card.process().err();
     const std::string dir = card.dir();
+    test::TempDir home;
     const CliResult r = run_cli({"install", "--yes", make_bn(dir, "OBDII", 2, 0x01).bn,
                                  make_bn(dir, "BMW", 2, 0x10).bn, "--port", card.link()},
-                                {}, 120000);
+                                {"KADEXA_HOME=" + home.path()}, 120000);
     EXPECT_EQ(r.rc, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("sectors were written before the fault"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("could not be read again"), std::string::npos) << r.err;

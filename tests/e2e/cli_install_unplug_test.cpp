@@ -68,15 +68,18 @@ TEST(CliInstallUnplug, AReplugAfterACutListsOnlyIntactEntries) {
         int unplug_after;
         const char* why;
     };
-    // Detection and the catalogue read take the first 116 units; then FIAT's data sector, the
-    // FAT sector and the table pair, 17 units each sector.
+    // Detection and the catalogue read take the first 116 units, the journal's proven reads of
+    // the table pair 68 more; then FIAT's data sector, the FAT sector and the table pair, 17
+    // units each sector.
     constexpr Case kCases[] = {
-        {125, "while FIAT's data go to a free sector"},
-        {142, "while the FAT sector goes to a sector of its own, the old one kept"},
+        {193, "while FIAT's data go to a free sector"},
+        {210, "while the FAT sector goes to a sector of its own, the old one kept"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
-        test::TempDir dir;
+        test::TempDir dir, home;
+        // A data folder of its own: a recovery record the cut leaves refuses no other test.
+        const std::vector<std::string> env = {"KADEXA_HOME=" + home.path()};
         const std::string image = old_card(dir);
         ASSERT_FALSE(image.empty());
         const auto table_before = image_blocks(image, {kTableA, kTableB});
@@ -88,7 +91,7 @@ TEST(CliInstallUnplug, AReplugAfterACutListsOnlyIntactEntries) {
                 {"--gen", "5", "--image", image, "--unplug-after", std::to_string(c.unplug_after)});
             ASSERT_TRUE(card.ready());
             const CliResult cut =
-                run_cli({"install", "--port", card.link(), "--yes", bn}, {}, 120000);
+                run_cli({"install", "--port", card.link(), "--yes", bn}, env, 120000);
             EXPECT_NE(cut.rc, 0) << "the card went away: " << cut.out;
         }
         EXPECT_EQ(image_blocks(image, {kTableA, kTableB}), table_before)
@@ -96,7 +99,8 @@ TEST(CliInstallUnplug, AReplugAfterACutListsOnlyIntactEntries) {
 
         SimCard replugged({"--gen", "5", "--image", image});
         ASSERT_TRUE(replugged.ready());
-        const CliResult listed = run_cli({"list", "--json", "--port", replugged.link()}, {}, 60000);
+        const CliResult listed =
+            run_cli({"list", "--json", "--port", replugged.link()}, env, 60000);
         ASSERT_EQ(listed.rc, 0) << listed.err;
         const nlohmann::json list = nlohmann::json::parse(listed.out);
         std::set<std::string> names;

@@ -155,8 +155,10 @@ TEST(CliStation, ACardPulledPartWayFailsWithItsFaultAndTheOthersFinish) {
     const auto s = four_cards(1, {"--unplug-after", "60"});
     ASSERT_TRUE(s);
     const std::string a = software_file(s->dir, "OPEL", 4, 0x80);
-    const CliResult r =
-        run_cli({"station", "--json", "--ports", s->ports, "install", a, "--yes"}, {}, 180000);
+    // A data folder of its own: a recovery record the cut leaves refuses no other test.
+    test::TempDir home;
+    const CliResult r = run_cli({"station", "--json", "--ports", s->ports, "install", a, "--yes"},
+                                {"KADEXA_HOME=" + home.path()}, 180000);
     EXPECT_EQ(r.rc, 1) << r.err;
     const nlohmann::json j = nlohmann::json::parse(r.out);
     for (int i = 0; i < 4; ++i) {

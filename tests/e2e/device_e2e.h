@@ -74,10 +74,22 @@ struct CliResult {
     std::string out, err;
 };
 
+// The data folder kadexa-cli keeps its files in during one test (each test runs in a process
+// of its own): a recovery record a cut job leaves there refuses no other test's card.
+inline const std::string& test_data_folder() {
+    static const test::TempDir folder;
+    return folder.path();
+}
+
+// env: further variables; without a KADEXA_HOME of its own the run gets the test's data folder.
 inline CliResult run_cli(const std::vector<std::string>& args,
                          const std::vector<std::string>& env = {}, int timeout_ms = 120000,
                          const std::string& cwd = {}) {
-    Child cli(kCli, args, {.extra_env = env, .cwd = cwd});
+    std::vector<std::string> all = env;
+    if (std::none_of(env.begin(), env.end(),
+                     [](const std::string& e) { return e.rfind("KADEXA_HOME=", 0) == 0; }))
+        all.push_back("KADEXA_HOME=" + test_data_folder());
+    Child cli(kCli, args, {.extra_env = all, .cwd = cwd});
     const int rc = cli.wait(timeout_ms);
     return {rc, cli.out(), cli.err()};
 }

@@ -74,6 +74,8 @@ TEST(UnplugSweep, GenerationThreeDownwardCompactionLosesTheMovedEntriesUntilTheC
     EXPECT_GT(t.lost, 0u) << "the compaction moves data under the old catalogue";
     expect_listed_new_entries_intact(t);
     expect_losses_only_in_place(t);
+    // The journal keeps each moved sector before it is written over.
+    expect_whole_after_one_recovery(t);
 }
 
 TEST(UnplugSweep, MappedGenerationsLoseDataOnlyWhileTheTableIsWritten) {
