@@ -198,12 +198,11 @@ void note_after(const TForm_MAIN& f, JournalRecord& r) {
 }  // namespace
 
 bool JournalObserver::before_step(const CommitJob& job, const CommitStep& step) {
-    // A job's first step starts its record afresh, even where a failed job left its own.
-    const bool first = job.data.empty() ? &step == &job.catalogue : &step == &job.data.front();
-    if (state_.job != &job || first) {
+    // A new job starts its record afresh, even where a failed job left its own.
+    if (state_.number != job.number) {
         state_ = {};
         record_.reset();
-        state_.job = &job;
+        state_.number = job.number;
         const StoredRecord stored = load_record(f_.Program_Dir, job.card.serial);
         if (stored.open() || stored.damaged()) {
             state_.refused = true;
@@ -274,11 +273,11 @@ bool JournalObserver::before_step(const CommitJob& job, const CommitStep& step) 
 
 void JournalObserver::after_step(const CommitJob& job, const CommitStep& step) {
     (void)step;
-    if (state_.job == &job && record_) ++record_->steps_done;
+    if (state_.number == job.number && record_) ++record_->steps_done;
 }
 
 void JournalObserver::read_back_equal(const CommitJob& job) {
-    if (state_.job != &job || !record_) return;
+    if (state_.number != job.number || !record_) return;
     const std::string why = remove_record(f_.Program_Dir, record_->serial);
     if (!why.empty()) f_.Memo1.add("The recovery record could not be removed: " + why);
     record_.reset();

@@ -34,9 +34,9 @@ public:
 
     // The state of the job under way; the free functions of the .cpp fill it.
     struct JobState {
-        const CommitJob* job = nullptr;
-        std::set<std::uint32_t> relied_on;  // physical sectors the card's old state reads
-        std::set<std::uint32_t> targets;    // physical sectors the job's steps write
+        std::optional<std::uint64_t> number;  // the job's own number
+        std::set<std::uint32_t> relied_on;    // physical sectors the card's old state reads
+        std::set<std::uint32_t> targets;      // physical sectors the job's steps write
         // Mapped cards: sectors the old table still names that the job's logical writes may
         // take, being free in memory (a removed entry's).
         std::set<std::uint32_t> reused;
