@@ -13,13 +13,6 @@
 
 namespace kadexa::cli {
 
-const char* generation_name(Generation g) {
-    const std::uint8_t code = generation_code(g);
-    static const char* const names[] = {"Kadexa I", "Kadexa II", "Kadexa III", "Kadexa IV",
-                                        "Kadexa V", "Kadexa VI", "Kadexa VI"};
-    return code < 7 ? names[code] : "unknown";
-}
-
 std::uint64_t capacity_sectors(const TForm_MAIN& f) {
     return f.Device_Generation == Generation::KDX6 ? f.Device_UnitCount6 : f.Device_SectorCount;
 }

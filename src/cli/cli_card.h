@@ -11,8 +11,6 @@
 
 namespace kadexa::cli {
 
-// "Kadexa III", as detection names the generation.
-const char* generation_name(Generation g);
 // 64 KB sectors the card offers: generation VI counts its own units.
 std::uint64_t capacity_sectors(const TForm_MAIN& f);
 

@@ -1,11 +1,11 @@
 // The station command of kadexa-cli: one card command run on several ports at once, each port
-// with a window of its own on a thread of its own, a progress line per port on stderr and a
-// summary table (or JSON) on stdout. A failure on one port never stops the others.
+// with a window of its own on a thread of its own (the station run the window's tab uses too), a
+// progress line per port on stderr and a summary table (or JSON) on stdout. A failure on one port
+// never stops the others.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -21,6 +21,7 @@
 #include "cli/cli_session.h"
 #include "cli/interrupt.h"
 #include "core/device/port_list.h"
+#include "core/station/station_run.h"
 
 namespace kadexa::cli {
 
@@ -64,7 +65,8 @@ private:
     std::FILE* file_;
 };
 
-// One port's command: its own parsed command line, window and output.
+// One port's command: its own parsed command line, window and output; what it reports goes
+// to the station's run.
 struct PortRun {
     std::string port;
     std::unique_ptr<CLI::App> app = std::make_unique<CLI::App>("", "kadexa-cli");
@@ -72,12 +74,6 @@ struct PortRun {
     const Run* run = nullptr;
     StationPort hooks;
     Capture out, err;
-    std::atomic<int> percent{-1};
-    std::atomic<bool> done{false};
-    // Written by the port's thread, read once it is joined.
-    CardFacts facts;
-    int exit = kExitOk;
-    std::chrono::milliseconds time{0};
 };
 
 const char* result_text(int exit) {
@@ -125,20 +121,27 @@ std::vector<std::string> answering_ports(const Options& options) {
     return session.form().Answering_Ports();
 }
 
-void run_port(PortRun& r) {
+// The port's command on the port's thread, its window's progress and card told to report.
+int run_port(PortRun& r, station::PortReport& report) {
+    r.hooks.progress = [&report](int percent) { report.progress(percent); };
+    r.hooks.facts = [&report](const CardFacts& facts) {
+        report.card(facts.generation, facts.serial);
+        if (!facts.fault.empty()) report.fault(facts.fault);
+    };
     const OutputTo to(r.out.file(), r.err.file());
-    const auto start = std::chrono::steady_clock::now();
+    int exit = kExitFailed;
     try {
-        r.exit = (*r.run)();
+        exit = (*r.run)();
     } catch (const std::exception& e) {
         std::fprintf(err(), "kadexa-cli: unexpected error: %s\n", e.what());
-        r.exit = kExitFailed;
     }
-    r.time = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - start);
     std::fflush(r.out.file());
     std::fflush(r.err.file());
-    r.done = true;
+    return exit;
+}
+
+bool ended(const station::PortStatus& s) {
+    return s.state == station::PortState::Done || s.state == station::PortState::Failed;
 }
 
 std::string bar(int percent) {
@@ -152,53 +155,52 @@ std::string bar(int percent) {
 // time it passes a quarter or ends.
 class ProgressLines {
 public:
-    explicit ProgressLines(const std::vector<std::unique_ptr<PortRun>>& runs)
-        : runs_(runs), terminal_(isatty(STDERR_FILENO) != 0), shown_(runs.size(), -2) {}
+    explicit ProgressLines(std::size_t ports)
+        : terminal_(isatty(STDERR_FILENO) != 0), shown_(ports, -2) {}
 
-    void draw() {
+    void draw(const std::vector<station::PortStatus>& ports) {
         if (terminal_) {
-            if (drawn_) std::fprintf(stderr, "\033[%zuA", runs_.size());
-            for (const auto& r : runs_)
-                std::fprintf(stderr, "\r\033[K%s %s %3d%% %s\n", r->port.c_str(),
-                             bar(r->percent).c_str(), std::max(r->percent.load(), 0),
-                             r->done ? "done" : "");
+            if (drawn_) std::fprintf(stderr, "\033[%zuA", ports.size());
+            for (const auto& p : ports)
+                std::fprintf(stderr, "\r\033[K%s %s %3d%% %s\n", p.port.c_str(),
+                             bar(p.percent).c_str(), std::max(p.percent, 0),
+                             ended(p) ? "done" : "");
             drawn_ = true;
         } else {
-            for (std::size_t i = 0; i < runs_.size(); ++i) {
-                const PortRun& r = *runs_[i];
-                const int step = r.done ? 5 : std::max(r.percent.load(), 0) / 25;
+            for (std::size_t i = 0; i < ports.size(); ++i) {
+                const station::PortStatus& p = ports[i];
+                const int step = ended(p) ? 5 : std::max(p.percent, 0) / 25;
                 if (step == shown_[i]) continue;
                 shown_[i] = step;
-                if (r.done)
-                    std::fprintf(stderr, "%s: done\n", r.port.c_str());
+                if (ended(p))
+                    std::fprintf(stderr, "%s: done\n", p.port.c_str());
                 else
-                    std::fprintf(stderr, "%s: %d%%\n", r.port.c_str(), step * 25);
+                    std::fprintf(stderr, "%s: %d%%\n", p.port.c_str(), step * 25);
             }
         }
         std::fflush(stderr);
     }
 
 private:
-    const std::vector<std::unique_ptr<PortRun>>& runs_;
     bool terminal_;
     bool drawn_ = false;
     std::vector<int> shown_;
 };
 
-std::string seconds_text(std::chrono::milliseconds t) {
+std::string seconds_text(std::int64_t ms) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(t.count()) / 1000.0);
+    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(ms) / 1000.0);
     return text;
 }
 
-void print_table(const std::vector<std::unique_ptr<PortRun>>& runs) {
+void print_table(const std::vector<station::PortStatus>& runs) {
     const char* const heads[] = {"Port", "Generation", "Serial", "Result", "Fault", "Time"};
     std::vector<std::vector<std::string>> rows;
     for (const auto& r : runs)
-        rows.push_back({r->port, r->facts.generation.empty() ? "-" : r->facts.generation,
-                        r->facts.serial.empty() ? "-" : r->facts.serial, result_text(r->exit),
-                        r->exit == kExitOk || r->facts.fault.empty() ? "-" : r->facts.fault,
-                        seconds_text(r->time)});
+        rows.push_back({r.port, r.generation.empty() ? "-" : r.generation,
+                        r.serial.empty() ? "-" : r.serial, result_text(r.exit),
+                        r.exit == kExitOk || r.fault.empty() ? "-" : r.fault,
+                        seconds_text(r.time_ms)});
     std::size_t widths[6];
     for (std::size_t c = 0; c < 6; ++c) {
         widths[c] = std::string(heads[c]).size();
@@ -216,29 +218,31 @@ void print_table(const std::vector<std::unique_ptr<PortRun>>& runs) {
     for (const auto& row : rows) line(row);
 }
 
-void print_json(const std::vector<std::unique_ptr<PortRun>>& runs, const StationArgs& a) {
+void print_json(const std::vector<std::unique_ptr<PortRun>>& runs,
+                const std::vector<station::PortStatus>& status, const StationArgs& a) {
     Json ports = Json::array();
-    for (const auto& r : runs) {
-        const std::string text = r->out.text();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const station::PortStatus& r = status[i];
+        const std::string text = runs[i]->out.text();
         Json output = Json::parse(text, nullptr, false);
         if (output.is_discarded()) output = text;
-        ports.push_back({{"port", r->port},
-                         {"generation", r->facts.generation},
-                         {"serial", r->facts.serial},
-                         {"result", result_text(r->exit)},
-                         {"exit_code", r->exit},
-                         {"fault", r->exit == kExitOk ? "" : r->facts.fault},
-                         {"time_ms", r->time.count()},
+        ports.push_back({{"port", r.port},
+                         {"generation", r.generation},
+                         {"serial", r.serial},
+                         {"result", result_text(r.exit)},
+                         {"exit_code", r.exit},
+                         {"fault", r.exit == kExitOk ? "" : r.fault},
+                         {"time_ms", r.time_ms},
                          {"output", output}});
     }
     const Json j = {{"command", a.self->remaining().front()}, {"ports", ports}};
     std::printf("%s\n", j.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
 }
 
-int station_exit(const std::vector<std::unique_ptr<PortRun>>& runs) {
+int station_exit(const std::vector<station::PortStatus>& runs) {
     if (interrupt_signal() != 0) return interrupted_exit();
     for (const auto& r : runs)
-        if (r->exit != kExitOk) return kExitFailed;
+        if (r.exit != kExitOk) return kExitFailed;
     return kExitOk;
 }
 
@@ -296,23 +300,22 @@ int run_station(const Options& options, const StationArgs& a,
         auto r = std::make_unique<PortRun>();
         r->port = port;
         parse_port_command(*r, words, options, add_port_commands);
-        PortRun* self = r.get();
-        r->hooks.progress = [self](int percent) { self->percent = percent; };
-        r->hooks.facts = [self](const CardFacts& facts) { self->facts = facts; };
         runs.push_back(std::move(r));
     }
-    std::vector<std::thread> threads;
-    for (auto& r : runs) threads.emplace_back(run_port, std::ref(*r));
-    ProgressLines lines(runs);
-    const auto all_done = [&runs] {
-        return std::all_of(runs.begin(), runs.end(), [](const auto& r) { return r->done.load(); });
-    };
-    while (!all_done()) {
-        lines.draw();
+    // The ports are distinct, so a port names its command.
+    station::StationRun work(ports, [&runs](const std::string& port, station::PortReport& report) {
+        const auto r = std::find_if(runs.begin(), runs.end(),
+                                    [&port](const auto& run) { return run->port == port; });
+        return run_port(**r, report);
+    });
+    ProgressLines lines(runs.size());
+    while (!work.done()) {
+        lines.draw(work.statuses());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    for (auto& t : threads) t.join();
-    lines.draw();
+    work.wait();
+    const std::vector<station::PortStatus> status = work.statuses();
+    lines.draw(status);
 
     for (const auto& r : runs) {
         const std::string said = r->err.text();
@@ -324,15 +327,15 @@ int run_station(const Options& options, const StationArgs& a,
         }
     }
     if (a.json) {
-        print_json(runs, a);
+        print_json(runs, status, a);
     } else {
         for (const auto& r : runs) {
             const std::string text = r->out.text();
             if (!text.empty()) std::printf("== %s ==\n%s", r->port.c_str(), text.c_str());
         }
-        print_table(runs);
+        print_table(status);
     }
-    return station_exit(runs);
+    return station_exit(status);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace {
 constexpr int kMargin = 5;
 constexpr int kSpacing = 4;
 
-const std::array<PanelRecipe, 16>& recipes() {
-    static const std::array<PanelRecipe, 16> table = {{
+const std::array<PanelRecipe, 17>& recipes() {
+    static const std::array<PanelRecipe, 17> table = {{
         {"Panel_STEP1", {{0, {{"Label_STEP1"}, {"StaticText_STEP1"}}}, {1, {{"Lable_STEP1_EX"}}}}},
         {"Panel_STEP2",
          {{0, {{"Label_STEP2"}, {"StaticText_STEP2"}}},
@@ -93,6 +93,12 @@ const std::array<PanelRecipe, 16>& recipes() {
         {"Panel4", {{1, {{"Label11"}, {"Button6", "Button7"}}}}},
         {"Panel1", {{1, {{"Memo3"}, {"Button8"}}}}},
         {"Panel5", {{1, {{"Label10"}, {"Label8", "ProgressBar6"}, {"Label9", "ProgressBar5"}}}}},
+        {"TabSheet_Station",
+         {{1,
+           {{"Button_Station_Find", "Button_Station_Load", "Button_Station_Install_All",
+             "Button_Station_Install_Selected"},
+            {"Label_Station_Files"},
+            {"ListView_Station"}}}}},
     }};
     return table;
 }

@@ -13,6 +13,7 @@
 #include "core/factory/factory_controls.h"
 #include "core/files/files_controls.h"
 #include "core/fs6/fs6_controls.h"
+#include "core/station/station_controls.h"
 #include "core/ui/print_controls.h"
 #include "core/ui/ui_controls.h"
 
@@ -23,4 +24,4 @@
     KADEXA_CONTROLS_UI(X)                                                            \
     KADEXA_CONTROLS_DOWNLOAD(X) KADEXA_CONTROLS_AUTOUPDATE(X) KADEXA_CONTROLS_BMW(X) \
         KADEXA_CONTROLS_PRINT(X) KADEXA_CONTROLS_FACTORY(X) KADEXA_CONTROLS_FS6(X)   \
-            KADEXA_CONTROLS_DEVICE(X) KADEXA_CONTROLS_FILES(X)
+            KADEXA_CONTROLS_DEVICE(X) KADEXA_CONTROLS_FILES(X) KADEXA_CONTROLS_STATION(X)

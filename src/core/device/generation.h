@@ -21,6 +21,13 @@ constexpr std::uint8_t generation_code(Generation g) {
     return static_cast<std::uint8_t>(g);
 }
 
+// "Kadexa III" and so on; "unknown" for a code no generation has.
+constexpr const char* generation_name(Generation g) {
+    constexpr const char* kNames[] = {"Kadexa I", "Kadexa II", "Kadexa III", "Kadexa IV",
+                                      "Kadexa V", "Kadexa VI", "Kadexa VI"};
+    return generation_code(g) < 7 ? kNames[generation_code(g)] : "unknown";
+}
+
 // Generations I and II: framed packets with a leave command, 8-bit sector numbers.
 constexpr bool is_framed(Generation g) {
     return g == Generation::KDX1 || g == Generation::KDX2;

@@ -5,6 +5,7 @@
 
 #include "core/device/sector_helpers.h"
 #include "core/link/link.h"
+#include "core/link/serial_port.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {
@@ -20,6 +21,12 @@ void TForm_MAIN::Device_Leave() {
                   leave.begin() + 2);
         link().send_raw(leave, {});
     }
+}
+
+void TForm_MAIN::Device_Release() {
+    Device_Leave();
+    Device_Connected = false;
+    if (Comm1) Comm1->close();
 }
 
 }  // namespace kadexa

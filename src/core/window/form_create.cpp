@@ -184,6 +184,7 @@ void TForm_MAIN::FormCreate() {
         autoupdate_panel_base.visible = true;
         AutoUpdate_Captions(*this);
     }
+    Station_Tab_Create();
 }
 
 }  // namespace kadexa

@@ -33,6 +33,8 @@
 #include "core/fs6/fs6_state.h"
 // ---- ui: state headers ----
 #include "core/ui/ui_state.h"
+// ---- station: state headers ----
+#include "core/station/station_state.h"
 
 namespace kadexa {
 
@@ -74,6 +76,8 @@ class TForm_MAIN : public AppState,
                    public Fs6State  // fs6
     ,
                    public SoftwareListsState  // ui
+    ,
+                   public StationTabState  // station
 {
     // First, so that they outlive every control and port member, as bases did.
     std::unique_ptr<BmwState> bmw_;
@@ -244,6 +248,8 @@ public:
     // Ports to probe, in listed order (the last listed is probed first).
     std::vector<std::string> Serial_Port_List();
     void Device_Leave();  // the leave command of the connected generation, at close
+    // The card left and its port closed, so that another window may open the port.
+    void Device_Release();
     // The wizard's step panels: step alone shown and highlighted.
     void Show_Step(Panel& step);
     bool is_sp3_driver();
@@ -598,6 +604,18 @@ public:
     bool KDX3_Function_QC(int step);
     void Button3Click();         // blanks the card's catalogue
     void Button_CF_testClick();  // programs the typed sector range twice each
+
+    // ---- station: methods ----
+    // The tab's captions and columns, and whether the edition shows it.
+    void Station_Tab_Create();
+    // A row per port that answers a probe of all ports at once; the window's own card is let go.
+    void Button_Station_FindClick();
+    // The files every card of the station gets.
+    void Button_Station_LoadClick();
+    // The files installed on every row, or the selected rows, each card in a window of its own
+    // on a thread of its own; the rows follow the copies their threads post.
+    void Button_Station_Install_AllClick();
+    void Button_Station_Install_SelectedClick();
 };
 
 }  // namespace kadexa

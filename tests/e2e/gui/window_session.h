@@ -145,6 +145,8 @@ public:
         p.port_facts = system_port_facts;
         p.port_names = port;
         p.only_named_ports = true;
+        // Further ports for probing several at once (the station's search for its cards).
+        p.make_port = [this] { return std::make_unique<TermiosPort>(loop); };
         p.notifier = notifier_.get();
         p.screen = {1920, 1080};
         form = std::make_unique<TForm_MAIN>(build, p);
