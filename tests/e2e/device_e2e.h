@@ -113,6 +113,8 @@ public:
         p.port_facts = system_port_facts;  // the real paths the simulators made
         p.port_names = ports;
         p.only_named_ports = true;
+        // Further ports, for probing several at once (the station tab's search).
+        p.make_port = [this] { return std::make_unique<TermiosPort>(loop); };
         p.notifier = notifier_.get();
         p.http = http;
         form = std::make_unique<TForm_MAIN>(build, p);
