@@ -17,33 +17,41 @@
 namespace kadexa::test {
 namespace {
 
-constexpr std::array<const char*, 4> kTabs = {"TabSheet1", "TabSheet2", "TabSheet3",
-                                              "TabSheet_Print"};
+constexpr std::array<const char*, 5> kTabs = {"TabSheet1", "TabSheet2", "TabSheet3",
+                                              "TabSheet_Print", "TabSheet_Station"};
 
 constexpr int kFrameAllowance = 8;
 
 struct EditionCase {
     std::uint8_t edition;
     const char* title;
-    std::array<bool, 4> tabs;  // in the order of kTabs
+    std::array<bool, 5> tabs;  // in the order of kTabs
     const char* active;
     const char* why;
 };
 
 constexpr EditionCase kEditions[] = {
-    {0, "File Manager DEBUG V8.00", {true, true, false, true}, "TabSheet1", "R&D debug tool"},
-    {1, "File Manager R&D V8.00", {true, true, false, true}, "TabSheet1", "R&D tool"},
-    {2, "File Manager V8.00", {true, true, false, true}, "TabSheet1", "customer file manager"},
+    {0,
+     "File Manager DEBUG V8.00",
+     {true, true, false, true, false},
+     "TabSheet1",
+     "R&D debug tool"},
+    {1, "File Manager R&D V8.00", {true, true, false, true, false}, "TabSheet1", "R&D tool"},
+    {2,
+     "File Manager V8.00",
+     {true, true, false, true, false},
+     "TabSheet1",
+     "customer file manager"},
     {3,
      "BMW Programming Data Install v2.00",
-     {false, false, true, true},
+     {false, false, true, true, false},
      "TabSheet3",
      "BMW installer: its own tab, the file-manager tabs hidden"},
     {4,
      "Auto-Update System v3.00 SP1",
-     {false, false, true, false},
+     {false, false, true, false, true},
      "TabSheet3",
-     "auto-update station: only its panels"},
+     "auto-update station: its panels and the station tab"},
 };
 
 std::string screenshot_path(int edition) {
@@ -61,7 +69,7 @@ TEST(MainWindow, EachEditionShowsItsTitleTabsAndAScreenshot) {
 
         auto* tabs = g.widget<QTabWidget>("PageControl_KDX");
         ASSERT_NE(tabs, nullptr);
-        ASSERT_EQ(tabs->count(), 4);
+        ASSERT_EQ(tabs->count(), static_cast<int>(kTabs.size()));
         for (std::size_t i = 0; i < kTabs.size(); ++i) {
             SCOPED_TRACE(kTabs[i]);
             EXPECT_EQ(tabs->isTabVisible(static_cast<int>(i)), c.tabs[i]);

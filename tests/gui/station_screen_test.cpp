@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <filesystem>
 #include <fstream>
 
@@ -129,9 +131,13 @@ TEST_F(StationWindow, ADetectedToolIsShownOnTheLoginAndADownloadedSetIsProgramme
     EXPECT_NE(form->StaticText_ID.caption, "");
     EXPECT_EQ(widget<QLineEdit>("MaskEdit1")->echoMode(), QLineEdit::Password);
     EXPECT_GE(window->width(), 500);
-    // The screen fills the window, within the page control's frame.
+    // The screen fills the window, within the page control's frame and its tabs (the station
+    // tab is beside it).
+    const auto* tabs = qobject_cast<QTabWidget*>(window->widget_for("PageControl_KDX"));
+    ASSERT_NE(tabs, nullptr);
+    const int tab_bar = tabs->tabBar()->isVisible() ? tabs->tabBar()->height() : 0;
     EXPECT_GE(login->width(), window->centralWidget()->width() - 20);
-    EXPECT_GE(login->height(), window->centralWidget()->height() - 20);
+    EXPECT_GE(login->height(), window->centralWidget()->height() - 20 - tab_bar);
     save_screenshot(*window, "edition4_detected.png");
 
     // The serial's order was downloaded: logging in programs it.

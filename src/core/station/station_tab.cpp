@@ -157,8 +157,6 @@ void TForm_MAIN::Station_Tab_Create() {
                                    {StationText::kFault, 80},
                                    {StationText::kTime, 70}})
         ListView_Station.columns.push_back({.caption = text(*this, t), .width = width});
-    ListView_Station.width = 620;
-    ListView_Station.height = 200;
     show_files(*this);
     show_buttons(*this);
 }
