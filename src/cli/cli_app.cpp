@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cli/cli_completion.h"
+#include "cli/cli_texts.h"
 #include "cli/interrupt.h"
 #include "core/app/language_choice.h"
 
@@ -302,6 +303,8 @@ int run_command_line(std::vector<std::string> args,
     std::vector<std::string> extra = app.remaining(true);
     if (const auto mark = std::find(extra.begin(), extra.end(), "--"); mark != extra.end())
         extra.erase(mark);
+    // What the command says itself comes in the language its window speaks.
+    set_text_language(run_language(set.options()));
     const Run* run = set.chosen();
     if (run == nullptr)
         return usage_error(app, extra.empty() ? "no command" : unknown_command(app, extra.front()));

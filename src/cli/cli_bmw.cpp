@@ -9,6 +9,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_card.h"
+#include "cli/cli_texts.h"
 #include "cli/interrupt.h"
 #include "core/files/bn2_bundle.h"
 #include "core/fs6/fs6_install_state.h"
@@ -29,7 +30,7 @@ int run_bmw(const Options& options, const BmwArgs& a) {
     std::error_code ec;
     const std::string path = std::filesystem::absolute(a.file, ec).string();
     if (ec || !std::filesystem::is_regular_file(path, ec)) {
-        std::fprintf(stderr, "kadexa-cli: cannot read %s\n", a.file.c_str());
+        std::fprintf(stderr, tr("kadexa-cli: cannot read %s\n"), a.file.c_str());
         return kExitFailed;
     }
     CliSession session(options);
@@ -38,11 +39,11 @@ int run_bmw(const Options& options, const BmwArgs& a) {
     TForm_MAIN& f = session.form();
     if (f.Device_Generation != Generation::KDX6) {
         session.end_progress();
-        std::fprintf(stderr, "kadexa-cli: the card is %s; data sets go into a Kadexa VI\n",
+        std::fprintf(stderr, tr("kadexa-cli: the card is %s; data sets go into a Kadexa VI\n"),
                      generation_name(f.Device_Generation));
         return kExitFailed;
     }
-    if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
+    if (interrupt_signal() != 0) return interrupted(session, tr("nothing installed"));
     f.Last_Fault.clear();
     // The install reports a failed unit only through the fault it leaves.
     const bool ok = f.BMWProgdata_update(path, 0) && f.Last_Fault.empty();
@@ -59,12 +60,12 @@ int run_bmw(const Options& options, const BmwArgs& a) {
     }
     if (!ok) {
         const int rc = failed(session, "bmw");
-        return interrupt_signal() != 0 ? interrupted(session, "the install was stopped") : rc;
+        return interrupt_signal() != 0 ? interrupted(session, tr("the install was stopped")) : rc;
     }
     if (!a.json)
-        std::printf("Installed: %s (%zu entries, %u units)\n", a.file.c_str(), f.BN2_Data.size(),
-                    f.fs6_install().Bundle_Units_Done);
-    if (interrupt_signal() != 0) return completed_though_stopped(session, "the install");
+        std::printf(tr("Installed: %s (%zu entries, %u units)\n"), a.file.c_str(),
+                    f.BN2_Data.size(), f.fs6_install().Bundle_Units_Done);
+    if (interrupt_signal() != 0) return completed_though_stopped(session, tr("the install"));
     return kExitOk;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/cli_files.h"
+#include "cli/cli_texts.h"
 #include "cli/interrupt.h"
 #include "core/app/atomic_file.h"
 #include "core/app/hex_text.h"
@@ -29,7 +30,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 int fault(const std::string& code) {
-    std::printf("Fault code:%s\n", code.c_str());
+    std::printf(tr("Fault code:%s\n"), code.c_str());
     return kExitFailed;
 }
 
@@ -42,11 +43,11 @@ bool refused(const files::BoundedRead& r, const std::string& path, const std::st
         case files::BoundedRead::Status::Ok:
             return false;
         case files::BoundedRead::Status::Unreadable:
-            std::fprintf(stderr, "kadexa-cli: cannot read %s: %s\n", path.c_str(),
+            std::fprintf(stderr, tr("kadexa-cli: cannot read %s: %s\n"), path.c_str(),
                          r.reason.c_str());
             break;
         case files::BoundedRead::Status::WrongStart:
-            std::printf("Fault code:%s\n", std::string(fault::kBnFraming).c_str());
+            std::printf(tr("Fault code:%s\n"), std::string(fault::kBnFraming).c_str());
             break;
         case files::BoundedRead::Status::TooLarge:
             std::fprintf(stderr, "kadexa-cli: %s: %s\n", path.c_str(), too_large.c_str());
@@ -78,16 +79,17 @@ std::optional<std::uint64_t> check_input(files::InputFile& in, const std::string
 // when it did.
 int streamed_exit(const files::BnFileResult& r, const std::string& in, const std::string& out) {
     if (!r.read_error.empty()) {
-        std::fprintf(stderr, "kadexa-cli: cannot read %s: %s\n", in.c_str(), r.read_error.c_str());
+        std::fprintf(stderr, tr("kadexa-cli: cannot read %s: %s\n"), in.c_str(),
+                     r.read_error.c_str());
         return kExitFailed;
     }
     if (!r.fault.empty()) return fault(r.fault);
     if (r.stopped) {
-        std::fprintf(stderr, "kadexa-cli: interrupted; %s not written\n", out.c_str());
+        std::fprintf(stderr, tr("kadexa-cli: interrupted; %s not written\n"), out.c_str());
         return interrupted_exit();
     }
     if (!r.write_error.empty()) {
-        std::fprintf(stderr, "kadexa-cli: cannot write %s: %s\n", out.c_str(),
+        std::fprintf(stderr, tr("kadexa-cli: cannot write %s: %s\n"), out.c_str(),
                      r.write_error.c_str());
         return kExitFailed;
     }
@@ -106,7 +108,7 @@ std::string larger_than(const char* kind, std::uint32_t max_sectors) {
 // Outputs that are one of the inputs are refused: the input would be lost.
 bool output_is_input(const std::string& input, const std::string& output) {
     if (!same_file(input, output)) return false;
-    std::fprintf(stderr, "kadexa-cli: cannot write %s: it is the input file\n", output.c_str());
+    std::fprintf(stderr, tr("kadexa-cli: cannot write %s: it is the input file\n"), output.c_str());
     return true;
 }
 
@@ -114,12 +116,12 @@ bool output_is_input(const std::string& input, const std::string& output) {
 // or kExitOk.
 int write_output(const std::string& path, const Bytes& bytes) {
     if (interrupt_signal() != 0) {
-        std::fprintf(stderr, "kadexa-cli: interrupted; %s not written\n", path.c_str());
+        std::fprintf(stderr, tr("kadexa-cli: interrupted; %s not written\n"), path.c_str());
         return interrupted_exit();
     }
     const std::string error = write_file_atomically(path, bytes);
     if (error.empty()) return kExitOk;
-    std::fprintf(stderr, "kadexa-cli: cannot write %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, tr("kadexa-cli: cannot write %s: %s\n"), path.c_str(), error.c_str());
     return kExitFailed;
 }
 
@@ -241,15 +243,16 @@ int bn_decode(const Options& options, const FileArgs& a) {
         std::printf("]}\n");
         return kExitOk;
     }
-    std::printf("Software ID: %s\nCheck value: %s\nImage: %zu bytes (%zu sectors)\nEntries: %zu\n",
-                id.c_str(), check.c_str(), static_cast<std::size_t>(r.image_bytes),
-                static_cast<std::size_t>(r.image_bytes / files::kSectorSize),
-                r.catalogue.entries.size());
+    std::printf(
+        tr("Software ID: %s\nCheck value: %s\nImage: %zu bytes (%zu sectors)\nEntries: %zu\n"),
+        id.c_str(), check.c_str(), static_cast<std::size_t>(r.image_bytes),
+        static_cast<std::size_t>(r.image_bytes / files::kSectorSize), r.catalogue.entries.size());
     for (const KDX_FatData& e : r.catalogue.entries) {
         const EntryText t = entry_text(e, code_page);
-        std::printf("  kind %u  attribute %02X  %s %s %s  start %u  sectors %u  type %02X  %s\n",
-                    unsigned{e.Kind}, unsigned{e.Attribute}, t.name.c_str(), t.version.c_str(),
-                    t.version_ext.c_str(), e.Start, e.Sectors, t.type_byte, t.description.c_str());
+        std::printf(
+            tr("  kind %u  attribute %02X  %s %s %s  start %u  sectors %u  type %02X  %s\n"),
+            unsigned{e.Kind}, unsigned{e.Attribute}, t.name.c_str(), t.version.c_str(),
+            t.version_ext.c_str(), e.Start, e.Sectors, t.type_byte, t.description.c_str());
     }
     return kExitOk;
 }
@@ -278,7 +281,7 @@ int bn_encode(const FileArgs& a) {
     const auto r =
         files::encode_bn_file(in, *size, args[1], id, files::make_random_source(), interrupted);
     if (const int done = streamed_exit(r, args[0], args[1]); done != kExitOk) return done;
-    std::printf("%zu sectors, %zu bytes written\n",
+    std::printf(tr("%zu sectors, %zu bytes written\n"),
                 static_cast<std::size_t>(r.image_bytes / files::kSectorSize),
                 static_cast<std::size_t>(r.file_bytes));
     return kExitOk;
@@ -296,15 +299,16 @@ int run_srec(const FileArgs& a) {
                                        {.max_sectors = max_sectors});
     if (!r.ok()) return fault(r.fault());
     if (const int written = write_output(args[1], r->image); written != kExitOk) return written;
-    std::printf("Sectors: %u\nCheck value: %s\n", r->sector_count,
+    std::printf(tr("Sectors: %u\nCheck value: %s\n"), r->sector_count,
                 files::hex_text(r->check_value, 4).c_str());
     return kExitOk;
 }
 
 int run_bn2(const FileArgs& a) {
     if (a.in.empty()) {
-        std::fprintf(stderr,
-                     "kadexa-cli: bn2 takes FILE.bn2\nUsage: kadexa-cli bn2 FILE.bn2 [--json]\n");
+        std::fprintf(
+            stderr,
+            tr("kadexa-cli: bn2 takes FILE.bn2\nUsage: kadexa-cli bn2 FILE.bn2 [--json]\n"));
         return kExitUsage;
     }
     const bool json = a.json;
@@ -316,7 +320,7 @@ int run_bn2(const FileArgs& a) {
     };
     const auto r = files::parse_bn2(read, in.ok() ? in.size() : 0, args[0]);
     if (!in.ok()) {
-        std::fprintf(stderr, "kadexa-cli: cannot read %s: %s\n", args[0].c_str(),
+        std::fprintf(stderr, tr("kadexa-cli: cannot read %s: %s\n"), args[0].c_str(),
                      in.error().c_str());
         return kExitFailed;
     }
@@ -328,7 +332,7 @@ int run_bn2(const FileArgs& a) {
     }
     // The window refuses a bundle without entries as it loads it; so does the listing.
     if (r->entries.empty()) {
-        std::fprintf(stderr, "kadexa-cli: %s: BN2 file error!!! (the bundle has no entries)\n",
+        std::fprintf(stderr, tr("kadexa-cli: %s: BN2 file error!!! (the bundle has no entries)\n"),
                      args[0].c_str());
         return kExitFailed;
     }
@@ -347,13 +351,13 @@ int run_bn2(const FileArgs& a) {
         std::printf("]}\n");
         return kExitOk;
     }
-    std::printf("Identification: %s\nEntries: %zu\n", id.c_str(), r->entries.size());
+    std::printf(tr("Identification: %s\nEntries: %zu\n"), id.c_str(), r->entries.size());
     for (const BN2DATA& e : r->entries) {
         std::string name = e.EntryName;
         for (char& c : name) {
             if (c == '\n') c = '|';
         }
-        std::printf("  %s  dir \"%s\"  offset %u  length %u  units %llu\n", name.c_str(),
+        std::printf(tr("  %s  dir \"%s\"  offset %u  length %u  units %llu\n"), name.c_str(),
                     e.EntryDir.c_str(), e.DataPos, e.DataLength,
                     static_cast<unsigned long long>(files::sectors_for(e.DataLength)));
     }
@@ -366,7 +370,7 @@ void add_files_commands(CommandSet& set) {
     const Options& options = set.options();
     CLI::App& bn = set.add(
         "bn", "decode a .bn file to its image and catalogue, or encode an image as a .bn file", [] {
-            std::fprintf(stderr, "kadexa-cli: bn needs decode or encode\n");
+            std::fprintf(stderr, tr("kadexa-cli: bn needs decode or encode\n"));
             return int{kExitUsage};
         });
     auto decode = std::make_shared<FileArgs>();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_output.h"
+#include "cli/cli_texts.h"
 
 namespace kadexa::cli {
 namespace {
@@ -98,7 +99,7 @@ std::string legend_text(const MapRun& r, char glyph) {
 
 void print_card_map(const catalogue::CardMap& map) {
     if (map.sectors == 0) {
-        std::fprintf(out(), "Card map: no catalogue to map\n");
+        std::fprintf(out(), tr("Card map: no catalogue to map\n"));
         return;
     }
     std::map<std::uint64_t, char> letters;
@@ -114,8 +115,8 @@ void print_card_map(const catalogue::CardMap& map) {
     const std::uint32_t bands = (map.sectors + band - 1) / band;
     std::string line;
     std::size_t run = 0;
-    std::fprintf(out(), "Card map: %u sectors, one character for %u sector%s\n", map.sectors, band,
-                 band == 1 ? "" : "s");
+    std::fprintf(out(), tr("Card map: %u sectors, one character for %u sector%s\n"), map.sectors,
+                 band, band == 1 ? "" : "s");
     for (std::uint32_t b = 0; b < bands; ++b) {
         const std::uint64_t from = std::uint64_t{b} * band, to = from + band;
         while (run < map.runs.size() &&
@@ -144,7 +145,7 @@ void print_card_map(const catalogue::CardMap& map) {
         }
     }
     // Each owner once, with every range it holds.
-    std::fprintf(out(), "Legend:\n");
+    std::fprintf(out(), tr("Legend:\n"));
     std::vector<std::pair<std::string, std::string>> legend;  // text, ranges
     for (const MapRun& r : map.runs) {
         const std::string text = legend_text(r, glyph(r));
@@ -158,7 +159,7 @@ void print_card_map(const catalogue::CardMap& map) {
                      ranges.find_first_of("-,") == std::string::npos ? "sector" : "sectors",
                      ranges.c_str());
     for (const catalogue::EntryMove& m : map.moves)
-        std::fprintf(out(), "  compaction moves %s to %s\n",
+        std::fprintf(out(), tr("  compaction moves %s to %s\n"),
                      sectors_text(m.from, m.sectors).c_str(),
                      sectors_text(m.to, m.sectors).c_str());
 }

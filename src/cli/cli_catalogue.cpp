@@ -11,6 +11,7 @@
 #include "cli/cli_card.h"
 #include "cli/cli_card_map.h"
 #include "cli/cli_output.h"
+#include "cli/cli_texts.h"
 #include "core/catalogue/catalogue_checks.h"
 #include "core/catalogue/mapping_usage.h"
 #include "core/commands/journal_recovery.h"
@@ -61,17 +62,14 @@ void print_findings(const TForm_MAIN& f) {
     if (f.Catalogue_Unknown && f.Device_Generation != Generation::KDX6)
         std::fprintf(
             err(),
-            "kadexa-cli: the card's catalogue: could not be read, so what the card holds "
-            "is not known; nothing is written to it (read it again with kadexa-cli list)\n");
+            tr("kadexa-cli: the card's catalogue: could not be read, so what the card holds "
+               "is not known; nothing is written to it (read it again with kadexa-cli list)\n"));
     for (const std::string& line : card_findings(f))
-        std::fprintf(err(), "kadexa-cli: the card's catalogue: %s\n", line.c_str());
+        std::fprintf(err(), tr("kadexa-cli: the card's catalogue: %s\n"), line.c_str());
 }
 
-// Characters, not bytes, so that columns of UTF-8 texts line up.
 std::size_t width(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return text_width(text);
 }
 
 std::string padded(const std::string& text, std::size_t to) {
@@ -129,7 +127,7 @@ Json space_json(const TForm_MAIN& f) {
 }
 
 void print_space(const TForm_MAIN& f) {
-    std::fprintf(out(), "Used space: %u sectors\nFree space: %u sectors\n",
+    std::fprintf(out(), tr("Used space: %u sectors\nFree space: %u sectors\n"),
                  f.Function_TotalUseSpace(), f.Function_FreeSpace());
 }
 
@@ -180,7 +178,7 @@ int run_info(const Options& options, bool json, bool map) {
                         {"file_system", unmounted}});
         } else {
             print_card_facts(f);
-            std::fprintf(out(), "File system: %s\n", unmounted.c_str());
+            std::fprintf(out(), tr("File system: %s\n"), unmounted.c_str());
         }
         return kExitOk;
     }
@@ -204,16 +202,16 @@ int run_info(const Options& options, bool json, bool map) {
         return kExitOk;
     }
     print_card_facts(f);
-    std::fprintf(out(), "Entries: %zu\n", entry_count(f));
+    std::fprintf(out(), tr("Entries: %zu\n"), entry_count(f));
     print_space(f);
     if (mapped)
-        std::fprintf(out(), "Mapping table: sectors %u and %u%s\n", unsigned{pair.a},
+        std::fprintf(out(), tr("Mapping table: sectors %u and %u%s\n"), unsigned{pair.a},
                      unsigned{pair.b},
                      pair.valid        ? ""
-                     : f.Table_Unknown ? " (no copy could be read: the catalogue is not known)"
-                                       : " (no valid copy: a fresh table)");
+                     : f.Table_Unknown ? tr(" (no copy could be read: the catalogue is not known)")
+                                       : tr(" (no valid copy: a fresh table)"));
     if (const std::string notice = commands::open_record_notice(f); !notice.empty())
-        std::fprintf(out(), "Recovery: %s\n", notice.c_str());
+        std::fprintf(out(), tr("Recovery: %s\n"), notice.c_str());
     if (map) print_card_map(ui::card_map_of(f));
     return kExitOk;
 }
@@ -229,14 +227,15 @@ std::string folder_text(const ui::FAT_ShowItem& item) {
 }
 
 void print_catalogue(const TForm_MAIN& f) {
-    std::size_t folder_w = 6, name_w = 5, version_w = 7;
+    const std::string folder = tr("Folder"), brand = tr("Brand"), version = tr("Version");
+    std::size_t folder_w = width(folder), name_w = width(brand), version_w = width(version);
     for (const ui::FAT_ShowItem& item : f.ShowItems_OUT) {
         folder_w = std::max(folder_w, width(folder_text(item)));
         name_w = std::max(name_w, width(item.Name));
         version_w = std::max(version_w, width(item.Version));
     }
-    std::fprintf(out(), "%s  %s  %s  Space\n", padded("Folder", folder_w).c_str(),
-                 padded("Brand", name_w).c_str(), padded("Version", version_w).c_str());
+    std::fprintf(out(), tr("%s  %s  %s  Space\n"), padded(folder, folder_w).c_str(),
+                 padded(brand, name_w).c_str(), padded(version, version_w).c_str());
     for (const ui::FAT_ShowItem& item : f.ShowItems_OUT)
         std::fprintf(out(), "%s  %s  %s  %d\n", padded(folder_text(item), folder_w).c_str(),
                      padded(item.Name, name_w).c_str(), padded(item.Version, version_w).c_str(),

@@ -11,6 +11,7 @@
 #include "cli/cli_dialogs.h"
 #include "cli/cli_output.h"
 #include "cli/cli_session.h"
+#include "cli/cli_texts.h"
 #include "cli/interrupt.h"
 #include "core/app/atomic_file.h"
 #include "core/app/message_ids.h"
@@ -49,9 +50,9 @@ int run_detect(const Options& options, const Answers& answers) {
     if (const int rc = detect_or_exit(session, &unmounted); rc != kExitOk) return rc;
     session.end_progress();
     print_card_facts(session.form());
-    if (!unmounted.empty()) std::fprintf(out(), "File system: %s\n", unmounted.c_str());
+    if (!unmounted.empty()) std::fprintf(out(), tr("File system: %s\n"), unmounted.c_str());
     if (const std::string notice = commands::open_record_notice(session.form()); !notice.empty())
-        std::fprintf(out(), "Recovery: %s\n", notice.c_str());
+        std::fprintf(out(), tr("Recovery: %s\n"), notice.c_str());
     return kExitOk;
 }
 
@@ -65,11 +66,12 @@ int run_erase(const Options& options, bool yes) {
                               std::string(generation_name(f.Device_Generation)) + " cartridge " +
                               f.Device_SN_Text + "?");
     if (!asked.value_or(false)) {
-        if (interrupt_signal() != 0) return interrupted(session, "nothing erased");
-        std::fprintf(err(), "kadexa-cli: not erased%s\n", asked ? "" : " (confirm with --yes)");
+        if (interrupt_signal() != 0) return interrupted(session, tr("nothing erased"));
+        std::fprintf(err(), tr("kadexa-cli: not erased%s\n"),
+                     asked ? "" : tr(" (confirm with --yes)"));
         return kExitFailed;
     }
-    if (interrupt_signal() != 0) return interrupted(session, "nothing erased");
+    if (interrupt_signal() != 0) return interrupted(session, tr("nothing erased"));
     // A chip erase is one step the cartridge finishes on its own; a signal meanwhile is
     // answered once it is over.
     f.Button_EraseClick();
@@ -80,7 +82,7 @@ int run_erase(const Options& options, bool yes) {
         return failed(session, "erase");
     std::fprintf(out(), "%s %s\n", f.Message_Cache[msg::kEraseOk].c_str(),
                  f.StaticText_EraseTime.caption.c_str());
-    if (interrupt_signal() != 0) return completed_though_stopped(session, "the erase");
+    if (interrupt_signal() != 0) return completed_though_stopped(session, tr("the erase"));
     return kExitOk;
 }
 
@@ -93,7 +95,8 @@ int run_read_sectors(const Options& options, const ReadSectorsArgs& a) {
     const bool raw = a.raw;
     std::uint32_t start = 0, stop = 0;
     if (!parse_sector(a.start, start) || !parse_sector(a.stop, stop) || start > stop) {
-        std::fprintf(err(), "kadexa-cli: read-sectors START STOP FILE (START <= STOP; each %s)\n",
+        std::fprintf(err(),
+                     tr("kadexa-cli: read-sectors START STOP FILE (START <= STOP; each %s)\n"),
                      kSectorForms);
         return kExitUsage;
     }
@@ -103,12 +106,12 @@ int run_read_sectors(const Options& options, const ReadSectorsArgs& a) {
     TForm_MAIN& f = session.form();
     const std::optional<std::uint64_t> limit = sector_limit(f, raw);
     if (limit && *limit == 0) {
-        std::fprintf(err(), "kadexa-cli: the card reports no sectors\n");
+        std::fprintf(err(), tr("kadexa-cli: the card reports no sectors\n"));
         return kExitFailed;
     }
     if (limit && stop >= *limit) {
-        std::fprintf(err(), "kadexa-cli: the card has %s 0 to %llu\n",
-                     raw && mapped_card(f) ? "physical sectors" : "sectors",
+        std::fprintf(err(), tr("kadexa-cli: the card has %s 0 to %llu\n"),
+                     raw && mapped_card(f) ? tr("physical sectors") : tr("sectors"),
                      static_cast<unsigned long long>(*limit - 1));
         return kExitUsage;
     }
@@ -117,7 +120,7 @@ int run_read_sectors(const Options& options, const ReadSectorsArgs& a) {
     AtomicFile sectors_file(file);
     const auto cannot_write = [&] {
         session.end_progress();
-        std::fprintf(err(), "kadexa-cli: cannot write %s: %s\n", file.c_str(),
+        std::fprintf(err(), tr("kadexa-cli: cannot write %s: %s\n"), file.c_str(),
                      sectors_file.error().c_str());
         return kExitFailed;
     };
@@ -128,7 +131,7 @@ int run_read_sectors(const Options& options, const ReadSectorsArgs& a) {
     for (std::uint32_t s = start;; ++s) {
         if (logical_unmapped(f, s, raw) && unmapped++ == 0) first_unmapped = s;
         if (!f.Function_ReadSector(s, raw))
-            return failed(session, ("reading sector " + std::to_string(s)).c_str());
+            return failed(session, text_of(tr("reading sector %u"), unsigned{s}).c_str());
         if (!sectors_file.write(f.Bulk_Stream)) return cannot_write();
         const std::uint32_t done = s - start + 1;
         f.UI_Program_ProgressBar_Status(static_cast<std::int32_t>(done),
@@ -145,12 +148,12 @@ int run_read_sectors(const Options& options, const ReadSectorsArgs& a) {
     session.end_progress();
     if (unmapped != 0)
         std::fprintf(err(),
-                     "kadexa-cli: %u of the sectors are not mapped and were written as blank "
-                     "(0xFF), the first of them sector %u\n",
+                     tr("kadexa-cli: %u of the sectors are not mapped and were written as blank "
+                        "(0xFF), the first of them sector %u\n"),
                      unmapped, first_unmapped);
-    std::fprintf(out(), "Read %u sectors (%llu bytes) into %s\n", total,
+    std::fprintf(out(), tr("Read %u sectors (%llu bytes) into %s\n"), total,
                  static_cast<unsigned long long>(total) * 65536, file.c_str());
-    if (interrupt_signal() != 0) return interrupted(session, "every sector was read");
+    if (interrupt_signal() != 0) return interrupted(session, tr("every sector was read"));
     return kExitOk;
 }
 

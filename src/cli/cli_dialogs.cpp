@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "cli/cli_output.h"
+#include "cli/cli_texts.h"
 #include "core/download/shown_text.h"
 
 extern char** environ;
@@ -31,13 +32,13 @@ BoxAnswer CliDialogs::message_box(BoxKind kind, const std::string&, const std::s
     if (before_output_) before_output_();
     // A message may carry server text: it must not move the cursor or clear the terminal.
     const std::string text = order::shown_controls(said);
-    const char* label = kind == BoxKind::Warning ? "warning"
-                        : kind == BoxKind::Error ? "error"
-                                                 : "note";
+    const char* label = kind == BoxKind::Warning ? tr("warning")
+                        : kind == BoxKind::Error ? tr("error")
+                                                 : tr("note");
     if (buttons == BoxButtons::YesNo) {
-        if (answer_) std::fprintf(err(), "%s %s\n", text.c_str(), *answer_ ? "yes" : "no");
+        if (answer_) std::fprintf(err(), "%s %s\n", text.c_str(), *answer_ ? tr("yes") : tr("no"));
         if (!answer_ && !ask_terminal_)
-            std::fprintf(err(), "%s no (answer with --yes or --no)\n", text.c_str());
+            std::fprintf(err(), tr("%s no (answer with --yes or --no)\n"), text.c_str());
         const std::optional<bool> yes = answer_         ? answer_
                                         : ask_terminal_ ? ask_on_terminal(text)
                                                         : std::nullopt;
@@ -89,7 +90,7 @@ void CliDialogs::beep() {
 
 bool CliDialogs::open_url(const std::string& url) {
     if (before_output_) before_output_();
-    std::fprintf(err(), "kadexa-cli: open %s in a browser\n", url.c_str());
+    std::fprintf(err(), tr("kadexa-cli: open %s in a browser\n"), url.c_str());
     return false;
 }
 

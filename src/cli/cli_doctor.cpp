@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_session.h"
+#include "cli/cli_texts.h"
 #include "core/device/detect_state.h"
 #include "core/device/doctor_checks.h"
 #include "core/device/doctor_facts.h"
@@ -79,13 +80,13 @@ void print_findings(const std::vector<const Finding*>& findings, const char* ind
 }
 
 void print_text(const DoctorFacts& facts, const DoctorReport& report) {
-    std::printf("User: %s (groups: %s)%s\n", facts.user.name.c_str(),
+    std::printf(tr("User: %s (groups: %s)%s\n"), facts.user.name.c_str(),
                 join(facts.user.process_groups, ", ").c_str(),
                 facts.user.root ? ", may open every port" : "");
-    std::printf("ModemManager: %s\n", facts.modem_manager_running ? "running" : "not running");
-    std::printf("brltty: %s\n", !facts.brltty_installed ? "not installed"
-                                : facts.brltty_running  ? "installed, running"
-                                                        : "installed");
+    std::printf(tr("ModemManager: %s\n"), facts.modem_manager_running ? "running" : "not running");
+    std::printf(tr("brltty: %s\n"), !facts.brltty_installed ? "not installed"
+                                    : facts.brltty_running  ? "installed, running"
+                                                            : "installed");
     print_findings(findings_for(report, ""), "");
     for (const DoctorPort& p : facts.ports) {
         const bool cartridge = p.usb || !p.from_system;
@@ -94,14 +95,15 @@ void print_text(const DoctorFacts& facts, const DoctorReport& report) {
                     : !cartridge           ? "not a USB port"
                                            : "not usable");
         if (p.exists) {
-            if (p.node != p.path) std::printf("  device: %s\n", p.node.c_str());
-            if (!p.driver.empty()) std::printf("  driver: %s\n", p.driver.c_str());
+            if (p.node != p.path) std::printf(tr("  device: %s\n"), p.node.c_str());
+            if (!p.driver.empty()) std::printf(tr("  driver: %s\n"), p.driver.c_str());
             if (p.usb)
-                std::printf("  USB: %s:%s%s%s%s%s\n", p.usb_vendor.c_str(), p.usb_product.c_str(),
-                            p.usb_name.empty() ? "" : " ", p.usb_name.c_str(),
-                            p.usb_serial.empty() ? "" : ", serial ", p.usb_serial.c_str());
-            if (!p.by_id.empty()) std::printf("  by-id: %s\n", p.by_id.c_str());
-            std::printf("  access: owner %s, group %s, %s\n", p.owner.c_str(), p.group.c_str(),
+                std::printf(tr("  USB: %s:%s%s%s%s%s\n"), p.usb_vendor.c_str(),
+                            p.usb_product.c_str(), p.usb_name.empty() ? "" : " ",
+                            p.usb_name.c_str(), p.usb_serial.empty() ? "" : ", serial ",
+                            p.usb_serial.c_str());
+            if (!p.by_id.empty()) std::printf(tr("  by-id: %s\n"), p.by_id.c_str());
+            std::printf(tr("  access: owner %s, group %s, %s\n"), p.owner.c_str(), p.group.c_str(),
                         mode_text(p.mode).c_str());
         }
         print_findings(findings_for(report, p.path), "  ");
@@ -176,21 +178,21 @@ std::optional<DoctorPort> rule_port(const Options& options, CliSession& session)
     session.end_progress();
     if (found) return gather_port_facts(session.form().detection().Comm1_Port_Name, !options.port);
     if (!options.port) {
-        std::fprintf(stderr,
-                     "kadexa-cli: no cartridge found, so no udev rule: plug it in. When its port "
-                     "cannot be opened yet, name it: kadexa-cli doctor --udev-rule --port "
-                     "/dev/ttyACM0\n");
+        std::fprintf(
+            stderr, tr("kadexa-cli: no cartridge found, so no udev rule: plug it in. When its port "
+                       "cannot be opened yet, name it: kadexa-cli doctor --udev-rule --port "
+                       "/dev/ttyACM0\n"));
         return std::nullopt;
     }
     DoctorPort port = gather_port_facts(*options.port, false);
     if (!port.exists || (port.can_open && port.holder.empty())) {
-        std::fprintf(stderr, "kadexa-cli: no cartridge answered on %s, so no udev rule\n",
+        std::fprintf(stderr, tr("kadexa-cli: no cartridge answered on %s, so no udev rule\n"),
                      options.port->c_str());
         return std::nullopt;
     }
     std::fprintf(stderr,
-                 "kadexa-cli: %s cannot be opened yet, so no cartridge was asked; the rule is "
-                 "for its USB device\n",
+                 tr("kadexa-cli: %s cannot be opened yet, so no cartridge was asked; the rule is "
+                    "for its USB device\n"),
                  options.port->c_str());
     return port;
 }
@@ -201,7 +203,7 @@ int print_udev_rule(const Options& options, CliSession& session) {
     std::string error;
     const auto rule = udev_rule_for(*port, error);
     if (!rule) {
-        std::fprintf(stderr, "kadexa-cli: no udev rule: %s\n", error.c_str());
+        std::fprintf(stderr, tr("kadexa-cli: no udev rule: %s\n"), error.c_str());
         return kExitFailed;
     }
     std::fputs(rule->c_str(), stdout);
@@ -210,7 +212,7 @@ int print_udev_rule(const Options& options, CliSession& session) {
 
 int run_doctor(const Options& options, bool json, bool rule) {
     if (json && rule) {
-        std::fprintf(stderr, "kadexa-cli: --udev-rule prints a rule; it takes no --json\n");
+        std::fprintf(stderr, tr("kadexa-cli: --udev-rule prints a rule; it takes no --json\n"));
         return kExitUsage;
     }
     CliSession session(options);

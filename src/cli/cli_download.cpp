@@ -7,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_session.h"
+#include "cli/cli_texts.h"
 #include "cli/interrupt.h"
 #include "core/download/order_paths.h"
 #include "core/download/order_state.h"
@@ -20,8 +21,8 @@ int run_order(const Options& options, const std::string& typed) {
     const auto serial = order::normal_serial(typed);
     if (!serial) {
         std::fprintf(stderr,
-                     "kadexa-cli: %s: a serial number is 1 to 8 letters and digits, such as "
-                     "00018000\n",
+                     tr("kadexa-cli: %s: a serial number is 1 to 8 letters and digits, such as "
+                        "00018000\n"),
                      typed.c_str());
         return kExitUsage;
     }
@@ -29,8 +30,8 @@ int run_order(const Options& options, const std::string& typed) {
     TForm_MAIN& form = session.form();
     if (form.orders().Order_Server.empty()) {
         std::fprintf(stderr,
-                     "kadexa-cli: no order server is set: add the line order_server=HOST to "
-                     "%s\n",
+                     tr("kadexa-cli: no order server is set: add the line order_server=HOST to "
+                        "%s\n"),
                      form.Settings_File.c_str());
         return kExitFailed;
     }
@@ -44,7 +45,7 @@ int run_order(const Options& options, const std::string& typed) {
                          order::shown_controls(form.Label_network_status.caption).c_str());
         return kExitFailed;
     }
-    std::printf("Ordered: %s\nOrder number: %s\nRecord: %s\n", serial->c_str(),
+    std::printf(tr("Ordered: %s\nOrder number: %s\nRecord: %s\n"), serial->c_str(),
                 order::shown_controls(form.orders().Current_Order_No).c_str(),
                 order::record_path(form.Program_Dir, *serial).c_str());
     return kExitOk;

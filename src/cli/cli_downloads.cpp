@@ -11,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_card.h"
+#include "cli/cli_texts.h"
 #include "cli/interrupt.h"
 #include "core/download/download_list_state.h"
 #include "core/download/order_paths.h"
@@ -163,7 +164,7 @@ int run_downloads(const Options& options, bool json) {
 int run_program_order(const Options& options, const std::string& typed) {
     const auto serial = order::normal_serial(typed);
     if (!serial) {
-        std::fprintf(stderr, "kadexa-cli: %s: not a serial (1 to 8 letters or digits)\n",
+        std::fprintf(stderr, tr("kadexa-cli: %s: not a serial (1 to 8 letters or digits)\n"),
                      typed.c_str());
         return kExitUsage;
     }
@@ -172,7 +173,7 @@ int run_program_order(const Options& options, const std::string& typed) {
     session.answer_questions(true);
     TForm_MAIN& f = session.form();
     if (record_status(f, *serial) != order::kStatusFinished) {
-        std::fprintf(stderr, "kadexa-cli: %s: no finished download to program (status: %s)\n",
+        std::fprintf(stderr, tr("kadexa-cli: %s: no finished download to program (status: %s)\n"),
                      serial->c_str(), record_status(f, *serial).c_str());
         return kExitFailed;
     }
@@ -183,14 +184,15 @@ int run_program_order(const Options& options, const std::string& typed) {
     for (int r = 1; r < f.StringGrid1.row_count; ++r)
         if (f.StringGrid1.cell(1, r) == *serial) row = r;
     if (row == 0) {
-        std::fprintf(stderr, "kadexa-cli: %s: not in the download list\n", serial->c_str());
+        std::fprintf(stderr, tr("kadexa-cli: %s: not in the download list\n"), serial->c_str());
         return kExitFailed;
     }
     f.StringGrid1MouseUp(true, 4, row);
     f.StringGrid1DblClick();
     session.end_progress();
-    if (record_status(f, *serial) != order::kStatusProgramOk) return failed(session, "programming");
-    std::printf("Programmed: %s\n", serial->c_str());
+    if (record_status(f, *serial) != order::kStatusProgramOk)
+        return failed(session, tr("programming"));
+    std::printf(tr("Programmed: %s\n"), serial->c_str());
     return kExitOk;
 }
 

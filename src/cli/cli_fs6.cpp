@@ -13,6 +13,7 @@
 #include "cli/cli.h"
 #include "cli/cli_answers.h"
 #include "cli/cli_card.h"
+#include "cli/cli_texts.h"
 #include "cli/interrupt.h"
 #include "core/fs6/dir_table.h"
 #include "core/fs6/fs6_texts.h"
@@ -41,15 +42,16 @@ struct FsckArgs {
 int detect_gen6(CliSession& session) {
     session.answer_questions(false);
     session.detect();
-    if (interrupt_signal() != 0) return interrupted(session, "stopped after detection");
+    if (interrupt_signal() != 0) return interrupted(session, tr("stopped after detection"));
     session.end_progress();
     if (session.form().Device_Generation == Generation::KDX6) return kExitOk;
     if (session.form().Device_Connected) {
-        std::fprintf(stderr, "kadexa-cli: the card is %s; only a Kadexa VI has this file system\n",
+        std::fprintf(stderr,
+                     tr("kadexa-cli: the card is %s; only a Kadexa VI has this file system\n"),
                      generation_name(session.form().Device_Generation));
         return kExitFailed;
     }
-    std::fprintf(stderr, "kadexa-cli: no Kadexa VI cartridge found\n");
+    std::fprintf(stderr, tr("kadexa-cli: no Kadexa VI cartridge found\n"));
     return kExitNoCartridge;
 }
 
@@ -137,18 +139,19 @@ Json report_json(const TForm_MAIN& f, const Report& r) {
 void print_report(const TForm_MAIN& f, const Report& r) {
     const fs6::Tables& t = r.card.tables;
     const auto yes_no = [](bool v) { return v ? "yes" : "no"; };
-    std::printf("Units: %u (directory %u, allocation table %u, entries %u)\n", f.KDX6_N_max, t.D(),
-                t.T(), t.M());
-    std::printf("Allocation table: read %s, marker %s, check word %s\n", yes_no(r.card.uat_read),
-                yes_no(r.card.marker), yes_no(r.card.check_word));
-    std::printf("Directory table: read %s, root %s\n", yes_no(r.card.dir_read),
+    std::printf(tr("Units: %u (directory %u, allocation table %u, entries %u)\n"), f.KDX6_N_max,
+                t.D(), t.T(), t.M());
+    std::printf(tr("Allocation table: read %s, marker %s, check word %s\n"),
+                yes_no(r.card.uat_read), yes_no(r.card.marker), yes_no(r.card.check_word));
+    std::printf(tr("Directory table: read %s, root %s\n"), yes_no(r.card.dir_read),
                 yes_no(r.card.root));
-    std::printf("Free space: %u units counted, %u recorded\n", r.check.free.count,
+    std::printf(tr("Free space: %u units counted, %u recorded\n"), r.check.free.count,
                 r.check.free_expected);
-    std::printf("Files: %u\n", r.check.files);
+    std::printf(tr("Files: %u\n"), r.check.files);
     for (const fs6::Finding& x : r.check.findings)
-        std::printf("Finding (%s): %s\n", fs6::finding_kind_name(x.kind), x.text.c_str());
-    std::printf("%s\n", r.sound() ? "The file system is sound." : "The file system is damaged.");
+        std::printf(tr("Finding (%s): %s\n"), fs6::finding_kind_name(x.kind), x.text.c_str());
+    std::printf("%s\n",
+                r.sound() ? tr("The file system is sound.") : tr("The file system is damaged."));
 }
 
 // Whether the format ran after the log held log_before lines.
@@ -161,23 +164,23 @@ bool formatted_since(const TForm_MAIN& f, std::size_t log_before) {
 
 // repair: "check word", "rebuilt" or "re-initialised", as --json names it.
 const char* repair_done_text(const std::string& repair) {
-    if (repair == "check word") return "Check word brought up to date.";
+    if (repair == "check word") return tr("Check word brought up to date.");
     if (repair == "rebuilt")
-        return "Allocation table rebuilt from the directory; no software was cleared.";
-    return "Re-initialised.";
+        return tr("Allocation table rebuilt from the directory; no software was cleared.");
+    return tr("Re-initialised.");
 }
 
 int run_format(const Options& options, const FormatArgs& a) {
     CliSession session(options);
     if (const int rc = detect_gen6(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
-    if (interrupt_signal() != 0) return interrupted(session, "nothing formatted");
+    if (interrupt_signal() != 0) return interrupted(session, tr("nothing formatted"));
     session.answer_questions(given_answer(a.answers));
     const std::size_t log_before = f.Memo1.lines.size();
     f.Button_FormatClick();
     session.end_progress();
     if (!formatted_since(f, log_before)) {
-        std::fprintf(stderr, "kadexa-cli: nothing formatted%s\n", session.confirm_hint());
+        std::fprintf(stderr, tr("kadexa-cli: nothing formatted%s\n"), session.confirm_hint());
         return kExitFailed;
     }
     const auto card = read_card_tables(f);
@@ -187,7 +190,7 @@ int run_format(const Options& options, const FormatArgs& a) {
         print_report(f, r);
         return failed(session, "format");
     }
-    std::printf("Formatted: %u units, %u free\n", f.KDX6_N_max, r.check.free.count);
+    std::printf(tr("Formatted: %u units, %u free\n"), f.KDX6_N_max, r.check.free.count);
     return kExitOk;
 }
 
@@ -197,7 +200,7 @@ int run_fsck(const Options& options, const FsckArgs& a) {
     TForm_MAIN& f = session.form();
     const auto card = read_card_tables(f);
     if (!card) {
-        std::fprintf(stderr, "kadexa-cli: the card's tables cannot be held: not checked\n");
+        std::fprintf(stderr, tr("kadexa-cli: the card's tables cannot be held: not checked\n"));
         return kExitFailed;
     }
     Report r = check_card(*card);
@@ -217,7 +220,7 @@ int run_fsck(const Options& options, const FsckArgs& a) {
     } else if (rebuild && rebuild->ok()) {
         // The directory explains every file: only the allocation table is written, no software
         // is cleared, and no question is needed.
-        if (interrupt_signal() != 0) return interrupted(session, "nothing repaired");
+        if (interrupt_signal() != 0) return interrupted(session, tr("nothing repaired"));
         repaired = f.KDX6_Rebuild_alloc_table();
         repair = "rebuilt";
         session.end_progress();
@@ -226,7 +229,7 @@ int run_fsck(const Options& options, const FsckArgs& a) {
         if (rebuild)
             std::fprintf(stderr, "kadexa-cli: %s\n",
                          fs6::rebuild_refused_text(rebuild->why).c_str());
-        if (interrupt_signal() != 0) return interrupted(session, "nothing repaired");
+        if (interrupt_signal() != 0) return interrupted(session, tr("nothing repaired"));
         session.answer_questions(given_answer(a.answers));
         f.KDX6_Tables = r.card.tables;
         f.Button_KDX6_FAT_Match_UATClick();
@@ -236,7 +239,7 @@ int run_fsck(const Options& options, const FsckArgs& a) {
         repaired = formatted_since(f, log_before);
         repair = "re-initialised";
         if (!repaired)
-            std::fprintf(stderr, "kadexa-cli: nothing repaired%s\n", session.confirm_hint());
+            std::fprintf(stderr, tr("kadexa-cli: nothing repaired%s\n"), session.confirm_hint());
         if (const auto again = read_card_tables(f); repaired && again) r = check_card(*again);
     }
     if (a.json) {

@@ -11,6 +11,7 @@
 #include "cli/cli.h"
 #include "cli/cli_card.h"
 #include "cli/cli_files.h"
+#include "cli/cli_texts.h"
 #include "cli/interrupt.h"
 #include "core/app/message_ids.h"
 #include "core/fs6/fs6_install_state.h"
@@ -36,8 +37,8 @@ bool is_number(const std::string& text) {
 
 int needs_generation_six(const TForm_MAIN& f, const char* what) {
     if (f.Device_Generation == Generation::KDX6) return kExitOk;
-    std::fprintf(stderr, "kadexa-cli: %s works on a Kadexa VI file system; this is a %s\n", what,
-                 generation_name(f.Device_Generation));
+    std::fprintf(stderr, tr("kadexa-cli: %s works on a Kadexa VI file system; this is a %s\n"),
+                 what, generation_name(f.Device_Generation));
     return kExitFailed;
 }
 
@@ -49,7 +50,7 @@ std::int32_t node_of(const TForm_MAIN& f, const std::string& item) {
         if (slot >= 1 && static_cast<std::int64_t>(slot) <= f.FatHeader_OUT.EntryCount &&
             f.FatData_OUT[slot].Kind == 2)
             return f.FatData_OUT[slot].NodeId;
-        std::fprintf(stderr, "kadexa-cli: no file in slot %s (list --json prints the slots)\n",
+        std::fprintf(stderr, tr("kadexa-cli: no file in slot %s (list --json prints the slots)\n"),
                      item.c_str());
         return 0;
     }
@@ -88,19 +89,20 @@ int run_read(const Options& options, const ReadArgs& a) {
     const std::string dir = a.out.empty() ? "" : out.parent_path().string();
     const std::string name = a.out.empty() ? "" : out.filename().string();
     if (!a.out.empty() && name.empty()) {
-        std::fprintf(stderr, "kadexa-cli: %s names a folder, not a file\n", a.out.c_str());
+        std::fprintf(stderr, tr("kadexa-cli: %s names a folder, not a file\n"), a.out.c_str());
         return kExitUsage;
     }
-    if (interrupt_signal() != 0) return interrupted(session, "nothing read");
+    if (interrupt_signal() != 0) return interrupted(session, tr("nothing read"));
     f.fs6_install().Read_Log.clear();
     if (!f.KDX6_Read_File_from_CardMemory(static_cast<std::uint32_t>(node), dir, 0, name)) {
         f.Memo1.add(f.fs6_install().Read_Log);
         return failed(session, "read");
     }
     f.Memo1.add(f.fs6_install().Read_Log);
-    std::printf("Saved: %s\n", f.fs6_install().Last_Read_File.c_str());
+    std::printf(tr("Saved: %s\n"), f.fs6_install().Last_Read_File.c_str());
     if (!a.out.empty() && std::filesystem::path(f.fs6_install().Last_Read_File).filename() != name)
-        std::fprintf(stderr, "kadexa-cli: the name keeps only letters, digits, \"_\" and \".\"\n");
+        std::fprintf(stderr,
+                     tr("kadexa-cli: the name keeps only letters, digits, \"_\" and \".\"\n"));
     return kExitOk;
 }
 
@@ -112,7 +114,7 @@ int run_bundle_install(const Options& options, const BundleArgs& a) {
         session.end_progress();
         return rc;
     }
-    if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
+    if (interrupt_signal() != 0) return interrupted(session, tr("nothing installed"));
     const std::size_t log_from = f.Memo1.lines.size();
     const bool ok = f.Program_BN2(a.file, a.visible ? 1 : 0);
     session.end_progress();
@@ -123,10 +125,10 @@ int run_bundle_install(const Options& options, const BundleArgs& a) {
     const bool entry_failed =
         std::find(f.Memo1.lines.begin() + static_cast<std::ptrdiff_t>(log_from),
                   f.Memo1.lines.end(), fail) != f.Memo1.lines.end();
-    std::printf("On the card now:\n");
+    std::printf(tr("On the card now:\n"));
     print_catalogue(f);
-    if (entry_failed) return failed(session, "programming an entry of the bundle");
-    if (interrupt_signal() != 0) return interrupted(session, "the bundle was installed");
+    if (entry_failed) return failed(session, tr("programming an entry of the bundle"));
+    if (interrupt_signal() != 0) return interrupted(session, tr("the bundle was installed"));
     return kExitOk;
 }
 

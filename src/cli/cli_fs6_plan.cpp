@@ -11,6 +11,7 @@
 #include "cli/cli.h"
 #include "cli/cli_card.h"
 #include "cli/cli_output.h"
+#include "cli/cli_texts.h"
 #include "core/fs6/dir_entry.h"
 
 namespace kadexa::cli {
@@ -128,24 +129,25 @@ int print_fs6_install_plan(TForm_MAIN& f, bool json) {
             {"all_placed", !refused}};
         std::fprintf(out(), "%s\n", j.dump(2).c_str());
     } else {
-        std::fprintf(out(), "Dry run on a %s card of %u units, %u free: nothing is written.\n",
+        std::fprintf(out(), tr("Dry run on a %s card of %u units, %u free: nothing is written.\n"),
                      generation_name(f.Device_Generation), f.KDX6_Tables.N, free_before);
         for (const PlannedItem& p : plan) {
             const std::string what = p.name + (p.version.empty() ? "" : " " + p.version);
             if (p.outcome == "placed")
-                std::fprintf(out(), "%s: to units %s (%zu units)\n", what.c_str(),
+                std::fprintf(out(), tr("%s: to units %s (%zu units)\n"), what.c_str(),
                              runs_text(p.units).c_str(), p.units.size());
             else if (p.outcome == "left")
-                std::fprintf(out(), "%s: left as it is (the card holds it, or a newer version)\n",
+                std::fprintf(out(),
+                             tr("%s: left as it is (the card holds it, or a newer version)\n"),
                              what.c_str());
             else if (p.outcome == "refused")
-                std::fprintf(out(), "%s: refused (%u units needed, %u free)\n", what.c_str(),
+                std::fprintf(out(), tr("%s: refused (%u units needed, %u free)\n"), what.c_str(),
                              p.units_needed, free_after);
             else
-                std::fprintf(out(), "%s: not reached (an earlier item was refused)\n",
+                std::fprintf(out(), tr("%s: not reached (an earlier item was refused)\n"),
                              what.c_str());
         }
-        std::fprintf(out(), "Free space after: %u units\n", free_after);
+        std::fprintf(out(), tr("Free space after: %u units\n"), free_after);
     }
     return refused ? kExitFailed : kExitOk;
 }

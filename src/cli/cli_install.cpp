@@ -16,6 +16,7 @@
 #include "cli/cli_fs6_plan.h"
 #include "cli/cli_install_plan.h"
 #include "cli/cli_output.h"
+#include "cli/cli_texts.h"
 #include "cli/cli_verify.h"
 #include "cli/interrupt.h"
 #include "core/app/message_ids.h"
@@ -51,15 +52,17 @@ std::string usage_mistake(const InstallArgs& a) {
     bool plain = false;
     for (const std::string& file : a.files) {
         const int filter = software_filter(file);
-        if (filter == 0) return file + ": install takes .bn, .bn2, .hx and .bin files";
+        if (filter == 0)
+            return text_of(tr("%s: install takes .bn, .bn2, .hx and .bin files"), file.c_str());
         plain = plain || is_plain(filter);
     }
     if (plain && a.files.size() != 1)
-        return "a plain image (.hx, .bin) is the whole card: it is installed alone";
-    if (plain && a.dry_run) return "a plain image is written whole from sector 0: no plan to show";
-    if (a.json && !a.dry_run) return "--json goes with --dry-run";
-    if (a.map && !a.dry_run) return "--map goes with --dry-run";
-    if (a.verify && a.dry_run) return "a dry run writes nothing to read back";
+        return tr("a plain image (.hx, .bin) is the whole card: it is installed alone");
+    if (plain && a.dry_run)
+        return tr("a plain image is written whole from sector 0: no plan to show");
+    if (a.json && !a.dry_run) return tr("--json goes with --dry-run");
+    if (a.map && !a.dry_run) return tr("--map goes with --dry-run");
+    if (a.verify && a.dry_run) return tr("a dry run writes nothing to read back");
     return {};
 }
 
@@ -74,7 +77,7 @@ void print_card_now(TForm_MAIN& f) {
     if (const std::string why = device::unreliable_read_text(f); !why.empty())
         std::fprintf(err(), "kadexa-cli: %s\n", why.c_str());
     if (!f.read_back().Written_Sectors.empty())
-        std::fprintf(err(), "kadexa-cli: %zu sectors were written before the fault\n",
+        std::fprintf(err(), tr("kadexa-cli: %zu sectors were written before the fault\n"),
                      f.read_back().Written_Sectors.size());
     // A table that does not read leaves the catalogue unknown, not empty.
     const bool read_again =
@@ -84,11 +87,11 @@ void print_card_now(TForm_MAIN& f) {
                   f.Function_ReadFAT() && !f.Catalogue_Unknown;
     if (!read_again) {
         std::fprintf(err(),
-                     "kadexa-cli: the card could not be read again; what it holds is not known "
-                     "(kadexa-cli list once it answers)\n");
+                     tr("kadexa-cli: the card could not be read again; what it holds is not known "
+                        "(kadexa-cli list once it answers)\n"));
         return;
     }
-    std::fprintf(out(), "On the card now:\n");
+    std::fprintf(out(), tr("On the card now:\n"));
     print_catalogue(f);
 }
 
@@ -105,8 +108,8 @@ bool load_files(CliSession& session, const std::vector<std::string>& files) {
             const std::string reason = load_fault_reason(fault);
             const std::string why = (fault.empty() ? "" : ", fault code " + fault) +
                                     (reason.empty() ? "" : ": " + reason);
-            std::fprintf(err(), "kadexa-cli: %s: not loaded%s; nothing installed\n", file.c_str(),
-                         why.c_str());
+            std::fprintf(err(), tr("kadexa-cli: %s: not loaded%s; nothing installed\n"),
+                         file.c_str(), why.c_str());
             return false;
         }
     }
@@ -123,7 +126,7 @@ int run_install_plain(CliSession& session, const InstallArgs& a) {
     if (!load_files(session, a.files)) return kExitFailed;
     session.end_progress();
     if (f.Image_Sector_Count > f.Device_SectorCount) {
-        std::fprintf(err(), "kadexa-cli: %s: %u sectors, the card has %u; nothing installed\n",
+        std::fprintf(err(), tr("kadexa-cli: %s: %u sectors, the card has %u; nothing installed\n"),
                      file.c_str(), unsigned{f.Image_Sector_Count}, f.Device_SectorCount);
         return kExitFailed;
     }
@@ -132,11 +135,11 @@ int run_install_plain(CliSession& session, const InstallArgs& a) {
                                  " of the card, its catalogue included?";
     if (f.dialogs.message_box(BoxKind::Information, "Kadexa", question, BoxButtons::YesNo) !=
         BoxAnswer::Yes) {
-        if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
-        std::fprintf(err(), "kadexa-cli: nothing installed%s\n", session.confirm_hint());
+        if (interrupt_signal() != 0) return interrupted(session, tr("nothing installed"));
+        std::fprintf(err(), tr("kadexa-cli: nothing installed%s\n"), session.confirm_hint());
         return kExitFailed;
     }
-    if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
+    if (interrupt_signal() != 0) return interrupted(session, tr("nothing installed"));
     // The image brings its own catalogue: the card read again only shows what it lists.
     const bool ok = commands::commit_to_card(
         f, {.job = "install", .read_again_decides = false, .report = commands::Report::Silent});
@@ -144,14 +147,14 @@ int run_install_plain(CliSession& session, const InstallArgs& a) {
     if (!ok) {
         const int rc = failed(session, "install");
         print_card_now(f);
-        return interrupt_signal() != 0 ? interrupted(session, "the install was stopped") : rc;
+        return interrupt_signal() != 0 ? interrupted(session, tr("the install was stopped")) : rc;
     }
-    std::fprintf(out(), "Installed: %s (%u sectors)\n", file.c_str(),
+    std::fprintf(out(), tr("Installed: %s (%u sectors)\n"), file.c_str(),
                  unsigned{f.Image_Sector_Count});
     if (a.verify && !read_back_written(session)) return kExitFailed;
     session.end_progress();
-    std::fprintf(out(), "Free space: %u sectors\n", f.Function_FreeSpace());
-    if (interrupt_signal() != 0) return completed_though_stopped(session, "the install");
+    std::fprintf(out(), tr("Free space: %u sectors\n"), f.Function_FreeSpace());
+    if (interrupt_signal() != 0) return completed_though_stopped(session, tr("the install"));
     return kExitOk;
 }
 
@@ -173,16 +176,16 @@ int run_install(const Options& options, const InstallArgs& a) {
     if (const int rc = detect_for_writing(session); rc != kExitOk) return rc;
     TForm_MAIN& f = session.form();
     if (is_plain(software_filter(a.files.front()))) return run_install_plain(session, a);
-    if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
+    if (interrupt_signal() != 0) return interrupted(session, tr("nothing installed"));
     if (!load_files(session, a.files)) return kExitFailed;
-    if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
+    if (interrupt_signal() != 0) return interrupted(session, tr("nothing installed"));
     if (a.dry_run) {
         session.end_progress();
         // A plan over a catalogue that could not be read would show the card as empty.
         if (f.Catalogue_Unknown) {
             std::fprintf(err(),
-                         "kadexa-cli: the card's catalogue could not be read, so what "
-                         "the card holds is not known; no plan (run the dry run again)\n");
+                         tr("kadexa-cli: the card's catalogue could not be read, so what "
+                            "the card holds is not known; no plan (run the dry run again)\n"));
             return kExitFailed;
         }
         // Generation VI keeps a file system of its own: its plan is the units of each file.
@@ -199,16 +202,16 @@ int run_install(const Options& options, const InstallArgs& a) {
     if (!any_placed && f.StaticText_Status1.caption != f.Message_Cache[msg::kProgramOk]) {
         // Nothing was placed (declined, refused, or the catalogue unknown): nothing written.
         for (const ui::FAT_ShowItem& item : wanted)
-            std::fprintf(err(), "Not installed: %s\n", item.Name.c_str());
-        if (interrupt_signal() != 0) return interrupted(session, "nothing installed");
+            std::fprintf(err(), tr("Not installed: %s\n"), item.Name.c_str());
+        if (interrupt_signal() != 0) return interrupted(session, tr("nothing installed"));
         if (!f.Catalogue_Unknown)
-            std::fprintf(out(), "Free space: %u sectors\n", f.Function_FreeSpace());
+            std::fprintf(out(), tr("Free space: %u sectors\n"), f.Function_FreeSpace());
         return kExitFailed;
     }
     if (f.StaticText_Status1.caption != f.Message_Cache[msg::kProgramOk]) {
         const int rc = failed(session, "install");
         print_card_now(f);
-        if (interrupt_signal() != 0) return interrupted(session, "the install was stopped");
+        if (interrupt_signal() != 0) return interrupted(session, tr("the install was stopped"));
         return rc;
     }
     // The run ends "Program OK!" even when a placement was refused (no system software on
@@ -219,13 +222,13 @@ int run_install(const Options& options, const InstallArgs& a) {
         const ui::FAT_ShowItem& item = wanted[k];
         const bool listed = f.Install_Placed(k) && listed_on_card(f, item);
         all_listed = all_listed && listed;
-        std::fprintf(listed ? out() : err(), listed ? "Installed: %s\n" : "Not installed: %s\n",
-                     item.Name.c_str());
+        std::fprintf(listed ? out() : err(),
+                     listed ? tr("Installed: %s\n") : tr("Not installed: %s\n"), item.Name.c_str());
     }
-    std::fprintf(out(), "Free space: %u sectors\n", f.Function_FreeSpace());
+    std::fprintf(out(), tr("Free space: %u sectors\n"), f.Function_FreeSpace());
     if (!all_listed) return kExitFailed;
     if (a.verify && !read_back_written(session)) return kExitFailed;
-    if (interrupt_signal() != 0) return completed_though_stopped(session, "the install");
+    if (interrupt_signal() != 0) return completed_though_stopped(session, tr("the install"));
     return kExitOk;
 }
 
@@ -302,7 +305,7 @@ bool select_rows(TForm_MAIN& f, const RemoveArgs& a) {
         for (Wanted& w : wanted) {
             if (!item_matches(f, item, w)) continue;
             if (system) {
-                std::fprintf(err(), "kadexa-cli: %s is the system software, never removed\n",
+                std::fprintf(err(), tr("kadexa-cli: %s is the system software, never removed\n"),
                              item.Name.c_str());
                 return false;
             }
@@ -312,8 +315,8 @@ bool select_rows(TForm_MAIN& f, const RemoveArgs& a) {
     bool all_found = true;
     for (const Wanted& w : wanted)
         if (!w.found) {
-            std::fprintf(err(), "kadexa-cli: no %s%s%s on the card to remove%s\n", w.brand.c_str(),
-                         w.version.empty() ? "" : " ", w.version.c_str(),
+            std::fprintf(err(), tr("kadexa-cli: no %s%s%s on the card to remove%s\n"),
+                         w.brand.c_str(), w.version.empty() ? "" : " ", w.version.c_str(),
                          case_hint(f, w.brand).c_str());
             all_found = false;
         }
@@ -337,7 +340,7 @@ std::string selected_items(const TForm_MAIN& f) {
 
 int run_remove(const Options& options, const RemoveArgs& a) {
     if (a.all == !a.names.empty()) {
-        std::fprintf(err(), "kadexa-cli: remove takes NAME... or --all\n");
+        std::fprintf(err(), tr("kadexa-cli: remove takes NAME... or --all\n"));
         return kExitUsage;
     }
     CliSession session(edition_two(options));
@@ -352,24 +355,24 @@ int run_remove(const Options& options, const RemoveArgs& a) {
         return kExitFailed;
     if (!select_rows(f, a)) return kExitFailed;
     if (f.ListView_FAT_OUT.selected_count() == 0) {
-        std::fprintf(err(), "kadexa-cli: nothing to remove\n");
+        std::fprintf(err(), tr("kadexa-cli: nothing to remove\n"));
         return kExitOk;
     }
-    if (interrupt_signal() != 0) return interrupted(session, "nothing removed");
+    if (interrupt_signal() != 0) return interrupted(session, tr("nothing removed"));
     // The window's question only counts them; the terminal shows which they are.
-    std::fprintf(err(), "kadexa-cli: to remove: %s\n", selected_items(f).c_str());
+    std::fprintf(err(), tr("kadexa-cli: to remove: %s\n"), selected_items(f).c_str());
     f.StaticText_Status1.caption.clear();
     f.Button_DELClick();
     session.end_progress();
     const std::string& status = f.StaticText_Status1.caption;
     if (status.empty()) {
-        if (interrupt_signal() != 0) return interrupted(session, "nothing removed");
-        std::fprintf(err(), "kadexa-cli: nothing removed%s\n", session.confirm_hint());
+        if (interrupt_signal() != 0) return interrupted(session, tr("nothing removed"));
+        std::fprintf(err(), tr("kadexa-cli: nothing removed%s\n"), session.confirm_hint());
         return kExitFailed;
     }
     if (status != f.Message_Cache[msg::kRemoveOk]) return failed(session, "remove");
-    std::fprintf(out(), "%s\nFree space: %u sectors\n", status.c_str(), f.Function_FreeSpace());
-    if (interrupt_signal() != 0) return completed_though_stopped(session, "the removal");
+    std::fprintf(out(), tr("%s\nFree space: %u sectors\n"), status.c_str(), f.Function_FreeSpace());
+    if (interrupt_signal() != 0) return completed_though_stopped(session, tr("the removal"));
     return kExitOk;
 }
 

@@ -11,6 +11,7 @@
 #include "cli/cli_card.h"
 #include "cli/cli_card_map.h"
 #include "cli/cli_output.h"
+#include "cli/cli_texts.h"
 #include "core/catalogue/install_plan.h"
 #include "core/ui/card_map_view.h"
 #include "core/ui/list_rows.h"
@@ -24,48 +25,48 @@ using Json = nlohmann::ordered_json;
 using catalogue::PlanOutcome;
 
 std::string range_text(std::uint32_t start, std::uint32_t sectors) {
-    return sectors <= 1
-               ? "sector " + std::to_string(start)
-               : "sectors " + std::to_string(start) + "-" + std::to_string(start + sectors - 1);
+    return sectors <= 1 ? text_of(tr("sector %u"), start)
+                        : text_of(tr("sectors %u-%u"), start, start + sectors - 1);
 }
 
 std::string answer_text(std::optional<bool> answer) {
-    return answer ? (*answer ? "yes" : "no") : "no (no answer given)";
+    return answer ? (*answer ? tr("yes") : tr("no")) : tr("no (no answer given)");
 }
 
 void print_text(const TForm_MAIN& f, const catalogue::InstallPlan& plan,
                 std::optional<bool> answer) {
-    std::fprintf(out(), "Plan for the %s cartridge (%u sectors, %u free):\n",
+    std::fprintf(out(), tr("Plan for the %s cartridge (%u sectors, %u free):\n"),
                  generation_name(f.Device_Generation), f.Device_SectorCount,
                  f.Function_FreeSpace());
     for (const catalogue::PlannedItem& p : plan.items) {
         const std::string name = p.name + (p.version.empty() ? "" : " " + p.version);
         for (const std::string& q : p.questions)
-            std::fprintf(out(), "  %s: asks \"%s\": %s\n", name.c_str(), q.c_str(),
+            std::fprintf(out(), tr("  %s: asks \"%s\": %s\n"), name.c_str(), q.c_str(),
                          answer_text(answer).c_str());
         for (const catalogue::EntryMove& m : p.moves)
-            std::fprintf(out(), "  compaction moves %s to %s\n",
+            std::fprintf(out(), tr("  compaction moves %s to %s\n"),
                          range_text(m.from, m.sectors).c_str(),
                          range_text(m.to, m.sectors).c_str());
         std::string what;
         switch (p.outcome) {
             case PlanOutcome::Placed:
-                what = "to " + range_text(p.start, p.sectors);
+                what = text_of(tr("to %s"), range_text(p.start, p.sectors).c_str());
                 break;
             case PlanOutcome::ReplacesSystem:
-                what = "replaces the system software, " + range_text(0, p.sectors);
+                what = text_of(tr("replaces the system software, %s"),
+                               range_text(0, p.sectors).c_str());
                 break;
             case PlanOutcome::NotReached:
-                what = "not placed: an item before it was refused";
+                what = tr("not placed: an item before it was refused");
                 break;
             default:
                 what = std::string(catalogue::outcome_text(p.outcome)) + ": " + p.reason;
                 break;
         }
-        std::fprintf(out(), "  %s (%u sectors): %s\n", name.c_str(), p.sectors, what.c_str());
+        std::fprintf(out(), tr("  %s (%u sectors): %s\n"), name.c_str(), p.sectors, what.c_str());
     }
     std::fprintf(out(),
-                 "Sectors to write: %llu (and the catalogue). Dry run: nothing was written.\n",
+                 tr("Sectors to write: %llu (and the catalogue). Dry run: nothing was written.\n"),
                  static_cast<unsigned long long>(plan.sectors_written));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/cli_card.h"
+#include "cli/cli_texts.h"
 #include "core/factory/logo_read_back.h"
 #include "core/factory/startup_set.h"
 
@@ -62,14 +63,14 @@ int run_logo(const Options& options, const LogoArgs& a) {
         j["read_back"] = got ? Json(equal ? "equal" : "different") : Json("unreadable");
         std::printf("%s\n", j.dump(2).c_str());
     } else {
-        std::printf("Start-up set %d for serial %s", *n, f.Device_SN_Text.c_str());
+        std::printf(tr("Start-up set %d for serial %s"), *n, f.Device_SN_Text.c_str());
         if (v)
-            std::printf(" at physical sectors %u-%u",
+            std::printf(tr(" at physical sectors %u-%u"),
                         factory::startup_first_sector(f.Device_UnitCount),
                         factory::startup_first_sector(f.Device_UnitCount) +
                             factory::kStartupSetSectors - 1);
         else
-            std::printf(" in the system space");
+            std::printf(tr(" in the system space"));
         std::printf(": %s\n", !got    ? "not readable"
                               : equal ? "read back equal"
                                       : "read back DIFFERENT");

@@ -10,6 +10,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_card.h"
+#include "cli/cli_texts.h"
 #include "cli/interrupt.h"
 #include "core/ui/folder_list.h"
 #include "core/ui/list_rows.h"
@@ -64,7 +65,7 @@ int run_print(const Options& options, const PrintArgs& a) {
     session.end_progress();
     TForm_MAIN& f = session.form();
     if (f.Device_Generation != Generation::KDX6) {
-        std::fprintf(stderr, "kadexa-cli: print works on a Kadexa VI card; this is a %s\n",
+        std::fprintf(stderr, tr("kadexa-cli: print works on a Kadexa VI card; this is a %s\n"),
                      generation_name(f.Device_Generation));
         return kExitFailed;
     }
@@ -96,7 +97,7 @@ int run_print(const Options& options, const PrintArgs& a) {
         std::printf("%s\n", j.dump(2).c_str());
     } else {
         for (const std::string& name : f.print_tab().Print_Filed)
-            std::printf("Filed: %s\n", name.c_str());
+            std::printf(tr("Filed: %s\n"), name.c_str());
     }
     return ok ? kExitOk : failed(session, "print");
 }

@@ -9,6 +9,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_card.h"
+#include "cli/cli_texts.h"
 
 namespace kadexa::cli {
 
@@ -53,7 +54,7 @@ int run_qc(const Options& options, const QcArgs& a) {
         for (const std::string& line : lines) std::printf("%s\n", line.c_str());
         if (!f.StaticText_Status2.caption.empty())
             std::printf("%s\n", f.StaticText_Status2.caption.c_str());
-        std::printf("Q.C.: %s in %llu ms\n", ok ? "OK" : "FAILED",
+        std::printf(tr("Q.C.: %s in %llu ms\n"), ok ? "OK" : "FAILED",
                     static_cast<unsigned long long>(ms));
     }
     return ok ? kExitOk : kExitFailed;

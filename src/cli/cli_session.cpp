@@ -10,6 +10,7 @@
 
 #include "cli/cli_card.h"
 #include "cli/cli_output.h"
+#include "cli/cli_texts.h"
 #include "cli/interrupt.h"
 #include "core/app/fault_codes.h"
 #include "core/app/helpers.h"
@@ -30,7 +31,7 @@ constexpr std::uint64_t kEstimateAfterMs = 2000;
 
 // The phase the window's status line names ("Programming..."), cut to the label's width.
 std::string phase_label(const std::string& status) {
-    std::string label = status.empty() ? "Working" : status;
+    std::string label = status.empty() ? tr("Working") : status;
     while (!label.empty() && (label.back() == '.' || label.back() == ' ' || label.back() == '!'))
         label.pop_back();
     if (label.size() <= static_cast<std::size_t>(kLabelWidth)) return label;
@@ -49,7 +50,7 @@ std::string time_left(int percent, std::uint64_t elapsed_ms) {
                                   999) /
                                  1000;
     char text[32];
-    std::snprintf(text, sizeof text, "%llu:%02llu left",
+    std::snprintf(text, sizeof text, tr("%llu:%02llu left"),
                   static_cast<unsigned long long>(left_s / 60),
                   static_cast<unsigned long long>(left_s % 60));
     return text;
@@ -127,7 +128,7 @@ bool CliSession::detect() {
     if (!form_->Device_Connected && options_.port && !options_.station)
         for (const std::string& port : split_port_names(*options_.port))
             if (system_port_facts(port).kind == PortKind::Missing)
-                std::fprintf(err(), "kadexa-cli: %s does not exist\n", port.c_str());
+                std::fprintf(err(), tr("kadexa-cli: %s does not exist\n"), port.c_str());
     return form_->Device_Connected;
 }
 
@@ -159,8 +160,8 @@ void CliSession::show_stop_asked() {
     stop_shown_ = true;
     close_progress_line();
     std::fprintf(err(),
-                 "kadexa-cli: %s: stopping at the next safe point (a sector or an install under "
-                 "way is finished first); a second one ends at once\n",
+                 tr("kadexa-cli: %s: stopping at the next safe point (a sector or an install under "
+                    "way is finished first); a second one ends at once\n"),
                  sig == SIGINT ? "Ctrl-C" : "SIGTERM");
     std::fflush(err());
 }

@@ -11,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_dialogs.h"
+#include "cli/cli_texts.h"
 #include "core/device/udev_port_source.h"
 #include "core/download/download_library.h"
 #include "core/link/termios_port.h"
@@ -43,7 +44,9 @@ public:
     void answer_questions(std::optional<bool> answer) { dialogs_.answer_questions(answer); }
     // " (confirm with --yes)" after "nothing removed" and the like, unless a question was
     // answered no on purpose (--no, or "n" at the terminal).
-    const char* confirm_hint() const { return dialogs_.declined() ? "" : " (confirm with --yes)"; }
+    const char* confirm_hint() const {
+        return dialogs_.declined() ? "" : tr(" (confirm with --yes)");
+    }
     // Ends the progress line, if one is shown.
     void end_progress();
     // The bar shown on stderr from now on (ProgressBar1 until told otherwise).

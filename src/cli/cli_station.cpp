@@ -19,6 +19,7 @@
 #include "cli/cli_app.h"
 #include "cli/cli_output.h"
 #include "cli/cli_session.h"
+#include "cli/cli_texts.h"
 #include "cli/interrupt.h"
 #include "core/device/port_list.h"
 #include "core/station/station_run.h"
@@ -76,6 +77,7 @@ struct PortRun {
     Capture out, err;
 };
 
+// The result as the JSON names it.
 const char* result_text(int exit) {
     if (exit == kExitOk) return "ok";
     if (exit == kExitNoCartridge) return "no cartridge";
@@ -101,13 +103,15 @@ std::string parse_port_command(PortRun& r, const std::vector<std::string>& words
     } catch (const CLI::ParseError& e) {
         return e.what();
     }
-    if (!app.remaining().empty()) return "unexpected argument " + app.remaining().front();
-    if (r.set->options().port) return "a station takes its ports from --ports or --all";
+    if (!app.remaining().empty())
+        return text_of(tr("unexpected argument %s"), app.remaining().front().c_str());
+    if (r.set->options().port) return tr("a station takes its ports from --ports or --all");
     r.run = r.set->chosen();
     const std::string name = words.front();
     if (r.run == nullptr || std::find(std::begin(kPortCommands), std::end(kPortCommands), name) ==
                                 std::end(kPortCommands))
-        return "a station runs detect, info, list, install, verify or remove, not " + name;
+        return text_of(tr("a station runs detect, info, list, install, verify or remove, not %s"),
+                       name.c_str());
     r.set->options().port = r.port;
     r.set->options().station = &r.hooks;
     return {};
@@ -133,7 +137,7 @@ int run_port(PortRun& r, station::PortReport& report) {
     try {
         exit = (*r.run)();
     } catch (const std::exception& e) {
-        std::fprintf(err(), "kadexa-cli: unexpected error: %s\n", e.what());
+        std::fprintf(err(), tr("kadexa-cli: unexpected error: %s\n"), e.what());
     }
     std::fflush(r.out.file());
     std::fflush(r.err.file());
@@ -173,7 +177,7 @@ public:
                 if (step == shown_[i]) continue;
                 shown_[i] = step;
                 if (ended(p))
-                    std::fprintf(stderr, "%s: done\n", p.port.c_str());
+                    std::fprintf(stderr, tr("%s: done\n"), p.port.c_str());
                 else
                     std::fprintf(stderr, "%s: %d%%\n", p.port.c_str(), step * 25);
             }
@@ -194,23 +198,24 @@ std::string seconds_text(std::int64_t ms) {
 }
 
 void print_table(const std::vector<station::PortStatus>& runs) {
-    const char* const heads[] = {"Port", "Generation", "Serial", "Result", "Fault", "Time"};
+    const std::string heads[] = {tr("Port"),   tr("Generation"), tr("Serial"),
+                                 tr("Result"), tr("Fault"),      tr("Time")};
     std::vector<std::vector<std::string>> rows;
     for (const auto& r : runs)
         rows.push_back({r.port, r.generation.empty() ? "-" : r.generation,
-                        r.serial.empty() ? "-" : r.serial, result_text(r.exit),
+                        r.serial.empty() ? "-" : r.serial, tr(result_text(r.exit)),
                         r.exit == kExitOk || r.fault.empty() ? "-" : r.fault,
                         seconds_text(r.time_ms)});
     std::size_t widths[6];
     for (std::size_t c = 0; c < 6; ++c) {
-        widths[c] = std::string(heads[c]).size();
-        for (const auto& row : rows) widths[c] = std::max(widths[c], row[c].size());
+        widths[c] = text_width(heads[c]);
+        for (const auto& row : rows) widths[c] = std::max(widths[c], text_width(row[c]));
     }
     const auto line = [&](const auto& cells) {
         std::string text;
         for (std::size_t c = 0; c < 6; ++c) {
             const std::string cell = cells[c];
-            text += cell + (c + 1 < 6 ? std::string(widths[c] - cell.size() + 2, ' ') : "");
+            text += cell + (c + 1 < 6 ? std::string(widths[c] - text_width(cell) + 2, ' ') : "");
         }
         std::printf("%s\n", text.c_str());
     };
@@ -249,16 +254,16 @@ int station_exit(const std::vector<station::PortStatus>& runs) {
 int run_station(const Options& options, const StationArgs& a,
                 const std::function<void(CommandSet&)>& add_port_commands) {
     if (a.all == !a.ports.empty()) {
-        std::fprintf(stderr, "kadexa-cli: station takes --ports A:B:... or --all\n");
+        std::fprintf(stderr, tr("kadexa-cli: station takes --ports A:B:... or --all\n"));
         return kExitUsage;
     }
     if (options.port) {
-        std::fprintf(stderr, "kadexa-cli: a station takes its ports from --ports or --all\n");
+        std::fprintf(stderr, tr("kadexa-cli: a station takes its ports from --ports or --all\n"));
         return kExitUsage;
     }
     const std::vector<std::string> words = a.self->remaining();
     if (words.empty()) {
-        std::fprintf(stderr, "kadexa-cli: station: no command for the ports\n");
+        std::fprintf(stderr, tr("kadexa-cli: station: no command for the ports\n"));
         return kExitUsage;
     }
     // The command line is checked once, before any port is probed.
@@ -267,7 +272,7 @@ int run_station(const Options& options, const StationArgs& a,
         check.port = "-";
         if (const std::string why = parse_port_command(check, words, options, add_port_commands);
             !why.empty()) {
-            std::fprintf(stderr, "kadexa-cli: station: %s\n", why.c_str());
+            std::fprintf(stderr, tr("kadexa-cli: station: %s\n"), why.c_str());
             return kExitUsage;
         }
     }
@@ -275,7 +280,7 @@ int run_station(const Options& options, const StationArgs& a,
         std::vector<std::string> named = split_port_names(a.ports);
         if (named.empty()) {
             // ":::" names no port at all: a mistake on the command line, not an empty bus.
-            std::fprintf(stderr, "kadexa-cli: station: --ports %s names no port\n",
+            std::fprintf(stderr, tr("kadexa-cli: station: --ports %s names no port\n"),
                          a.ports.c_str());
             return kExitUsage;
         }
@@ -283,14 +288,14 @@ int run_station(const Options& options, const StationArgs& a,
         if (const auto twice = std::adjacent_find(named.begin(), named.end());
             twice != named.end()) {
             // Two windows on one port would only fight over it.
-            std::fprintf(stderr, "kadexa-cli: station: %s is listed twice\n", twice->c_str());
+            std::fprintf(stderr, tr("kadexa-cli: station: %s is listed twice\n"), twice->c_str());
             return kExitUsage;
         }
     }
     const std::vector<std::string> ports =
         a.all ? answering_ports(options) : split_port_names(a.ports);
     if (ports.empty()) {
-        std::fprintf(stderr, "kadexa-cli: no cartridge found\n");
+        std::fprintf(stderr, tr("kadexa-cli: no cartridge found\n"));
         return kExitNoCartridge;
     }
     if (interrupt_signal() != 0) return interrupted_exit();

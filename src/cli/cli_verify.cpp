@@ -17,6 +17,7 @@
 
 #include "cli/cli_card.h"
 #include "cli/cli_output.h"
+#include "cli/cli_texts.h"
 #include "cli/interrupt.h"
 #include "core/catalogue/placement.h"
 #include "core/factory/read_back.h"
@@ -106,13 +107,14 @@ bool load_references(TForm_MAIN& f, const std::vector<std::string>& files,
     for (const std::string& file : files) {
         const int filter = software_filter(file);
         if (filter == kFilterBundle || filter == 0) {
-            std::fprintf(err(), "kadexa-cli: %s: verify compares with .bn, .hx and .bin files\n",
+            std::fprintf(err(),
+                         tr("kadexa-cli: %s: verify compares with .bn, .hx and .bin files\n"),
                          file.c_str());
             return false;
         }
         f.OpenDialog1.filter_index = filter;
         if (!f.Function_LoadFromFile(file)) {
-            std::fprintf(err(), "kadexa-cli: %s: not loaded\n", file.c_str());
+            std::fprintf(err(), tr("kadexa-cli: %s: not loaded\n"), file.c_str());
             return false;
         }
         if (filter != kFilterBn) plain_file = file;
@@ -147,10 +149,10 @@ bool read_back_written(CliSession& session) {
     const bool ok = f.Function_ReadBack();
     session.end_progress();
     for (const WrittenSector& w : f.read_back().Read_Back_Differs)
-        std::fprintf(err(), "kadexa-cli: read-back: %s %u does not hold what was written\n",
-                     w.raw ? "physical sector" : "sector", w.sector);
+        std::fprintf(err(), tr("kadexa-cli: read-back: %s %u does not hold what was written\n"),
+                     w.raw ? tr("physical sector") : tr("sector"), w.sector);
     if (ok)
-        std::fprintf(out(), "Read back: %zu sectors as written\n",
+        std::fprintf(out(), tr("Read back: %zu sectors as written\n"),
                      f.read_back().Written_Sectors.size());
     return ok;
 }
@@ -163,7 +165,7 @@ int run_verify(const Options& options, const VerifyArgs& a) {
     TForm_MAIN& f = session.form();
     if (f.Device_Generation == Generation::KDX6) {
         session.end_progress();
-        std::fprintf(err(), "kadexa-cli: verify reads cards of generations I to V\n");
+        std::fprintf(err(), tr("kadexa-cli: verify reads cards of generations I to V\n"));
         return kExitFailed;
     }
     std::vector<std::string> file_of_in_slot;
@@ -274,27 +276,26 @@ int run_verify(const Options& options, const VerifyArgs& a) {
                 names += (names.empty() ? "" : ", ") + entry_text(f.FatData_OUT[slot]);
             std::string what;
             if (!o.read)
-                what = "sector " + std::to_string(o.first_bad_sector) + " could not be read";
+                what = text_of(tr("sector %u could not be read"), o.first_bad_sector);
             else if (!o.equal)
-                what = "differs from " + *o.compared_with + " at sector " +
-                       std::to_string(o.first_bad_sector) + ", byte " +
-                       std::to_string(o.first_bad_offset);
+                what = text_of(tr("differs from %s at sector %u, byte %u"),
+                               o.compared_with->c_str(), o.first_bad_sector, o.first_bad_offset);
             else if (o.compared_with)
-                what = "equal to " + *o.compared_with;
+                what = text_of(tr("equal to %s"), o.compared_with->c_str());
             else
-                what = "read; no file given to compare with";
-            std::fprintf(out(), "%s (sectors %u-%u): %s\n", names.c_str(), p.start,
+                what = tr("read; no file given to compare with");
+            std::fprintf(out(), tr("%s (sectors %u-%u): %s\n"), names.c_str(), p.start,
                          p.start + p.sectors - 1, what.c_str());
         }
         for (const std::string& file : unmatched)
-            std::fprintf(out(), "%s: its software is not on the card\n", file.c_str());
+            std::fprintf(out(), tr("%s: its software is not on the card\n"), file.c_str());
         if (sums)
-            std::fprintf(out(), "Card sums: %s\n",
-                         *sums ? "every sector as read" : "a sector differs");
-        std::fprintf(out(), "Verified %zu sectors: %s\n", read_sectors.size(),
+            std::fprintf(out(), tr("Card sums: %s\n"),
+                         *sums ? tr("every sector as read") : tr("a sector differs"));
+        std::fprintf(out(), tr("Verified %zu sectors: %s\n"), read_sectors.size(),
                      ok ? "OK" : "FAILED");
     }
-    if (interrupt_signal() != 0) return interrupted(session, "the verify was completed");
+    if (interrupt_signal() != 0) return interrupted(session, tr("the verify was completed"));
     return ok ? kExitOk : kExitFailed;
 }
 

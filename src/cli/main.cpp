@@ -9,6 +9,7 @@
 #include "cli/cli_app.h"
 #include "cli/cli_doctor.h"
 #include "cli/cli_files.h"
+#include "cli/cli_texts.h"
 #include "cli/interrupt.h"
 
 namespace {
@@ -49,9 +50,9 @@ int main(int argc, char** argv) {
         return kadexa::cli::run_command_line(std::vector<std::string>(argv + 1, argv + argc),
                                              add_commands);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kadexa-cli: unexpected error: %s\n", e.what());
+        std::fprintf(stderr, kadexa::cli::tr("kadexa-cli: unexpected error: %s\n"), e.what());
     } catch (...) {
-        std::fprintf(stderr, "kadexa-cli: unexpected error\n");
+        std::fprintf(stderr, kadexa::cli::tr("kadexa-cli: unexpected error\n"));
     }
     return kadexa::cli::kExitFailed;
 }

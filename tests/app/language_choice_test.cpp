@@ -12,6 +12,7 @@
 
 #include "core/app/build_settings.h"
 #include "core/app/messages.h"
+#include "core/station/station_texts.h"
 #include "support/form_fixture.h"
 #include "support/temp_dir.h"
 
@@ -105,13 +106,18 @@ TEST(LanguageChoice, TheSettingIsReadFromTheDataFolder) {
     EXPECT_EQ(language_setting(""), std::nullopt);
 }
 
-// Every text of the two tables that only another language uses.
+// Every text of the two tables and of the station tab's own that only another language uses.
 std::set<std::string> texts_only_of_others(int language) {
     std::set<std::string> own, others;
     for (const auto table : {message_table_a(), message_table_b()})
         for (std::size_t i = 0; i < table.size(); ++i)
             (static_cast<int>(i % kLanguageCount) == language ? own : others)
                 .insert(std::string(table[i]));
+    for (std::uint8_t l = 0; l < kLanguageCount; ++l) {
+        const char* const* texts = station::station_texts(l);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(station::StationText::kCount); ++i)
+            (l == language ? own : others).insert(texts[i]);
+    }
     std::set<std::string> only;
     for (const std::string& t : others)
         if (!t.empty() && !own.contains(t)) only.insert(t);
