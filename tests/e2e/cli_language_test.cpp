@@ -61,7 +61,7 @@ TEST(CliLanguage, AnInstallSpeaksOneLanguageFromStartToEnd) {
     test::CardImageBuilder b(1024);
     b.entry(test::fat_entry(2, "SYSTEM", 0, 2));
     ASSERT_TRUE(write_card_image(image, 3, b.build()).empty());
-    SimCard card({"--gen", "3", "--image", image});
+    SimCard card({"--gen", "3", "--serial", "00 00 07 31", "--image", image});
     ASSERT_TRUE(card.ready());
     const std::string bin = dir.path() + "FORD.bin", bn = dir.path() + "FORD.bn";
     write_file(bin, software_image("FORD", 2, 0x40));

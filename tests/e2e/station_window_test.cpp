@@ -16,14 +16,15 @@ namespace {
 struct Card {
     int generation;
     const char* name;
+    const char* serial;  // each card its own, as each keeps its own recovery record
     std::uint32_t sectors;
     std::uint16_t table;
 };
 constexpr Card kCards[] = {
-    {3, "Kadexa III", 1024, 0},
-    {4, "Kadexa IV", 14999, 15000},
-    {5, "Kadexa V", 7968, 7998},
-    {6, "Kadexa VI", 0, 0},  // formatted by the simulator
+    {3, "Kadexa III", "00 00 03 31", 1024, 0},
+    {4, "Kadexa IV", "00 00 03 41", 14999, 15000},
+    {5, "Kadexa V", "00 00 03 51", 7968, 7998},
+    {6, "Kadexa VI", "00 00 03 61", 0, 0},  // formatted by the simulator
 };
 
 TEST(StationWindow, InstallsOnFourCardsAtOnceFromTheTabsHandlers) {
@@ -31,7 +32,7 @@ TEST(StationWindow, InstallsOnFourCardsAtOnceFromTheTabsHandlers) {
     std::vector<std::unique_ptr<SimCard>> cards;
     std::string ports;
     for (const Card& c : kCards) {
-        std::vector<std::string> args{"--gen", std::to_string(c.generation)};
+        std::vector<std::string> args{"--gen", std::to_string(c.generation), "--serial", c.serial};
         if (c.generation != 6) {
             const std::string image = dir.path() + "card" + std::to_string(c.generation) + ".img";
             test::CardImageBuilder b(c.sectors, c.table != 0);
