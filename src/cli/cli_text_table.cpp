@@ -526,6 +526,15 @@ constexpr CliText kTexts[] = {
     {{"usage", "用法錯誤", "用法错误", "使い方の誤り"}},
     {{"interrupted", "已中斷", "已中断", "中断"}},
     {{"failed", "失敗", "失败", "失敗"}},
+    {{"Recovery: %s\n", "復原：%s\n", "恢复：%s\n", "復旧：%s\n"}},
+    {{"kadexa-cli: %s (kadexa-cli recover, or recover --discard)\n",
+      "kadexa-cli: %s（kadexa-cli recover，或 recover --discard）\n",
+      "kadexa-cli: %s（kadexa-cli recover，或 recover --discard）\n",
+      "kadexa-cli: %s（kadexa-cli recover、または recover --discard）\n"}},
+    {{"kadexa-cli: %s; kadexa-cli recover puts the card right\n",
+      "kadexa-cli: %s；kadexa-cli recover 可修正此卡\n",
+      "kadexa-cli: %s；kadexa-cli recover 可修正此卡\n",
+      "kadexa-cli: %s。kadexa-cli recover でカードを直せます\n"}},
 };
 
 }  // namespace

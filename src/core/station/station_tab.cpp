@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/device/detect_state.h"
 #include "core/station/card_window.h"
 #include "core/station/station_texts.h"
 #include "core/window/tform_main.h"
@@ -120,7 +121,7 @@ void start_run(TForm_MAIN& f, std::vector<std::size_t> rows) {
                                          .program_dir = f.Program_Dir,
                                          .config_dir = f.Config_Dir,
                                          .env = f.Environment,
-                                         .port_facts = f.Port_Facts};
+                                         .port_facts = f.detection().Port_Facts};
     const std::vector<std::string> files = f.Station_Files;
     ThreadInbox& inbox = *f.Station_Inbox;
     TForm_MAIN* form = &f;
