@@ -63,9 +63,9 @@ std::set<std::string> texts_given_to_tr() {
 }
 
 std::vector<std::string> conversions(const std::string& text) {
-    static const std::regex spec(R"(%[-#0-9.*]*(?:zu|llu|lld|ld|lu|[sdufcxXp%]))");
+    static const std::regex conversion(R"(%[-#0-9.*]*(?:zu|llu|lld|ld|lu|[sdufcxXp%]))");
     std::vector<std::string> out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), spec);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), conversion);
          it != std::sregex_iterator(); ++it)
         out.push_back(it->str());
     return out;
