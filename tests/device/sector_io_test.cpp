@@ -11,6 +11,7 @@
 #include "core/app/clock.h"
 #include "core/app/event_loop.h"
 #include "core/device/identification.h"
+#include "core/device/sector_frames.h"
 #include "core/link/in_process_port.h"
 #include "core/link/link.h"
 #include "support/scripted_peer.h"
@@ -49,6 +50,7 @@ public:
     bool identified() const { return id_.fault.empty(); }
     device::SectorIO io() { return {link_, {id_.generation, id_.sector_count}}; }
     sim::Cartridge& cartridge() { return card_.cartridge(); }
+    link::Link& link() { return link_; }
     const std::vector<std::string>& faults() const { return faults_; }
 
 private:
@@ -99,6 +101,17 @@ TEST(SectorIO, EachGenerationGivesItsSectorBackAsABlock) {
         EXPECT_EQ(*got, data);
         EXPECT_TRUE(card.faults().empty());
     }
+}
+
+TEST(SectorIO, ABlockSentAsItsPacketsReadsBackTheSame) {
+    CardOnLink card(Generation::KDX3);
+    ASSERT_TRUE(card.identified());
+    const Block data = pattern(0x5C);
+    const link::Wait wait{protocol::kStandardTotalMs, protocol::kStandardTryMs};
+    ASSERT_TRUE(card.link().send_raw(sector::header7(protocol::kProgramSector, 40), wait));
+    EXPECT_EQ(device::send_block(card.link(), data, wait), std::nullopt);
+    EXPECT_EQ(card.io().read(40), data);
+    EXPECT_EQ(device::send_block(card.link(), Block(100), wait), 0u) << "a short block is refused";
 }
 
 TEST(SectorIO, ASectorTheCardCannotAddressIsNotAsked) {

@@ -1,5 +1,6 @@
 // Generations III to VI: a sector (a unit on VI) read as its header command and 4096-byte
-// pulls, each block landing at its place in the sector, tried again as the owner allows.
+// pulls, each block landing at its place in the sector, tried again as the owner allows; and
+// a block sent as its 16 packets.
 #include "core/app/fault_codes.h"
 #include "core/device/sector_frames.h"
 #include "core/device/sector_io.h"
@@ -60,6 +61,17 @@ std::optional<Block> gen6_read(link::Link& link, std::uint32_t unit, Kind kind) 
     const Block header = kind == Kind::System ? sector::system_unit_header(unit)
                                               : sector::unit_header(kReadSector, unit);
     return bulk_read(link, header, {0x02, kPull, 0x00}, kMapped);
+}
+
+std::optional<std::uint32_t> send_block(link::Link& link, std::span<const std::uint8_t> block,
+                                        link::Wait wait) {
+    using namespace protocol;
+    for (std::uint32_t k = 0; k < kPacketsPerSector; ++k) {
+        const std::uint32_t at = k * kPacketSize;
+        if (at + kPacketSize > block.size() || !link.send_raw(block.subspan(at, kPacketSize), wait))
+            return at;
+    }
+    return std::nullopt;
 }
 
 }  // namespace kadexa::device

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/device/generation.h"
@@ -15,7 +16,8 @@ struct DeviceState;
 
 namespace link {
 class Link;
-}
+struct Wait;
+}  // namespace link
 
 namespace device {
 
@@ -54,6 +56,10 @@ std::optional<Block> gen12_read(link::Link& link, const Geometry& g, std::uint8_
 std::optional<Block> gen3_read(link::Link& link, std::uint16_t sector);
 std::optional<Block> gen45_read(link::Link& link, std::uint16_t physical, Kind kind);
 std::optional<Block> gen6_read(link::Link& link, std::uint32_t unit, Kind kind);
+// Generations III-VI: the 16 packets of a block after its program header, each answered;
+// the byte offset of the packet that was not, or nothing when all were.
+std::optional<std::uint32_t> send_block(link::Link& link, std::span<const std::uint8_t> block,
+                                        link::Wait wait);
 
 }  // namespace device
 }  // namespace kadexa

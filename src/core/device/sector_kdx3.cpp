@@ -55,14 +55,10 @@ bool TForm_MAIN::KDX3_Function_ReadSector(std::uint16_t s) {
 
 bool Send_Sector_Packets(TForm_MAIN& f, const std::vector<std::uint8_t>& block, int total_ms,
                          int try_ms, std::uint32_t& failed_offset) {
-    using namespace protocol;
-    for (std::uint32_t k = 0; k < kPacketsPerSector; ++k) {
-        if (!Send_Data_Packet(f, block.data() + k * kPacketSize, total_ms, try_ms)) {
-            failed_offset = k * kPacketSize;
-            return false;
-        }
-    }
-    return true;
+    const std::optional<std::uint32_t> lost =
+        device::send_block(f.link(), block, {total_ms, try_ms});
+    if (lost) failed_offset = *lost;
+    return !lost;
 }
 
 bool TForm_MAIN::KDX3_Function_ProgramSector(std::uint16_t s) {
