@@ -63,8 +63,7 @@ struct CardTables {
 };
 
 bool read_unit(TForm_MAIN& f, std::uint32_t unit) {
-    f.KDX6_Function_ReadSector(unit, false);
-    return f.Bulk_Stream.size() == fs6::kUnitBytes;
+    return f.KDX6_Function_ReadSector(unit, false) && f.Bulk_Stream.size() == fs6::kUnitBytes;
 }
 
 std::optional<CardTables> read_card_tables(TForm_MAIN& f) {

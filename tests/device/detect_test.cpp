@@ -273,7 +273,7 @@ TEST(Detect, FailedPresenceCheckDisconnectsWithoutProbingAndTheNextNoticeProbes)
     const std::size_t probes = other.writes.size();
     // The card goes away after the first command of a read.
     card.cartridge().arm_faults(test::unplug_after(1));
-    form.Function_ReadSector(0, false);
+    EXPECT_FALSE(form.Function_ReadSector(0, false));
     ASSERT_FALSE(card.connected());
 
     form.Function_Detect();

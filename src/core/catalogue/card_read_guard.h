@@ -1,6 +1,7 @@
 // The frame around the catalogue's sector reads: the busy flag keeps device notices from
 // starting a detection meanwhile, the raised priority keeps the transfer moving.
-// Example: show_reading_wait(*this); { CardReadGuard guard(*this); Function_ReadSector(1, false); }
+// Example: show_reading_wait(*this);
+//          { CardReadGuard guard(*this); ok = Function_ReadSector(1, false); }
 #pragma once
 
 #include <string>

@@ -62,9 +62,10 @@ bool TForm_MAIN::Function_ReadFAT() {
     const std::string getting = Message_Cache[msg::kGettingFat];
     Memo1.add(getting);
     catalogue::show_reading_wait(*this, getting);
+    bool read_ok = false;
     {
         const catalogue::CardReadGuard guard(*this);
-        static_cast<void>(device::read_sector_proven(*this, 1, false));
+        read_ok = device::read_sector_proven(*this, 1, false);
         Form_Wait.ProgressBar_Wait.position = Form_Wait.ProgressBar_Wait.max;
     }
     const bool through_unknown_table = is_mapped(Device_Generation) && Table_Unknown;
@@ -74,7 +75,7 @@ bool TForm_MAIN::Function_ReadFAT() {
     Compaction_Chunks.clear();
     FatData_CARD.clear();
     FatHeader_CARD = {};
-    if (Bulk_Stream.empty()) {
+    if (!read_ok || Bulk_Stream.empty()) {
         Catalogue_Unknown = true;
         Form_Wait.Close();
         Memo1.add(Message_Cache[msg::kGettingFatFail]);

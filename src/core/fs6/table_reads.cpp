@@ -49,8 +49,7 @@ bool Size_KDX6_Tables(TForm_MAIN& f) {
 
 bool Read_Unit(TForm_MAIN& f, std::uint32_t unit) {
     const catalogue::CardReadGuard guard(f);
-    f.KDX6_Function_ReadSector(unit, false);
-    return f.Bulk_Stream.size() == fs6::kUnitBytes;
+    return f.KDX6_Function_ReadSector(unit, false) && f.Bulk_Stream.size() == fs6::kUnitBytes;
 }
 
 // The unit read again until two reads in a row agree, at most kTableReads reads in all:

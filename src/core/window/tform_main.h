@@ -255,12 +255,12 @@ public:
     bool is_sp3_driver();
     bool change_usb_driver();
     // Sector commands: a read leaves exactly 65536 bytes in Bulk_Stream or empties it.
-    bool Function_ReadSector(std::uint32_t sector, bool raw);
+    [[nodiscard]] bool Function_ReadSector(std::uint32_t sector, bool raw);
     bool Function_ProgramSector(std::uint32_t sector, bool mapping_write, bool system_sector);
     bool KDX1_2_Function_ReadSector(std::uint8_t s);
     bool KDX3_Function_ReadSector(std::uint16_t s);
     bool KDX4_Function_ReadSector(std::uint16_t s, bool raw);
-    bool KDX6_Function_ReadSector(std::uint32_t unit, bool system);
+    [[nodiscard]] bool KDX6_Function_ReadSector(std::uint32_t unit, bool system);
     bool KDX1_2_Function_ProgramSector(std::uint8_t s);
     bool KDX3_Function_ProgramSector(std::uint16_t s);
     bool KDX4_Function_ProgramSector(std::uint16_t s, bool mapping_write, bool system_sector);
