@@ -1,5 +1,5 @@
 // State of the card catalogue of generations I to V: the FAT as read, the working catalogue
-// the commands edit, their marks and flags, and the mapping table of the mapped cards.
+// the commands edit, their marks and flags, and the mapped space of the mapped cards.
 #pragma once
 
 #include <array>
@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "core/catalogue/fat_record.h"
+#include "core/catalogue/mapped_space.h"
 #include "core/catalogue/move_chunks.h"
 #include "core/catalogue/slot_array.h"
 
 namespace kadexa {
 
-inline constexpr std::uint16_t kUnmapped = 0xEA74;
-
-struct CatalogueState {
+// The mapped space of generations IV and V is a part of the catalogue state.
+struct CatalogueState : catalogue::MappedSpace {
     // The FAT as last read from the card.
     KDX_FatHeader FatHeader_CARD;
     SlotArray<KDX_FatData> FatData_CARD;
@@ -35,15 +35,6 @@ struct CatalogueState {
     // may write a catalogue over it.
     bool Catalogue_Unknown = false;
 
-    std::vector<std::uint8_t> Mapping_Image;
-    // Logical-to-physical map of generations IV and V, and the in-use byte of each physical
-    // sector (it covers kUnmapped, whose entry is never set). Changed through the operations
-    // of catalogue/mapping_allocation.h.
-    std::vector<std::uint16_t> Mapping_Table = std::vector<std::uint16_t>(65536, kUnmapped);
-    std::vector<std::uint8_t> Sector_Used = std::vector<std::uint8_t>(65536, 0);
-    // Physical sectors a rewritten logical sector left: the card's table still names them,
-    // so they stay in use until a table that no longer does has been written.
-    std::vector<std::uint16_t> Retired_Sectors;
     // The compaction of the run under way as chunks in the order they are programmed, with
     // what each destroys; empty without a compaction, after a second one in the same run, and
     // on generation III when an entry moves up (its run cannot follow the plan).

@@ -6,7 +6,7 @@
 
 namespace kadexa::catalogue {
 
-void release_sector(CatalogueState& state, std::uint16_t logical, std::uint32_t last) {
+void release_sector(MappedSpace& state, std::uint16_t logical, std::uint32_t last) {
     if (logical >= state.Mapping_Table.size()) return;
     const std::uint16_t physical = state.Mapping_Table[logical];
     if (physical <= last && physical < state.Sector_Used.size() && physical != kUnmapped)
@@ -14,7 +14,7 @@ void release_sector(CatalogueState& state, std::uint16_t logical, std::uint32_t 
     state.Mapping_Table[logical] = kUnmapped;
 }
 
-std::optional<std::uint16_t> retire_sector(CatalogueState& state, std::uint16_t logical,
+std::optional<std::uint16_t> retire_sector(MappedSpace& state, std::uint16_t logical,
                                            std::uint32_t last) {
     if (logical >= state.Mapping_Table.size()) return std::nullopt;
     const std::uint16_t physical = state.Mapping_Table[logical];
@@ -25,7 +25,7 @@ std::optional<std::uint16_t> retire_sector(CatalogueState& state, std::uint16_t 
     return physical;
 }
 
-void free_retired(CatalogueState& state, std::uint32_t last) {
+void free_retired(MappedSpace& state, std::uint32_t last) {
     std::vector<std::uint8_t> named(state.Sector_Used.size(), 0);
     for (std::size_t n = 0; n <= last && n < state.Mapping_Table.size(); ++n) {
         const std::uint16_t p = state.Mapping_Table[n];
@@ -36,7 +36,7 @@ void free_retired(CatalogueState& state, std::uint32_t last) {
     state.Retired_Sectors.clear();
 }
 
-std::optional<std::uint16_t> take_lowest_free(CatalogueState& state, std::uint16_t logical,
+std::optional<std::uint16_t> take_lowest_free(MappedSpace& state, std::uint16_t logical,
                                               std::uint32_t last) {
     if (logical >= state.Mapping_Table.size() || state.Sector_Used.empty()) return std::nullopt;
     const std::uint64_t end = std::min<std::uint64_t>({last, 0xFFFF, state.Sector_Used.size() - 1});
@@ -49,7 +49,7 @@ std::optional<std::uint16_t> take_lowest_free(CatalogueState& state, std::uint16
     return std::nullopt;
 }
 
-std::optional<std::uint16_t> take_for_write(CatalogueState& state, std::uint16_t logical,
+std::optional<std::uint16_t> take_for_write(MappedSpace& state, std::uint16_t logical,
                                             std::optional<std::uint16_t> left, std::uint32_t last) {
     if (const auto p = take_lowest_free(state, logical, last)) return p;
     if (logical >= state.Mapping_Table.size()) return std::nullopt;

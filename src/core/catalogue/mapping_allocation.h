@@ -13,17 +13,17 @@
 namespace kadexa::catalogue {
 
 // Unmaps logical; its physical sector, when one of 0..last, is free again.
-void release_sector(CatalogueState& state, std::uint16_t logical, std::uint32_t last);
+void release_sector(MappedSpace& state, std::uint16_t logical, std::uint32_t last);
 
 // Unmaps logical; its physical sector stays in use, listed as retired, so that the rewrite
 // lands elsewhere and the card's table keeps pointing at intact data until it is replaced.
 // Returns that sector; nullopt when logical named none of 0..last.
-std::optional<std::uint16_t> retire_sector(CatalogueState& state, std::uint16_t logical,
+std::optional<std::uint16_t> retire_sector(MappedSpace& state, std::uint16_t logical,
                                            std::uint32_t last);
 
 // Frees every retired sector the table in memory no longer names: called once that table is
 // on the card.
-void free_retired(CatalogueState& state, std::uint32_t last);
+void free_retired(MappedSpace& state, std::uint32_t last);
 
 // The highest physical sector a program may take. Generation IV's count ends below its table
 // pair; on V (and the old-layout VI) the count U - 32 is the first sector of the reserved top,
@@ -35,7 +35,7 @@ constexpr std::uint32_t allocation_last(Generation g, std::uint32_t sector_count
 
 // Maps logical to the lowest free physical sector in 0..last (never kUnmapped, which
 // means "no sector") and marks it in use; nullopt, with nothing changed, when none is free.
-[[nodiscard]] std::optional<std::uint16_t> take_lowest_free(CatalogueState& state,
+[[nodiscard]] std::optional<std::uint16_t> take_lowest_free(MappedSpace& state,
                                                             std::uint16_t logical,
                                                             std::uint32_t last);
 
@@ -43,8 +43,7 @@ constexpr std::uint32_t allocation_last(Generation g, std::uint32_t sector_count
 // one after all, `left` (the one logical itself just left) first, else the lowest. A card
 // thus holds whatever it would hold if rewrites freed their old sectors at once; only a
 // full card gives up the old table's copy. nullopt, with nothing changed, when neither exists.
-[[nodiscard]] std::optional<std::uint16_t> take_for_write(CatalogueState& state,
-                                                          std::uint16_t logical,
+[[nodiscard]] std::optional<std::uint16_t> take_for_write(MappedSpace& state, std::uint16_t logical,
                                                           std::optional<std::uint16_t> left,
                                                           std::uint32_t last);
 

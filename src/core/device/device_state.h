@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +70,9 @@ struct ImageState {
     std::uint16_t Image_Sector_Count = 0;
     bool Source_Is_Card = false;  // after a compaction: every sector from Card_Image
     std::vector<SectorRecord> Sector_Table;
+    // Told of every generation-VI unit programmed, with its bytes: the window hands it to the
+    // run's read-back record, which lives above this layer.
+    std::function<void(std::uint32_t unit, std::span<const std::uint8_t> block)> Unit_Written;
 };
 
 }  // namespace kadexa

@@ -1,4 +1,5 @@
-// "All Erase": every chip of the card erased, timed and reported; the card read again after.
+// "All Erase": every chip of the card erased, timed and reported. The button reads the card
+// again after (window/erase_click.cpp).
 #include "core/app/message_ids.h"
 #include "core/link/protocol_constants.h"
 #include "core/window/tform_main.h"
@@ -29,21 +30,6 @@ bool TForm_MAIN::Function_Erase() {
     Operation_Busy = false;
     Main_Window.enabled = true;
     return ok;
-}
-
-void TForm_MAIN::Button_EraseClick() {
-    Memo1.clear();
-    Last_Fault.clear();
-    Memo2.clear();
-    Memo1.font_colour = kBlack;
-    if (Function_Erase()) {
-        dialogs.beep();
-        if (has_mapping_table(Device_Generation)) Function_Read_MAPPING_TABLE();
-        Function_ReadFAT();
-    } else {
-        beep_times(dialogs, 3);
-        Memo1.font_colour = kRed;
-    }
 }
 
 }  // namespace kadexa

@@ -1,5 +1,5 @@
-// Reading and programming one sector: the dispatch on the generation and the small sending
-// helpers every sector routine shares.
+// The small sending helpers every sector routine shares; the dispatch on the generation is
+// the window's (window/sector_doors.cpp).
 #include <algorithm>
 
 #include "core/device/sector_frames.h"
@@ -9,12 +9,6 @@
 #include "core/window/tform_main.h"
 
 namespace kadexa {
-
-namespace {
-
-const char* const kUnexpected = "非預期錯誤in TForm_MAIN.Function_ReadSector()";
-
-}  // namespace
 
 bool Send_Framed(TForm_MAIN& f, std::initializer_list<std::uint8_t> packet, int mode, int total_ms,
                  int try_ms) {
@@ -55,70 +49,6 @@ bool Took_Block(TForm_MAIN& f, const std::optional<device::Block>& block, std::u
     }
     f.StaticText_Status2.caption.clear();
     return true;
-}
-
-bool TForm_MAIN::Function_ReadSector(std::uint32_t sector, bool raw) {
-    const std::uint64_t start = loop.now_ms();
-    switch (Device_Generation) {
-        case Generation::KDX1:
-        case Generation::KDX2:
-        case Generation::KDX3:
-        case Generation::KDX6: {
-            // Raw is generation VI's system space; the others read every sector alike.
-            device::SectorIO io(link(), device::geometry_of(*this));
-            return Took_Block(
-                *this, io.read(sector, raw ? device::Kind::System : device::Kind::Data), start);
-        }
-        case Generation::KDX4:
-        case Generation::KDX5:
-            // A logical number goes through the mapping table first.
-            if (sector > 0xFFFF) break;
-            return KDX4_Function_ReadSector(static_cast<std::uint16_t>(sector), raw);
-        default:
-            dialogs.message_box(BoxKind::Information, "Kadexa", kUnexpected, BoxButtons::Ok);
-            break;
-    }
-    // A sector number the generation cannot address reads nothing, rather than another sector.
-    link().drop_bulk();
-    return false;
-}
-
-bool TForm_MAIN::Function_ProgramSector(std::uint32_t sector, bool mapping_write,
-                                        bool system_sector) {
-    switch (Device_Generation) {
-        case Generation::KDX1:
-        case Generation::KDX2:
-            return sector <= 0xFF && sector < Device_SectorCount &&
-                   KDX1_2_Function_ProgramSector(static_cast<std::uint8_t>(sector));
-        case Generation::KDX3:
-            return sector <= 0xFFFF && sector < Device_SectorCount &&
-                   KDX3_Function_ProgramSector(static_cast<std::uint16_t>(sector));
-        case Generation::KDX4:
-        case Generation::KDX5: {
-            if (sector > 0xFFFF) return false;
-            const auto s = static_cast<std::uint16_t>(sector);
-            const bool real =
-                CheckBox_write_to_here.checked && s != MapSector_A && s != MapSector_B;
-            const bool ok = real ? KDX4_Function_ProgramSector_for_real_address(s, system_sector)
-                                 : KDX4_Function_ProgramSector(s, mapping_write, system_sector);
-            if (ok) return true;
-            if (Device_Port_Lost()) return false;  // a pulled card gets no second try
-            if (Edition != kEditionCustomer)
-                dialogs.message_box(BoxKind::Information, "Kadexa",
-                                    "四代卡匣紅色警戒，寫入磁區失敗，再寫一次", BoxButtons::Ok);
-            Pause_Link(protocol::kGen45PacketPauseMs);
-            // The second try keeps the address mode: a typed address never goes through the map.
-            const bool again = real ? KDX4_Function_ProgramSector_for_real_address(s, system_sector)
-                                    : KDX4_Function_ProgramSector(s, mapping_write, system_sector);
-            if (!again && Edition != kEditionCustomer)
-                dialogs.message_box(BoxKind::Information, "Kadexa",
-                                    "四代卡匣紅色警戒，寫入磁區失敗，第二次失敗", BoxButtons::Ok);
-            return again;
-        }
-        default:
-            dialogs.message_box(BoxKind::Information, "Kadexa", kUnexpected, BoxButtons::Ok);
-            return false;
-    }
 }
 
 }  // namespace kadexa

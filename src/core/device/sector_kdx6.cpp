@@ -7,7 +7,6 @@
 #include "core/device/gen6_source_state.h"
 #include "core/device/sector_frames.h"
 #include "core/device/sector_helpers.h"
-#include "core/factory/read_back.h"
 #include "core/link/protocol_constants.h"
 #include "core/window/tform_main.h"
 
@@ -46,14 +45,6 @@ sector::Bytes KDX6_Unit_Source(TForm_MAIN& f, std::uint32_t unit, std::uint32_t 
     return sector::block_at(f.Load_Image, at);
 }
 
-// What the unit now holds, for a read-back: a unit written twice in a run (a table written
-// again) is to hold its last bytes.
-void record_unit_written(TForm_MAIN& f, std::uint32_t unit, std::span<const std::uint8_t> block) {
-    std::erase_if(f.read_back().Written_Sectors,
-                  [unit](const WrittenSector& w) { return w.sector == unit && !w.raw; });
-    f.read_back().Written_Sectors.push_back({unit, false, factory::sector_digest(block)});
-}
-
 }  // namespace
 
 bool TForm_MAIN::KDX6_program_sector(std::uint32_t unit, int /*mode*/, std::uint32_t source) {
@@ -67,7 +58,7 @@ bool TForm_MAIN::KDX6_program_sector(std::uint32_t unit, int /*mode*/, std::uint
                      kMappedTryMs)) {
             std::uint32_t failed = 0;
             if (Send_Sector_Packets(*this, block, kPacketTryMs, kPacketTryMs, failed)) {
-                record_unit_written(*this, unit, block);
+                if (Unit_Written) Unit_Written(unit, block);
                 return true;
             }
             Memo1.add("send_write_pkg_no_response,pkg: " + std::to_string(failed));

@@ -20,6 +20,12 @@ std::uint64_t sector_digest(std::span<const std::uint8_t> block) {
     return h;
 }
 
+void record_unit_written(TForm_MAIN& f, std::uint32_t unit, std::span<const std::uint8_t> block) {
+    std::erase_if(f.read_back().Written_Sectors,
+                  [unit](const WrittenSector& w) { return w.sector == unit && !w.raw; });
+    f.read_back().Written_Sectors.push_back({unit, false, sector_digest(block)});
+}
+
 ReadBackResult read_back_sector(TForm_MAIN& f, const WrittenSector& w) {
     ReadBackResult result = ReadBackResult::NotRead;
     for (int k = 0; k < kReadBackTries; ++k) {

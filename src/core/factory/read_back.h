@@ -30,6 +30,10 @@ namespace factory {
 // 64-bit FNV-1a of a sector's bytes: any difference the line or the flash makes shows.
 [[nodiscard]] std::uint64_t sector_digest(std::span<const std::uint8_t> block);
 
+// Records what unit now holds, for a read-back: a unit written twice in a run (a table
+// written again) is to hold its last bytes.
+void record_unit_written(TForm_MAIN& f, std::uint32_t unit, std::span<const std::uint8_t> block);
+
 // Reads of a sector that differs before the difference is reported.
 inline constexpr int kReadBackTries = 3;
 

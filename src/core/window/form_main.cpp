@@ -83,6 +83,9 @@ TForm_MAIN::TForm_MAIN(BuildSettings build, Platform platform)
     Device_Attach(platform);
     // Every commit to the card keeps its power-loss record in the data folder.
     Commit_Observer = std::make_shared<commands::JournalObserver>(*this);
+    Unit_Written = [this](std::uint32_t unit, std::span<const std::uint8_t> block) {
+        factory::record_unit_written(*this, unit, block);
+    };
     FormCreate();
     Form_Wait.FormCreate(Msg_A(msg::kPleaseWait), Language);
 }
