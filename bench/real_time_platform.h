@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/app/platform.h"
 #include "core/link/termios_port.h"
+#include "core/window/platform.h"
 
 namespace kadexa::bench {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/app/controls_list.h"
+#include "core/window/controls_list.h"
 
 namespace kadexa::gui {
 

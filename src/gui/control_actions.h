@@ -1,5 +1,5 @@
 // What a person's action on a control runs in TForm_MAIN: one entry per control and event,
-// generated from the handlers each row of the control list names (core/app/controls_list.h).
+// generated from the handlers each row of the control list names (core/window/controls_list.h).
 #pragma once
 
 #include <cstdint>

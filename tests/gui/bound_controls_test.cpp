@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/controls_list.h"
+#include "core/window/controls_list.h"
 #include "gui/control_actions.h"
 #include "gui_fixture.h"
 

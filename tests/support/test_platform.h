@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/platform.h"
+#include "core/window/platform.h"
 
 namespace kadexa::test {
 

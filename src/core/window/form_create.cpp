@@ -1,11 +1,11 @@
 // FormCreate: the main window's state, settings and captions, in the window's own order.
 #include "core/app/helpers.h"
-#include "core/app/settings.h"
-#include "core/app/start_checks.h"
 #include "core/bmw/bmw_screen.h"
 #include "core/download/auto_update_screen.h"
 #include "core/download/order_network.h"
 #include "core/window/edition_layout.h"
+#include "core/window/settings.h"
+#include "core/window/start_checks.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {

@@ -15,13 +15,13 @@
 #include "core/app/build_settings.h"
 #include "core/app/clock.h"
 #include "core/app/controls.h"
-#include "core/app/controls_list.h"
 #include "core/app/dialogs.h"
 #include "core/app/event_loop.h"
 #include "core/app/form_wait.h"
 #include "core/app/messages.h"
-#include "core/app/platform.h"
 #include "core/device/device_state.h"
+#include "core/window/controls_list.h"
+#include "core/window/platform.h"
 // ---- link: state headers ----
 // ---- device: state headers ----
 #include "core/device/device_notifier.h"

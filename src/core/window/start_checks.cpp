@@ -1,5 +1,5 @@
 // The data folder and the key file, looked at once at start.
-#include "core/app/start_checks.h"
+#include "core/window/start_checks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 // Reading and writing the settings file; the password is sealed before it is written.
-#include "core/app/settings.h"
+#include "core/window/settings.h"
 
 #include "core/app/protected_password.h"
-#include "core/app/start_checks.h"
+#include "core/window/start_checks.h"
 #include "core/window/tform_main.h"
 
 namespace kadexa {

@@ -1,0 +1,21 @@
+# Fails when a file of one subsystem folder includes a header of a folder it may not use.
+# cmake -DFOLDER=<dir> -DNAME=<folder> -DMAY_USE=<folders> -DSTAMP=<file> -P layer_check.cmake
+file(GLOB_RECURSE files ${FOLDER}/*.h ${FOLDER}/*.cpp)
+set(wrong "")
+foreach(path ${files})
+  file(STRINGS ${path} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]core/[A-Za-z0-9_]+/")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]core/([A-Za-z0-9_]+)/.*" "\\1" used "${line}")
+    if(NOT used STREQUAL NAME AND NOT used IN_LIST MAY_USE)
+      file(RELATIVE_PATH shown ${FOLDER}/.. ${path})
+      string(STRIP "${line}" line)
+      string(APPEND wrong "  ${shown}: ${line}\n")
+    endif()
+  endforeach()
+endforeach()
+if(wrong)
+  string(REPLACE ";" ", " allowed "${MAY_USE}")
+  message(FATAL_ERROR "core/${NAME} includes a folder above it or beside it; it may use only "
+          "${allowed} (src/core/CMakeLists.txt):\n${wrong}")
+endif()
+file(TOUCH ${STAMP})
