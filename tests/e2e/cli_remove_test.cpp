@@ -61,7 +61,8 @@ TEST(CliRemove, TheItemsAreNamedAndOnlyAnUnansweredQuestionGetsTheAdvice) {
         SCOPED_TRACE(k.why);
         std::vector<std::string> args{"remove", "BMW", "--port", c->card->link()};
         args.insert(args.end(), k.extra.begin(), k.extra.end());
-        Child cli(kCli, args, {}, k.input.empty() ? "/dev/null" : k.input);
+        Child cli(kCli, args, {.extra_env = {"KADEXA_HOME=" + test_data_folder()}, .cwd = {}},
+                  k.input.empty() ? "/dev/null" : k.input);
         EXPECT_EQ(cli.wait(60000), 1) << cli.err();
         EXPECT_NE(cli.err().find("kadexa-cli: to remove: BMW V2.10\n"), std::string::npos)
             << cli.err();

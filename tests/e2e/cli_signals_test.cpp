@@ -68,7 +68,8 @@ TEST(CliSignals, AnInstallThatCompletesDespiteAStopExitsZeroWithANote) {
         write_file(bin, software_image("BMW", 3, 0x10));
         ASSERT_EQ(run_cli({"bn", "encode", bin, bn}).rc, 0);
 
-        Child cli(kCli, {"install", bn, "--yes", "--port", card.link()});
+        Child cli(kCli, {"install", bn, "--yes", "--port", card.link()},
+                  {.extra_env = {"KADEXA_HOME=" + test_data_folder()}, .cwd = {}});
         ASSERT_TRUE(cli.wait_for_err("%", 60000)) << cli.err();
         cli.send(c.signal);
         // Heard at once, though the install goes on to its end.

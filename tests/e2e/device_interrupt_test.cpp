@@ -58,7 +58,8 @@ TEST(ReadSectorsInterrupted, StopsAfterTheCurrentSectorAndLeavesNoFile) {
         SCOPED_TRACE(c.why);
         test::TempDir out;
         Child cli(kCli,
-                  {"read-sectors", "0", "100", out.path() + "read.bin", "--port", card.link()});
+                  {"read-sectors", "0", "100", out.path() + "read.bin", "--port", card.link()},
+                  {.extra_env = {"KADEXA_HOME=" + test_data_folder()}, .cwd = {}});
         ASSERT_TRUE(cli.wait_for_err("%", 30000)) << cli.err();
         cli.send(c.signal);
         EXPECT_EQ(cli.wait(30000), c.exit_code) << cli.err();
