@@ -1,16 +1,18 @@
-// RefusingDialogs: dialogs for runs with nobody at the screen (benchmarks, fuzzing): every
-// notice is taken as read, every question answered No, nothing is chosen, started or opened.
+// Dialogs for runs with nobody at the screen: UnattendedDialogs answers every question as it
+// is told; RefusingDialogs (benchmarks, fuzzing) answers No. Nothing is chosen or started.
 #pragma once
 
 #include "core/app/dialogs.h"
 
 namespace kadexa {
 
-class RefusingDialogs final : public Dialogs {
+class UnattendedDialogs : public Dialogs {
 public:
+    // answer: what every Yes/No question gets; a notice is taken as read.
+    explicit UnattendedDialogs(BoxAnswer answer) : answer_(answer) {}
     BoxAnswer message_box(BoxKind, const std::string&, const std::string&,
                           BoxButtons buttons) override {
-        return buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::No;
+        return buttons == BoxButtons::Ok ? BoxAnswer::Ok : answer_;
     }
     std::optional<std::string> input_box(const std::string&, const std::string&,
                                          const std::string&) override {
@@ -25,6 +27,14 @@ public:
                      const std::string&) override {
         return -1;
     }
+
+private:
+    BoxAnswer answer_;
+};
+
+class RefusingDialogs final : public UnattendedDialogs {
+public:
+    RefusingDialogs() : UnattendedDialogs(BoxAnswer::No) {}
 };
 
 }  // namespace kadexa

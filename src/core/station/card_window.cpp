@@ -8,6 +8,7 @@
 #include "core/app/event_loop.h"
 #include "core/app/fault_codes.h"
 #include "core/app/message_ids.h"
+#include "core/app/refusing_dialogs.h"
 #include "core/files/load_chosen.h"
 #include "core/link/termios_port.h"
 #include "core/window/tform_main.h"
@@ -18,29 +19,6 @@ namespace {
 
 constexpr int kSliceMs = 50;
 constexpr int kNoCartridge = 3, kFailed = 1;
-
-// Nobody sits at a port's window: notices are taken as read, questions answered Yes, nothing
-// is chosen or started.
-class YesDialogs final : public Dialogs {
-public:
-    BoxAnswer message_box(BoxKind, const std::string&, const std::string&,
-                          BoxButtons buttons) override {
-        return buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Yes;
-    }
-    std::optional<std::string> input_box(const std::string&, const std::string&,
-                                         const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<OpenFileResult> open_file(const OpenFileRequest&) override {
-        return std::nullopt;
-    }
-    void beep() override {}
-    bool open_url(const std::string&) override { return false; }
-    int run_and_wait(const std::string&, const std::vector<std::string>&,
-                     const std::string&) override {
-        return -1;
-    }
-};
 
 // The window's bar and status line, told to the station when they change.
 class Shown {
@@ -104,7 +82,8 @@ int install_on_card(const CardWindowSetup& setup, const std::string& port,
                     const std::vector<std::string>& files, PortReport& report) {
     RealClock clock;
     EventLoop loop(clock);
-    YesDialogs dialogs;
+    // Nobody sits at a port's window: pressing Install was the consent to its questions.
+    UnattendedDialogs dialogs{BoxAnswer::Yes};
     TermiosPort comm(loop);
     Platform p;
     p.clock = &clock;
